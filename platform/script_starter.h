@@ -1,0 +1,16 @@
+#pragma once
+// Starting the conversion script. The window starts it and goes on; the command line may wait for it.
+#include <string>
+
+namespace quillmora {
+
+class ScriptStarter {
+ public:
+  virtual ~ScriptStarter() = default;
+
+  /// Starts the script at `pfad` (folder text + "\wizard.bat"). Returns the reason when it could not be started,
+  /// else an empty text. Whether the script's commands succeed is not this call's business.
+  virtual std::string Start(const std::string& pfad) = 0;
+};
+
+}  // namespace quillmora

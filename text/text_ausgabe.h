@@ -1,0 +1,30 @@
+#pragma once
+// A text output file: lines in, the exact bytes out. The only place that knows of code pages and CR LF.
+#include <string>
+#include <string_view>
+
+#include "text/codepage.h"
+
+namespace quillmora {
+
+class TextAusgabe {
+ public:
+  explicit TextAusgabe(Codepage codepage) : codepage_(codepage) {}
+
+  /// Appends one line and its CR LF. A character the code page lacks is written as "?" and remembered.
+  void Zeile(std::string_view utf8);
+
+  /// The file's bytes so far.
+  const std::string& Bytes() const { return bytes_; }
+
+  /// The first line that held a character the code page lacks (1-based), 0 when every line fitted.
+  int ErsteUnkodierbareZeile() const { return ersteUnkodierbareZeile_; }
+
+ private:
+  Codepage codepage_;
+  std::string bytes_;
+  int zeilen_ = 0;
+  int ersteUnkodierbareZeile_ = 0;
+};
+
+}  // namespace quillmora
