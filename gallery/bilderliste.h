@@ -1,0 +1,34 @@
+#pragma once
+// The sorted names of a gallery folder's pictures. Belongs to the window: it outlives every run.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "text/bericht.h"
+
+namespace quillmora {
+
+struct Bilderliste {
+  static constexpr int kKapazitaet = 500;
+  std::array<std::string, kKapazitaet + 1> namen;  ///< slots 1 to anzahl; slot 0 is never used
+  int16_t anzahl = 0;
+};
+
+/// Deletes the thumbnails, stamped and resized copies of an earlier run ("*_t.jpg", "*_c.jpg", "*_a.jpg").
+/// Nothing to delete is normal; a file that stays is noted as a failure, since it would be listed as a picture.
+void AbgeleiteteBilderLoeschen(FileSystem& fs, const std::string& Verzeichnis, Bericht& bericht);
+
+/// Fills the list with the folder's "*.jpg" files in listing order. A name the pages or the script could not
+/// carry (not in Windows-1252 and code page 850) is left out with a warning; beyond 500 names the rest is
+/// left out with a warning. A folder that cannot be listed gives an empty list and a failure.
+void ListeFuellen(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste, Bericht& bericht);
+
+/// Sorts slots 1 to anzahl by the names' bytes.
+void DatSort(Bilderliste& liste);
+
+/// The name of a derived picture: every "." of the name replaced by `ersatz` ("_t.", "_a." or "_c.").
+std::string AbgeleiteterName(std::string_view name, std::string_view ersatz);
+
+}  // namespace quillmora

@@ -1,0 +1,49 @@
+#pragma once
+// The settings of one gallery run, read from the field texts of the window (or the command line).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace quillmora {
+
+/// The texts and choices exactly as the user left them in the window.
+struct GalerieFelder {
+  std::string Seitentitel = "Meine Bilder";
+  std::string Verzeichnis;
+  std::string Bildbreite = "640";
+  std::string Spalten = "5";
+  std::string CopyrightTxt;
+  bool Option43 = true;  ///< "4:3" selected; otherwise "3:2"
+  bool Anpassen = false;
+};
+
+struct GalerieAuftrag {
+  std::string Titel;
+  std::string Verzeichnis;
+  int16_t Bildbreite = 640;
+  uint8_t Verhaeltnis = 1;  ///< 1 for 4:3, 2 for 3:2
+  int16_t TabelleSpalten = 5;
+  std::string Copyright;
+  bool Anpassen = false;
+};
+
+/// A field text the run cannot use: which field, its text, and why.
+struct Einstellungsfehler {
+  enum class Grund { KeineZahl, ZuGross, Anfuehrungszeichen, NichtDarstellbar };
+  std::string feld;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt"
+  std::string text;
+  Grund grund;
+
+  /// "Spalten: 'abc' ist keine Zahl"
+  std::string Beschreibung() const;
+};
+
+/// Reads the settings from the fields. Fails for a number field that is no number or does not fit 16 bits,
+/// and for a copyright text that a script command could not carry unchanged.
+std::variant<GalerieAuftrag, Einstellungsfehler> EinstellungenLesen(const GalerieFelder& felder);
+
+/// The picture height for the width and the ratio code (1 is 4:3, 2 is 3:2, anything else gives 0).
+int16_t Bildhoehe(int16_t Bildbreite, uint8_t Verhaeltnis);
+
+}  // namespace quillmora

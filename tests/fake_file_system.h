@@ -1,0 +1,141 @@
+#pragma once
+// A file system in memory for the writers' tests: files keep the order in which they were added, which stands in
+// for the order a real file system lists them in, and a file can be made unwritable or unreadable.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/pfad.h"
+#include "platform/script_starter.h"
+#include "platform/wildcard.h"
+
+namespace quillmora {
+
+class FakeFileSystem : public FileSystem {
+ public:
+  /// Paths are normalised: "\" and "/" both separate, repeated separators count once.
+  static std::string Normal(std::string_view pfad) {
+    std::string normal;
+    for (char c : pfad) {
+      if (c == '\\') c = '/';
+      if (c == '/' && !normal.empty() && normal.back() == '/') continue;
+      normal += c;
+    }
+    return normal;
+  }
+
+  void AddFolder(const std::string& pfad) { Add(pfad, Eintrag{true, ""}); }
+  void AddFile(const std::string& pfad, std::string bytes = "") { Add(pfad, Eintrag{false, std::move(bytes)}); }
+  void MakeReadOnly(const std::string& pfad) { schreibgeschuetzt_.insert(Normal(pfad)); }
+  void MakeUnreadable(const std::string& pfad) { unlesbar_.insert(Normal(pfad)); }
+
+  bool Exists(const std::string& pfad) const { return Find(pfad) != nullptr; }
+  std::string Bytes(const std::string& pfad) const {
+    const Eintrag* e = Find(pfad);
+    return e ? e->bytes : "<missing>";
+  }
+  /// The names in a folder, in listing order.
+  std::vector<std::string> Names(const std::string& ordner) const {
+    std::vector<std::string> namen;
+    for (const auto& [pfad, e] : eintraege_) {
+      if (Teilen(pfad).ordner == Normal(ordner)) namen.push_back(Teilen(pfad).name);
+    }
+    return namen;
+  }
+
+  std::string WriteFile(const std::string& pfad, std::string_view bytes) override {
+    const std::string p = Normal(pfad);
+    if (!FolderExists(Teilen(p).ordner)) return "No such file or directory";
+    if (schreibgeschuetzt_.count(p)) return "Permission denied";
+    if (Eintrag* e = Find(p)) {
+      if (e->ordner) return "Is a directory";
+      e->bytes = std::string(bytes);
+    } else {
+      eintraege_.push_back({p, Eintrag{false, std::string(bytes)}});
+    }
+    return "";
+  }
+
+  std::string ReadFile(const std::string& pfad, std::string& bytes) override {
+    const Eintrag* e = Find(pfad);
+    if (!e) return "No such file or directory";
+    if (e->ordner) return "Is a directory";
+    if (unlesbar_.count(Normal(pfad))) return "Permission denied";
+    bytes = e->bytes;
+    return "";
+  }
+
+  std::vector<std::string> DeleteMatching(const std::string& muster) override {
+    std::vector<std::string> fehler;
+    const PfadTeile teile = Teilen(Normal(muster));
+    std::erase_if(eintraege_, [&](const auto& paar) {
+      const PfadTeile datei = Teilen(paar.first);
+      if (paar.second.ordner || datei.ordner != teile.ordner || !PasstZuMuster(datei.name, teile.name)) return false;
+      if (schreibgeschuetzt_.count(paar.first)) {
+        fehler.push_back(datei.name + ": Permission denied");
+        return false;
+      }
+      return true;
+    });
+    return fehler;
+  }
+
+  std::string List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override {
+    const PfadTeile teile = Teilen(Normal(muster));
+    if (!FolderExists(teile.ordner)) return "No such file or directory";
+    if (unlesbar_.count(teile.ordner)) return "Permission denied";
+    for (const auto& [pfad, e] : eintraege_) {
+      const PfadTeile datei = Teilen(pfad);
+      if (datei.ordner != teile.ordner || (e.ordner && !mitOrdnern) || datei.name.starts_with('.')) continue;
+      if (PasstZuMuster(datei.name, teile.name)) namen.push_back(datei.name);
+    }
+    return "";
+  }
+
+ private:
+  struct Eintrag {
+    bool ordner;
+    std::string bytes;
+  };
+
+  void Add(const std::string& pfad, Eintrag eintrag) {
+    const std::string p = Normal(pfad);
+    if (Eintrag* e = Find(p)) {
+      *e = std::move(eintrag);
+    } else {
+      eintraege_.push_back({p, std::move(eintrag)});
+    }
+  }
+  const Eintrag* Find(const std::string& pfad) const {
+    const std::string p = Normal(pfad);
+    for (const auto& [name, e] : eintraege_) {
+      if (name == p) return &e;
+    }
+    return nullptr;
+  }
+  Eintrag* Find(const std::string& pfad) {
+    return const_cast<Eintrag*>(static_cast<const FakeFileSystem*>(this)->Find(pfad));
+  }
+  bool FolderExists(const std::string& ordner) const {
+    const Eintrag* e = Find(ordner);
+    return e && e->ordner;
+  }
+
+  std::vector<std::pair<std::string, Eintrag>> eintraege_;
+  std::set<std::string> schreibgeschuetzt_;
+  std::set<std::string> unlesbar_;
+};
+
+/// Records the scripts it was asked to start; starts nothing.
+class RecordingStarter : public ScriptStarter {
+ public:
+  std::string Start(const std::string& pfad) override {
+    gestartet.push_back(pfad);
+    return "";
+  }
+  std::vector<std::string> gestartet;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,29 @@
+#include "platform/wildcard.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmora {
+namespace {
+
+TEST(PasstZuMuster, MatchesAsTheWindowsListingDoes) {
+  struct Fall {
+    const char* name;
+    const char* muster;
+    bool passt;
+  };
+  const Fall faelle[] = {
+      {"urlaub.jpg", "*.jpg", true},     {"URLAUB.JPG", "*.jpg", true},   {"a.jpg.bak", "*.jpg", false},
+      {"jpg", "*.jpg", false},           {".jpg", "*.jpg", true},         {"a.b.jpg", "*.jpg", true},
+      {"a_t.jpg", "*_t.jpg", true},      {"A_T.JPG", "*_t.jpg", true},    {"a_tt.jpg", "*_t.jpg", false},
+      {"Urlaub", "*.", true},            {"fotos.alt", "*.", false},      {"Meine Reise", "*.", true},
+      {"index.htm", "*.", false},        {"a.jpg", "?.jpg", true},        {"ab.jpg", "?.jpg", false},
+      {"Jürgen.JPG", "*.jpg", true},     {"x", "*", true},                {"", "*", true},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(std::string(fall.name) + " ~ " + fall.muster);
+    EXPECT_EQ(PasstZuMuster(fall.name, fall.muster), fall.passt);
+  }
+}
+
+}  // namespace
+}  // namespace quillmora
