@@ -30,8 +30,8 @@ struct GalerieAuftrag {
 
 /// A field text the run cannot use: which field, its text, and why.
 struct Einstellungsfehler {
-  enum class Grund { KeineZahl, ZuGross, Anfuehrungszeichen, NichtDarstellbar };
-  std::string feld;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt"
+  enum class Grund { KeineZahl, ZuGross, Anfuehrungszeichen, NichtDarstellbar, Leer };
+  std::string feld;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt", "Verzeichnis"
   std::string text;
   Grund grund;
 

@@ -15,7 +15,7 @@ namespace quillmora {
 
 class FakeFileSystem : public FileSystem {
  public:
-  /// Paths are normalised: "\" and "/" both separate, repeated separators count once.
+  /// Paths are normalised: "\" and "/" both separate; repeated and trailing separators do not count.
   static std::string Normal(std::string_view pfad) {
     std::string normal;
     for (char c : pfad) {
@@ -23,6 +23,7 @@ class FakeFileSystem : public FileSystem {
       if (c == '/' && !normal.empty() && normal.back() == '/') continue;
       normal += c;
     }
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
     return normal;
   }
 

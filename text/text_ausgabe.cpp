@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/pfad.h"
+
 namespace quillmora {
 
 void TextAusgabe::Zeile(std::string_view utf8) {
@@ -23,6 +25,18 @@ void TextAusgabe::Zeile(std::string_view utf8) {
     }
   }
   bytes_ += "\r\n";
+}
+
+bool AusgabeSchreiben(FileSystem& fs, const std::string& pfad, const TextAusgabe& datei, Bericht& bericht) {
+  if (const std::string fehler = fs.WriteFile(pfad, datei.Bytes()); !fehler.empty()) {
+    bericht.fehler.push_back(NativerPfad(pfad) + ": " + fehler);
+    return false;
+  }
+  if (datei.ErsteUnkodierbareZeile() > 0) {
+    bericht.warnungen.push_back(NativerPfad(pfad) + ": line " + std::to_string(datei.ErsteUnkodierbareZeile()) +
+                                " holds characters its code page cannot hold; they are written as \"?\"");
+  }
+  return true;
 }
 
 }  // namespace quillmora

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+#include "text/bericht.h"
 #include "text/codepage.h"
 
 namespace quillmora {
@@ -26,5 +28,9 @@ class TextAusgabe {
   int zeilen_ = 0;
   int ersteUnkodierbareZeile_ = 0;
 };
+
+/// Creates or replaces the file at the path text with the lines' bytes. Notes a failure to write, and characters
+/// written as "?", in the report; returns whether the file was written.
+bool AusgabeSchreiben(FileSystem& fs, const std::string& pfad, const TextAusgabe& datei, Bericht& bericht);
 
 }  // namespace quillmora

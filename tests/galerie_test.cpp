@@ -1,0 +1,404 @@
+// The gallery run on a file system in memory: the pages and the script byte for byte, and what a run does when a
+// step fails.
+#include "gallery/galerie_lauf.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fake_file_system.h"
+#include "gallery/html_datei_index.h"
+#include "gallery/wizard_zeilen.h"
+#include "text/codepage.h"
+
+namespace quillmora {
+namespace {
+
+std::string Golden(const std::string& name) {
+  std::ifstream datei(std::string(QUILLMORA_GOLDEN_DIR) + "/galerie/" + name, std::ios::binary);
+  std::stringstream inhalt;
+  inhalt << datei.rdbuf();
+  return inhalt.str();
+}
+
+// Compares bytes and, when they differ, names the first offset and shows the text around it.
+::testing::AssertionResult GleicheBytes(const std::string& ist, const std::string& soll) {
+  if (ist == soll) return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < ist.size() && i < soll.size() && ist[i] == soll[i]) ++i;
+  const size_t von = i < 40 ? 0 : i - 40;
+  return ::testing::AssertionFailure() << "first difference at byte " << i << "\n  is:     ..."
+                                       << ist.substr(von, 80) << "\n  wanted: ..." << soll.substr(von, 80);
+}
+
+std::vector<std::string> Zeilen(const std::string& bytes) {
+  std::vector<std::string> zeilen;
+  size_t anfang = 0;
+  for (size_t ende; (ende = bytes.find("\r\n", anfang)) != std::string::npos; anfang = ende + 2) {
+    zeilen.push_back(bytes.substr(anfang, ende - anfang));
+  }
+  EXPECT_EQ(anfang, bytes.size()) << "the last line has no CR LF";
+  return zeilen;
+}
+
+// The table rows of an index page: the lines between "<table bgcolor=black>" and "</table>".
+std::vector<std::string> Tabelle(const std::string& bytes) {
+  const std::vector<std::string> alle = Zeilen(bytes);
+  EXPECT_EQ(alle.size() >= 26, true);
+  return {alle.begin() + 21, alle.end() - 5};
+}
+
+class GalerieTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kOrdner = "C:\\Bilder";
+
+  void SetUp() override { fs.AddFolder(kOrdner); }
+
+  void Bilder(std::initializer_list<const char*> namen) {
+    for (const char* name : namen) fs.AddFile(std::string(kOrdner) + "\\" + name, "jpeg");
+  }
+  GalerieErgebnis Lauf(GalerieFelder felder = {}) {
+    if (felder.Verzeichnis.empty()) felder.Verzeichnis = kOrdner;
+    return GalerieLauf(fs, starter, felder, liste);
+  }
+  std::string Datei(const std::string& name) { return fs.Bytes(std::string(kOrdner) + "\\" + name); }
+
+  FakeFileSystem fs;
+  RecordingStarter starter;
+  Bilderliste liste;
+};
+
+TEST_F(GalerieTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
+  Bilder({"d.jpg", "b.jpg", "a.jpg", "c.jpg"});
+  GalerieFelder felder;
+  felder.Spalten = "3";
+  const GalerieErgebnis ergebnis = Lauf(felder);
+
+  EXPECT_TRUE(ergebnis.bericht.Erfolgreich());
+  EXPECT_TRUE(GleicheBytes(Datei("index.htm"), Golden("index_n3_abcd.htm")));
+  EXPECT_TRUE(GleicheBytes(Datei("wizard.bat"), Golden("wizard_n3_abcd.bat")));
+  EXPECT_EQ(starter.gestartet, std::vector<std::string>{"C:\\Bilder\\wizard.bat"});
+  EXPECT_EQ(Datei("film.gif").size(), 861u);
+  EXPECT_EQ(Datei("blank.gif").size(), 100u);
+  EXPECT_TRUE(GleicheBytes(Datei("picture.htm"), Golden("picture_abcd.htm")));
+}
+
+TEST(WizardZeilen, GiveTheFourWorkedLines) {
+  // The stamp sign is the byte 0xB8 in both the golden file and the script's code page.
+  const std::vector<std::string> soll = Zeilen(Golden("wizard_urlaub_vier_zeilen.bat"));
+  const auto zeilen = [](const char* copyright, bool anpassen) {
+    std::vector<std::string> bytes;
+    for (const std::string& zeile : WizardZeilen("C:\\Bilder", "urlaub.jpg", 640, 480, copyright, anpassen)) {
+      bytes.push_back(Kodieren(zeile, Codepage::Cp850).value_or("<not encodable>"));
+    }
+    return bytes;
+  };
+  EXPECT_EQ(zeilen("", false), (std::vector<std::string>{soll[0]}));
+  EXPECT_EQ(zeilen("Muster", true), (std::vector<std::string>{soll[0], soll[1]}));
+  EXPECT_EQ(zeilen("Muster", false), (std::vector<std::string>{soll[0], soll[2]}));
+  EXPECT_EQ(zeilen("", true), (std::vector<std::string>{soll[0], soll[3]}));
+}
+
+TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
+  struct Fall {
+    const char* ordner;
+    const char* name;
+    const char* copyright;
+    const char* zweiteZeile;
+  };
+  const Fall faelle[] = {
+      // A blank copyright is not empty: the blanks are stamped.
+      {"D:", "a.jpg", " ", "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf"
+                           " -pointsize 14 -draw \"fill black text 3,10 '© ' fill white text 3,11 '© '\" \"D:\\a_c.jpg\""},
+      // "%" is doubled everywhere the command interpreter would expand it; convert's own escapes in the draw text.
+      {"D:\\100%", "50%.jpg", "Peter's 100% \\o/",
+       "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\100%%\\50%%.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf"
+       " -pointsize 14 -draw \"fill black text 3,10 '©Peter\\'s 100%% \\\\o/' fill white text 3,11 '©Peter\\'s 100%%"
+       " \\\\o/'\" \"D:\\100%%\\50%%_c.jpg\""},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.copyright);
+    const auto zeilen = WizardZeilen(fall.ordner, fall.name, 640, 480, fall.copyright, false);
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_EQ(zeilen[1], fall.zweiteZeile);
+  }
+  // A folder that ends in "\" gives two separators in front of every name; several points all get the suffix.
+  EXPECT_EQ(WizardZeilen("E:\\", "a.b.jpg", 640, 480, "", false)[0],
+            "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"E:\\\\a.b.jpg\" -resize 120x120 +profile \"*\""
+            " \"E:\\\\a_t.b_t.jpg\"");
+}
+
+TEST(Bildhoehe, FollowsTheRatio) {
+  struct Fall {
+    int16_t breite;
+    uint8_t verhaeltnis;
+    int16_t hoehe;
+  };
+  const Fall faelle[] = {{640, 1, 480}, {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
+                         {-640, 1, -480}, {0, 1, 0}, {640, 3, 0}, {32767, 1, 24575}};
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(std::to_string(fall.breite) + " " + std::to_string(fall.verhaeltnis));
+    EXPECT_EQ(Bildhoehe(fall.breite, fall.verhaeltnis), fall.hoehe);
+  }
+}
+
+TEST(EinstellungenLesen, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
+  using G = Einstellungsfehler::Grund;
+  struct Fall {
+    const char* spalten;
+    std::variant<int16_t, G> ergebnis;
+  };
+  const Fall faelle[] = {
+      {"5", int16_t{5}},      {" 7 ", int16_t{7}},    {"0", int16_t{0}},        {"-3", int16_t{-3}},
+      {"2.5", int16_t{2}},    {"3.5", int16_t{4}},    {"2,5", int16_t{2}},      {"4.51", int16_t{5}},
+      {"+6", int16_t{6}},     {"32767", int16_t{32767}}, {"-32768", int16_t{-32768}},
+      {"abc", G::KeineZahl},  {"", G::KeineZahl},     {"5 Stück", G::KeineZahl}, {"0x10", G::KeineZahl},
+      {"32768", G::ZuGross},  {"32767.5", G::ZuGross}, {"1e9", G::ZuGross},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.spalten);
+    GalerieFelder felder;
+    felder.Spalten = fall.spalten;
+    const auto gelesen = EinstellungenLesen(felder);
+    if (const auto* zahl = std::get_if<int16_t>(&fall.ergebnis)) {
+      ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(gelesen));
+      EXPECT_EQ(std::get<GalerieAuftrag>(gelesen).TabelleSpalten, *zahl);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<Einstellungsfehler>(gelesen));
+      const auto& fehler = std::get<Einstellungsfehler>(gelesen);
+      EXPECT_EQ(fehler.feld, "Spalten");
+      EXPECT_EQ(fehler.text, fall.spalten);
+      EXPECT_EQ(fehler.grund, std::get<G>(fall.ergebnis));
+    }
+  }
+  GalerieFelder felder;
+  felder.Bildbreite = "abc";
+  EXPECT_EQ(std::get<Einstellungsfehler>(EinstellungenLesen(felder)).Beschreibung(),
+            "Bildbreite: 'abc' ist keine Zahl");
+  felder = {};
+  felder.CopyrightTxt = "Anna \"AB\" Beispiel";
+  EXPECT_EQ(std::get<Einstellungsfehler>(EinstellungenLesen(felder)).grund, G::Anfuehrungszeichen);
+  felder.CopyrightTxt = "€ Anna";
+  EXPECT_EQ(std::get<Einstellungsfehler>(EinstellungenLesen(felder)).grund, G::NichtDarstellbar);
+}
+
+TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
+  struct Fall {
+    const char* spalten;
+    int bilder;
+    std::vector<std::string> erwartet;  // the table rows, with "cell Xn" for a cell's three lines
+  };
+  const std::string film0 = "<td background=\"film.gif\" colspan=0 height=15></td>";
+  const std::string schluss0 = "<td background=\"film.gif\" colspan=0  height=15></td>";
+  const std::string abstand0 = "<td colspan=0 height=5 bgcolor=white></td>";
+  const std::string film2 = "<td background=\"film.gif\" colspan=2 height=15></td>";
+  const std::string abstand2 = "<td colspan=2 height=5 bgcolor=white></td>";
+  const std::string filmM2 = "<td background=\"film.gif\" colspan=-2 height=15></td>";
+  const std::string schlussM2 = "<td background=\"film.gif\" colspan=-2  height=15></td>";
+  const std::string abstandM2 = "<td colspan=-2 height=5 bgcolor=white></td>";
+  const Fall faelle[] = {
+      {"5", 0, {}},
+      {"0", 0, {"<tr>", schluss0, "</tr>"}},
+      {"0", 2, {"<tr>", film0, "</tr>", "<tr>", "cell A1", "</tr>", "<tr>", film0, "</tr>", "<tr>", abstand0, "</tr>",
+                "<tr>", film0, "</tr>", "<tr>", "cell B1", "</tr>", "<tr>", film0, "</tr>", "<tr>", abstand0, "</tr>",
+                "<tr>", schluss0, "</tr>"}},
+      {"2", 4, {"<tr>", film2, "</tr>", "<tr>", "cell A1", "cell A2", "</tr>", "<tr>", film2, "</tr>", "<tr>",
+                abstand2, "</tr>", "<tr>", film2, "</tr>", "<tr>", "cell B1", "cell B2", "</tr>", "<tr>", film2,
+                "</tr>", "<tr>", abstand2, "</tr>"}},
+      {"-2", 3, {"<tr>", filmM2, "</tr>", "<tr>", "cell A1", "cell A2", "</tr>", "<tr>", filmM2, "</tr>", "<tr>",
+                 abstandM2, "</tr>", "<tr>", filmM2, "</tr>", "<tr>", "cell B1", "<tr>", schlussM2, "</tr>"}},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(std::string(fall.spalten) + " columns, " + std::to_string(fall.bilder) + " pictures");
+    FakeFileSystem leer;
+    leer.AddFolder(kOrdner);
+    for (int i = 0; i < fall.bilder; ++i) leer.AddFile(std::string(kOrdner) + "\\" + char('a' + i) + ".jpg");
+    GalerieFelder felder;
+    felder.Verzeichnis = kOrdner;
+    felder.Spalten = fall.spalten;
+    GalerieLauf(leer, starter, felder, liste);
+    std::vector<std::string> zeilen = Tabelle(leer.Bytes(std::string(kOrdner) + "\\index.htm"));
+    // Fold each cell's three lines into "cell <label>" so the table's shape reads at a glance.
+    std::vector<std::string> form;
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+      if (zeilen[i].starts_with("<td style=")) {
+        form.push_back("cell " + zeilen[i + 1].substr(0, zeilen[i + 1].find('<')));
+        EXPECT_EQ(zeilen[i + 2], "</td>");
+        i += 2;
+      } else {
+        form.push_back(zeilen[i]);
+      }
+    }
+    EXPECT_EQ(form, fall.erwartet);
+  }
+}
+
+TEST_F(GalerieTest, LabelsBeginAgainAfterZ) {
+  for (int i = 0; i < 27; ++i) fs.AddFile(std::string(kOrdner) + "\\bild" + std::to_string(100 + i) + ".jpg");
+  GalerieFelder felder;
+  felder.Spalten = "1";
+  Lauf(felder);
+  const std::string index = Datei("index.htm");
+  EXPECT_NE(index.find("Z1<br><a href=\"javascript:BildOeffnen( 25 ,"), std::string::npos);
+  EXPECT_NE(index.find("A1<br><a href=\"javascript:BildOeffnen( 26 ,"), std::string::npos);
+}
+
+TEST_F(GalerieTest, NegativeWidthIsWrittenWithItsSignInPlaceOfTheSpace) {
+  Bilder({"a.jpg"});
+  GalerieFelder felder;
+  felder.Bildbreite = "-640";
+  Lauf(felder);
+  EXPECT_NE(Datei("index.htm").find("BildOeffnen( 0 ,-640 ,-480 )"), std::string::npos);
+  EXPECT_NE(Datei("wizard.bat").find("-size 120x160"), std::string::npos);
+}
+
+TEST_F(GalerieTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
+  Bilder({"Peter's #1 & <b>.jpg", "50%.jpg", "Jürgen.jpg"});
+  GalerieFelder felder;
+  felder.Seitentitel = "<i>Urlaub</i> & mehr";
+  Lauf(felder);
+  const std::vector<std::string> index = Zeilen(Datei("index.htm"));
+  EXPECT_EQ(index[1], "<head><title><i>Urlaub</i> & mehr</title>");
+  EXPECT_EQ(index[19], "<h1><i>Urlaub</i> & mehr</h1>");
+  const std::string seite = Datei("index.htm");
+  EXPECT_NE(seite.find("<img src=\"50%25_t.jpg\" alt=\"50%.jpg\" border=0></a><br>50%.jpg"), std::string::npos);
+  EXPECT_NE(seite.find("<img src=\"J\xFCrgen_t.jpg\" alt=\"J\xFCrgen.jpg\" border=0></a><br>J\xFCrgen.jpg"),
+            std::string::npos);
+  EXPECT_NE(seite.find("<img src=\"Peter%27s %231 %26 %3Cb%3E_t.jpg\" alt=\"Peter&#39;s #1 &amp; &lt;b&gt;.jpg\" "
+                       "border=0></a><br>Peter&#39;s #1 &amp; &lt;b&gt;.jpg"),
+            std::string::npos);
+  const std::string viewer = Datei("picture.htm");
+  EXPECT_NE(viewer.find("\"Peter%27s %231 %26 %3Cb%3E.jpg\");"), std::string::npos);
+  EXPECT_NE(Datei("wizard.bat").find("\"C:\\Bilder\\50%%.jpg\""), std::string::npos);
+}
+
+TEST_F(GalerieTest, ViewerListsTheCopyTheScriptMakes) {
+  struct Fall {
+    const char* copyright;
+    bool anpassen;
+    const char* eintrag;
+  };
+  const Fall faelle[] = {{"", false, "\"haus.alt.jpg\");"},
+                         {"", true, "\"haus_a.alt_a.jpg\");"},
+                         {"Muster", true, "\"haus_a.alt_a.jpg\");"},
+                         {"Muster", false, "\"haus_c.alt_c.jpg\");"},
+                         {" ", false, "\"haus_c.alt_c.jpg\");"}};
+  Bilder({"haus.alt.jpg"});
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(std::string("'") + fall.copyright + "' " + (fall.anpassen ? "resized" : "as is"));
+    GalerieFelder felder;
+    felder.CopyrightTxt = fall.copyright;
+    felder.Anpassen = fall.anpassen;
+    Lauf(felder);
+    // One picture: no entry line, just the closing one, right after "BildListe = new Array(".
+    EXPECT_EQ(Zeilen(Datei("picture.htm"))[7], fall.eintrag);
+  }
+}
+
+TEST_F(GalerieTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_TRUE(ergebnis.bericht.Erfolgreich());
+  EXPECT_EQ(Zeilen(Datei("index.htm"))[20], "<table bgcolor=black>");
+  EXPECT_EQ(Zeilen(Datei("index.htm"))[21], "</table>");
+  EXPECT_EQ(Datei("wizard.bat"), "");
+  EXPECT_EQ(starter.gestartet.size(), 1u);
+  EXPECT_EQ(Zeilen(Datei("picture.htm"))[7], "\"\");");
+}
+
+TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
+  Bilder({"urlaub.jpg", "urlaub_t.jpg", "urlaub_a.jpg", "urlaub_c.jpg", "mein_t.jpg", "notiz.txt"});
+  fs.AddFolder(std::string(kOrdner) + "\\alt_t.jpg");
+  Lauf();
+  EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"urlaub.jpg", "notiz.txt", "alt_t.jpg", "film.gif",
+                                                          "blank.gif", "wizard.bat", "index.htm", "picture.htm"}));
+  EXPECT_EQ(liste.anzahl, 1);
+
+  // The pictures go; the list keeps its old slot, but the viewer's closing entry is the empty name.
+  FakeFileSystem leer;
+  leer.AddFolder(kOrdner);
+  GalerieFelder felder;
+  felder.Verzeichnis = kOrdner;
+  GalerieLauf(leer, starter, felder, liste);
+  EXPECT_EQ(liste.anzahl, 0);
+  EXPECT_EQ(liste.namen[1], "urlaub.jpg");
+  EXPECT_EQ(Zeilen(leer.Bytes(std::string(kOrdner) + "\\picture.htm"))[7], "\"\");");
+}
+
+TEST_F(GalerieTest, NamesThePagesCannotHoldAreLeftOutEverywhereWithAWarning) {
+  Bilder({"富士山.jpg", "a.jpg", "€uro.jpg"});
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_TRUE(ergebnis.bericht.Erfolgreich());
+  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 2u);
+  EXPECT_NE(ergebnis.bericht.warnungen[0].find("富士山.jpg"), std::string::npos);
+  EXPECT_NE(ergebnis.bericht.warnungen[1].find("€uro.jpg"), std::string::npos);  // no "€" in code page 850
+  EXPECT_EQ(liste.anzahl, 1);
+  EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 1u);
+}
+
+TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
+  for (int i = 0; i < 503; ++i) fs.AddFile(std::string(kOrdner) + "\\p" + std::to_string(1000 + i) + ".jpg");
+  const GalerieErgebnis ergebnis = Lauf();
+  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 1u);
+  EXPECT_NE(ergebnis.bericht.warnungen[0].find("3 pictures left out"), std::string::npos);
+  EXPECT_EQ(liste.anzahl, 500);
+  EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 500u);
+  const std::vector<std::string> viewer = Zeilen(Datei("picture.htm"));
+  EXPECT_EQ(viewer[7], "\"p1000.jpg\",");
+  EXPECT_EQ(viewer[506], "\"p1499.jpg\");");
+  EXPECT_NE(Datei("index.htm").find("BildOeffnen( 499 ,"), std::string::npos);
+  EXPECT_EQ(Datei("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
+}
+
+TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
+  Bilder({"a.jpg"});
+  fs.AddFile(std::string(kOrdner) + "\\index.htm", "old page");
+  fs.MakeReadOnly(std::string(kOrdner) + "\\index.htm");
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(Datei("index.htm"), "old page");
+  EXPECT_NE(Datei("wizard.bat").find("a_t.jpg"), std::string::npos);
+  EXPECT_NE(Datei("picture.htm"), "<missing>");
+  EXPECT_EQ(starter.gestartet.size(), 1u);
+  EXPECT_EQ(ergebnis.bericht.fehler, std::vector<std::string>{"C:/Bilder/index.htm: Permission denied"});
+}
+
+TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
+  // A folder that does not exist: the first image fails, nothing else is tried, nothing is created.
+  FakeFileSystem ohneOrdner;
+  GalerieFelder felder;
+  felder.Verzeichnis = "C:\\Fehlt";
+  const GalerieErgebnis fehlt = GalerieLauf(ohneOrdner, starter, felder, liste);
+  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{"C:/Fehlt/film.gif: No such file or directory"});
+  EXPECT_TRUE(starter.gestartet.empty());
+
+  // A settings error comes after the images and before anything is deleted.
+  Bilder({"a.jpg", "a_t.jpg"});
+  felder = {};
+  felder.Spalten = "abc";
+  const GalerieErgebnis falsch = Lauf(felder);
+  ASSERT_TRUE(falsch.einstellungsfehler.has_value());
+  EXPECT_EQ(falsch.einstellungsfehler->Beschreibung(), "Spalten: 'abc' ist keine Zahl");
+  EXPECT_TRUE(fs.Exists(std::string(kOrdner) + "\\a_t.jpg"));
+  EXPECT_TRUE(fs.Exists(std::string(kOrdner) + "\\film.gif"));
+  EXPECT_FALSE(fs.Exists(std::string(kOrdner) + "\\index.htm"));
+  EXPECT_TRUE(starter.gestartet.empty());
+
+  // An empty folder text would write into the root folder.
+  felder = {};
+  felder.Verzeichnis = "";
+  EXPECT_EQ(GalerieLauf(fs, starter, felder, liste).einstellungsfehler->grund, Einstellungsfehler::Grund::Leer);
+}
+
+TEST_F(GalerieTest, AFolderEndingInASeparatorChangesOnlyTheScript) {
+  fs.AddFolder("C:\\");
+  fs.AddFile("C:\\a.jpg");
+  GalerieFelder felder;
+  felder.Verzeichnis = "C:\\";
+  GalerieLauf(fs, starter, felder, liste);
+  EXPECT_NE(fs.Bytes("C:\\index.htm").find("<img src=\"a_t.jpg\""), std::string::npos);
+  EXPECT_NE(fs.Bytes("C:\\wizard.bat").find("\"C:\\\\a.jpg\""), std::string::npos);
+  EXPECT_EQ(starter.gestartet.back(), "C:\\\\wizard.bat");
+}
+
+}  // namespace
+}  // namespace quillmora
