@@ -1,0 +1,29 @@
+#pragma once
+// The file system of the machine the program runs on. One header; the source file is chosen per OS at build time.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quillmora {
+
+class RealFileSystem : public FileSystem {
+ public:
+  /// Creates or truncates the file and writes every byte untranslated. Returns the system's reason
+  /// ("Permission denied", "Is a directory") on failure; a file that cannot be opened is left as it was.
+  std::string WriteFile(const std::string& pfad, std::string_view bytes) override;
+
+  /// Reads the whole file untranslated. Returns the system's reason on failure and leaves `bytes` alone then.
+  std::string ReadFile(const std::string& pfad, std::string& bytes) override;
+
+  /// Deletes the listed ordinary files that match. Returns "name: reason" per file that stays; a missing folder
+  /// matches nothing, another folder that cannot be listed gives one "folder: reason".
+  std::vector<std::string> DeleteMatching(const std::string& muster) override;
+
+  /// Appends the matching names in the file system's own order; links count as what they point to, broken links
+  /// and special files are left out. Returns the system's reason when the folder cannot be listed (nothing appended).
+  std::string List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,298 @@
+#ifndef _WIN32
+#include "platform/real_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace quillmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lesen(const fs::path& pfad) {
+  std::ifstream ein(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+}
+
+void Schreiben(const fs::path& pfad, std::string_view bytes) {
+  std::ofstream aus(pfad, std::ios::binary);
+  aus << bytes;
+}
+
+// The entries of a folder as a plain readdir loop gives them: the order the listing has to keep.
+std::vector<std::string> ReaddirNamen(const fs::path& ordner, bool mitOrdnern) {
+  std::vector<std::string> namen;
+  DIR* dir = opendir(ordner.c_str());
+  if (!dir) return namen;
+  while (const dirent* eintrag = readdir(dir)) {
+    struct stat info;
+    if (eintrag->d_name[0] == '.' || stat((ordner / eintrag->d_name).c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode) || (mitOrdnern && S_ISDIR(info.st_mode))) namen.push_back(eintrag->d_name);
+  }
+  closedir(dir);
+  return namen;
+}
+
+std::vector<std::string> Sortiert(std::vector<std::string> namen) {
+  std::sort(namen.begin(), namen.end());
+  return namen;
+}
+
+class RealFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string vorlage = (fs::temp_directory_path() / "quillmora_fs_XXXXXX").string();
+    ASSERT_NE(mkdtemp(vorlage.data()), nullptr) << std::strerror(errno);
+    ordner_ = vorlage;
+  }
+
+  void TearDown() override {
+    // Folders a test made read-only have to be writable again before they can be removed.
+    std::error_code fehler;
+    for (auto it = fs::recursive_directory_iterator(ordner_, fehler); !fehler && it != fs::end(it);
+         it.increment(fehler)) {
+      if (it->is_directory(fehler) && !it->is_symlink(fehler)) chmod(it->path().c_str(), 0700);
+    }
+    chmod(ordner_.c_str(), 0700);
+    fs::remove_all(ordner_, fehler);
+  }
+
+  /// A path as the core builds it: folder text, "\", name.
+  std::string Pfad(const std::string& name) const { return ordner_.string() + "\\" + name; }
+
+  std::vector<std::string> Liste(const std::string& muster, bool mitOrdnern) {
+    std::vector<std::string> namen;
+    EXPECT_EQ(dateien_.List(muster, mitOrdnern, namen), "") << muster;
+    return namen;
+  }
+
+  // Root, and anyone else allowed to override them, writes through permission bits; then a read-only file
+  // cannot be shown to refuse a write.
+  bool RechteGelten() {
+    const fs::path probe = ordner_ / "probe";
+    Schreiben(probe, "");
+    chmod(probe.c_str(), 0444);
+    const int fd = open(probe.c_str(), O_WRONLY);
+    if (fd >= 0) close(fd);
+    fs::remove(probe);
+    return fd < 0;
+  }
+
+  fs::path ordner_;
+  RealFileSystem dateien_;
+};
+
+TEST_F(RealFileSystemTest, WriteFileReplacesTheWholeFile) {
+  const mode_t alteMaske = umask(022);
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "a long first version of the page"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "short"), "");
+  EXPECT_EQ(Lesen(ordner_ / "index.htm"), "short");
+  EXPECT_EQ(fs::status(ordner_ / "index.htm").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  umask(alteMaske);
+
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), ""), "");
+  EXPECT_EQ(fs::file_size(ordner_ / "index.htm"), 0u);
+}
+
+TEST_F(RealFileSystemTest, BytesPassUntranslatedBothWays) {
+  std::string alleBytes = "\r\n\n\r\x1A";
+  for (int b = 0; b < 256; ++b) alleBytes += static_cast<char>(b);
+  // Larger than any single read or write buffer, so the loops over partial transfers are walked.
+  std::string gross;
+  for (int i = 0; i < 300'000; ++i) gross += static_cast<char>((i * 7 + i / 251) & 0xFF);
+
+  for (const std::string& bytes : {alleBytes, gross}) {
+    SCOPED_TRACE(bytes.size());
+    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes), "");
+    EXPECT_EQ(Lesen(ordner_ / "film.gif"), bytes);
+    std::string gelesen;
+    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen), "");
+    EXPECT_EQ(gelesen, bytes);
+  }
+}
+
+TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
+  fs::create_directory(ordner_ / "index.htm");
+  Schreiben(ordner_ / "datei", "bleibt");
+  struct Fall {
+    std::string pfad;
+    std::string grund;
+  };
+  const Fall faelle[] = {
+      {Pfad("index.htm"), "Is a directory"},
+      {Pfad("fehlt\\x.htm"), "No such file or directory"},
+      {Pfad("datei\\x.htm"), "Not a directory"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.pfad);
+    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu"), fall.grund);
+  }
+  EXPECT_TRUE(fs::is_directory(ordner_ / "index.htm"));
+  EXPECT_TRUE(fs::is_empty(ordner_ / "index.htm"));
+  EXPECT_FALSE(fs::exists(ordner_ / "fehlt"));
+  EXPECT_EQ(Lesen(ordner_ / "datei"), "bleibt");
+}
+
+TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
+  if (!RechteGelten()) GTEST_SKIP() << "running with rights that write through read-only files (root?)";
+  Schreiben(ordner_ / "wizard.bat", "old script");
+  chmod((ordner_ / "wizard.bat").c_str(), 0444);
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "Permission denied");
+  EXPECT_EQ(Lesen(ordner_ / "wizard.bat"), "old script");
+}
+
+TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
+  fs::create_directory(ordner_ / "sub");
+  const std::pair<std::string, std::string> faelle[] = {
+      {Pfad("fehlt.htm"), "No such file or directory"},
+      {Pfad("sub"), "Is a directory"},
+  };
+  for (const auto& [pfad, grund] : faelle) {
+    SCOPED_TRACE(pfad);
+    std::string bytes = "vorher";
+    EXPECT_EQ(dateien_.ReadFile(pfad, bytes), grund);
+    EXPECT_EQ(bytes, "vorher");
+  }
+}
+
+TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
+  for (const char* datei : {"a.jpg", "B.JPG", "c.Jpg", "a_t.jpg", "a.jpg.bak", "ohne", ".versteckt.jpg", ".ohne"}) {
+    Schreiben(ordner_ / datei, "x");
+  }
+  for (const char* unter : {"sub", "ordner.jpg", "fotos.alt", ".versteckt"}) fs::create_directory(ordner_ / unter);
+  fs::create_symlink("a.jpg", ordner_ / "verweis.jpg");
+  fs::create_symlink("nirgends.jpg", ordner_ / "kaputt.jpg");
+  fs::create_directory_symlink("sub", ordner_ / "unterverweis");
+  ASSERT_EQ(mkfifo((ordner_ / "rohr.jpg").c_str(), 0600), 0);
+
+  struct Fall {
+    std::string muster;
+    bool mitOrdnern;
+    std::vector<std::string> namen;
+  };
+  const Fall faelle[] = {
+      // Links count as what they point to; broken links, fifos and hidden names never show.
+      {"*.jpg", false, {"B.JPG", "a.jpg", "a_t.jpg", "c.Jpg", "verweis.jpg"}},
+      {"*.jpg", true, {"B.JPG", "a.jpg", "a_t.jpg", "c.Jpg", "ordner.jpg", "verweis.jpg"}},
+      {"*.", false, {"ohne"}},
+      {"*.", true, {"ohne", "sub", "unterverweis"}},
+      {"*_t.jpg", false, {"a_t.jpg"}},
+      {"*.gif", true, {}},
+      {"*",
+       true,
+       {"B.JPG", "a.jpg", "a.jpg.bak", "a_t.jpg", "c.Jpg", "fotos.alt", "ohne", "ordner.jpg", "sub", "unterverweis",
+        "verweis.jpg"}},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.muster + (fall.mitOrdnern ? " with folders" : ""));
+    EXPECT_EQ(Sortiert(Liste(Pfad(fall.muster), fall.mitOrdnern)), fall.namen);
+  }
+}
+
+TEST_F(RealFileSystemTest, ListKeepsTheOrderOfTheFileSystem) {
+  // Made out of name order, so that sorting or creation order would show as a difference on any file system.
+  for (int i = 0; i < 40; ++i) Schreiben(ordner_ / ("bild" + std::to_string((i * 17) % 40) + ".jpg"), "x");
+  for (const char* unter : {"zweig", "ast"}) fs::create_directory(ordner_ / unter);
+  Schreiben(ordner_ / ".versteckt", "x");
+
+  EXPECT_EQ(Liste(Pfad("*"), false), ReaddirNamen(ordner_, false));
+  EXPECT_EQ(Liste(Pfad("*"), true), ReaddirNamen(ordner_, true));
+  // A pattern that begins with its only separator lists the root folder.
+  EXPECT_EQ(Liste("\\*", true), ReaddirNamen("/", true));
+}
+
+TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {
+  fs::create_directory(ordner_ / "dir");
+  const std::string basis = ordner_.string();
+  for (const std::string trenner : {"\\", "/\\", "//", "/", "\\\\"}) {
+    SCOPED_TRACE(trenner);
+    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner), "");
+    EXPECT_EQ(Lesen(ordner_ / "dir" / "x.jpg"), trenner);
+    std::string bytes;
+    EXPECT_EQ(dateien_.ReadFile(basis + "/dir" + trenner + "x.jpg", bytes), "");
+    EXPECT_EQ(bytes, trenner);
+    EXPECT_EQ(Liste(basis + trenner + "dir" + trenner + "*.jpg", false), std::vector<std::string>{"x.jpg"});
+  }
+  EXPECT_EQ(dateien_.DeleteMatching(basis + "/dir/\\*.jpg"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(ordner_ / "dir" / "x.jpg"));
+}
+
+TEST_F(RealFileSystemTest, ListReportsAFolderThatCannotBeListed) {
+  Schreiben(ordner_ / "datei", "x");
+  const std::pair<std::string, std::string> faelle[] = {
+      {Pfad("fehlt\\*.jpg"), "No such file or directory"},
+      {Pfad("datei\\*.jpg"), "Not a directory"},
+  };
+  for (const auto& [muster, grund] : faelle) {
+    SCOPED_TRACE(muster);
+    std::vector<std::string> namen;
+    EXPECT_EQ(dateien_.List(muster, true, namen), grund);
+    EXPECT_TRUE(namen.empty());
+  }
+}
+
+TEST_F(RealFileSystemTest, PatternWithoutFolderPartUsesTheCurrentFolder) {
+  Schreiben(ordner_ / "a.jpg", "x");
+  Schreiben(ordner_ / "a_t.jpg", "x");
+  const fs::path vorher = fs::current_path();
+  fs::current_path(ordner_);
+  const std::vector<std::string> namen = Sortiert(Liste("*.jpg", false));
+  const std::vector<std::string> fehler = dateien_.DeleteMatching("*_t.jpg");
+  fs::current_path(vorher);
+
+  EXPECT_EQ(namen, (std::vector<std::string>{"a.jpg", "a_t.jpg"}));
+  EXPECT_EQ(fehler, std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(ordner_ / "a.jpg"));
+  EXPECT_FALSE(fs::exists(ordner_ / "a_t.jpg"));
+}
+
+TEST_F(RealFileSystemTest, DeleteMatchingTakesOnlyVisibleOrdinaryFilesOfThatFolder) {
+  for (const char* datei : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", ".h_t.jpg", "a_c.jpg"}) {
+    Schreiben(ordner_ / datei, "x");
+  }
+  fs::create_directory(ordner_ / "ordner_t.jpg");
+  fs::create_directory(ordner_ / "sub");
+  Schreiben(ordner_ / "sub" / "s_t.jpg", "x");
+  fs::create_symlink("a.jpg", ordner_ / "verweis_t.jpg");
+
+  EXPECT_EQ(dateien_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{});
+
+  std::vector<std::string> rest;
+  for (const auto& eintrag : fs::directory_iterator(ordner_)) rest.push_back(eintrag.path().filename().string());
+  // The link goes, the picture it pointed to stays.
+  EXPECT_EQ(Sortiert(rest), (std::vector<std::string>{".h_t.jpg", "a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg",
+                                                       "sub"}));
+  EXPECT_TRUE(fs::exists(ordner_ / "sub" / "s_t.jpg"));
+  EXPECT_EQ(dateien_.DeleteMatching(Pfad("fehlt\\*_t.jpg")), std::vector<std::string>{});
+}
+
+TEST_F(RealFileSystemTest, DeleteMatchingNamesEachFileThatStays) {
+  if (!RechteGelten()) GTEST_SKIP() << "running with rights that delete from read-only folders (root?)";
+  fs::create_directory(ordner_ / "fest");
+  Schreiben(ordner_ / "fest" / "a_t.jpg", "x");
+  Schreiben(ordner_ / "fest" / "b_t.jpg", "x");
+  chmod((ordner_ / "fest").c_str(), 0555);
+
+  EXPECT_EQ(Sortiert(dateien_.DeleteMatching(Pfad("fest\\*_t.jpg"))),
+            (std::vector<std::string>{"a_t.jpg: Permission denied", "b_t.jpg: Permission denied"}));
+  EXPECT_TRUE(fs::exists(ordner_ / "fest" / "a_t.jpg"));
+
+  chmod((ordner_ / "fest").c_str(), 0);
+  EXPECT_EQ(dateien_.DeleteMatching(Pfad("fest\\*_t.jpg")),
+            std::vector<std::string>{(ordner_ / "fest").string() + ": Permission denied"});
+}
+
+}  // namespace
+}  // namespace quillmora
+#endif
