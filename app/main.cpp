@@ -1,2 +1,3 @@
-#include <cstdio>
-int main() { std::puts("quillmora"); return 0; }
+#include "app/cli.h"
+
+int main(int argc, char** argv) { return quillmora::CliAusfuehren(argc, argv); }

@@ -1,0 +1,50 @@
+#pragma once
+// One line of wizard.bat read the way the Windows command interpreter reads it, and checked against what the
+// gallery writer puts there: only a convert call with known options, one input and one output is run.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmora {
+
+/// What reading a line needs from outside; kept out of the reader so that it runs nothing and looks at nothing.
+struct BefehlsUmfeld {
+  /// The value of an environment variable, nullopt when it is not defined.
+  std::function<std::optional<std::string>(const std::string& name)> variable;
+  /// Absolute folder that relative file names are read against ("/" separated).
+  std::string arbeitsordner;
+  /// The font file standing in for Windows' Arial; empty when none is installed. Asked only when a line needs it.
+  std::function<std::string()> arialErsatz;
+};
+
+/// A convert call ready to run: the arguments that follow the program, and its two files.
+struct KonverterAufruf {
+  std::vector<std::string> argumente;
+  std::string eingabe;  ///< absolute path of the picture read
+  std::string ausgabe;  ///< absolute path of the picture written (in `argumente` with "%" doubled for ImageMagick)
+  bool ohneSchrift = false;  ///< Arial was asked for but nothing stands in: "-font" left out, ImageMagick's default
+};
+
+/// What one line of the script comes to.
+struct WizardBefehl {
+  enum class Art {
+    Leer,       ///< nothing to do: an empty line
+    Aufruf,     ///< a recognised convert call in `aufruf`
+    Abgelehnt,  ///< not run; `grund` says why
+  };
+  Art art = Art::Leer;
+  KonverterAufruf aufruf;
+  std::string grund;
+};
+
+/// The program every line of the script calls, without ".exe".
+inline constexpr std::string_view KonverterProgramm = "C:\\Programme\\VisualMagick\\bin\\convert";
+
+/// Turns one script line (decoded to UTF-8, without its line end) into a convert call: expands "%%" and
+/// %NAME% as a batch file does, splits by the Microsoft C runtime's rules and checks program, options and files.
+/// Never fails: anything it does not understand comes back as Abgelehnt with the reason.
+WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfeld);
+
+}  // namespace quillmora
