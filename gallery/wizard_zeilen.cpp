@@ -27,8 +27,9 @@ std::vector<std::string> WizardZeilen(const std::string& Verzeichnis, const std:
   const std::string stempel = " -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 -draw \"fill black text 3,10 '©" +
                               Zeichentext(Copyright) + "' fill white text 3,11 '©" + Zeichentext(Copyright) + "'\" ";
 
-  std::vector<std::string> zeilen = {programm + "-size 120x160 " + bild + " -resize 120x120 +profile \"*\" " +
-                                     ziel("_t.")};
+  // "-auto-orient" turns the pixels upright before "+profile" drops the orientation tag with the rest.
+  std::vector<std::string> zeilen = {
+      programm + "-size 120x160 " + bild + " -auto-orient -resize 120x120 +profile \"*\" " + ziel("_t.")};
   if (Anpassen && Copyright.empty()) {
     zeilen.push_back(programm + "-resize " + groesse + " " + bild + " " + ziel("_a."));
   } else if (Anpassen) {

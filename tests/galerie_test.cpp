@@ -125,7 +125,7 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
   }
   // A folder that ends in "\" gives two separators in front of every name; several points all get the suffix.
   EXPECT_EQ(WizardZeilen("E:\\", "a.b.jpg", 640, 480, "", false)[0],
-            "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"E:\\\\a.b.jpg\" -resize 120x120 +profile \"*\""
+            "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"E:\\\\a.b.jpg\" -auto-orient -resize 120x120 +profile \"*\""
             " \"E:\\\\a_t.b_t.jpg\"");
 }
 
