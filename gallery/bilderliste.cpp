@@ -23,8 +23,10 @@ void ListeFuellen(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& l
   int ohnePlatz = 0;
   for (const std::string& name : namen) {
     // The pages and the script each have their own code page; a name that one of them cannot hold would name a
-    // file that does not exist.
-    if (!Kodieren(name, Codepage::Windows1252) || !Kodieren(name, Codepage::Cp850)) {
+    // file that does not exist. A double quote or a backslash (neither can stand in a Windows name) would end the
+    // script's quoted file argument or split the name in two.
+    if (!Kodieren(name, Codepage::Windows1252) || !Kodieren(name, Codepage::Cp850) ||
+        name.find_first_of("\"\\") != std::string::npos) {
       bericht.warnungen.push_back(name + ": left out, the gallery's pages cannot name this file");
     } else if (anzahl == Bilderliste::kKapazitaet) {
       ++ohnePlatz;

@@ -326,12 +326,13 @@ TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) 
 }
 
 TEST_F(GalerieTest, NamesThePagesCannotHoldAreLeftOutEverywhereWithAWarning) {
-  Bilder({"富士山.jpg", "a.jpg", "€uro.jpg"});
+  Bilder({"富士山.jpg", "a.jpg", "€uro.jpg", "Zitat \"x\".jpg"});
   const GalerieErgebnis ergebnis = Lauf();
   EXPECT_TRUE(ergebnis.bericht.Erfolgreich());
-  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 2u);
+  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 3u);
   EXPECT_NE(ergebnis.bericht.warnungen[0].find("富士山.jpg"), std::string::npos);
   EXPECT_NE(ergebnis.bericht.warnungen[1].find("€uro.jpg"), std::string::npos);  // no "€" in code page 850
+  EXPECT_NE(ergebnis.bericht.warnungen[2].find("Zitat \"x\".jpg"), std::string::npos);
   EXPECT_EQ(liste.anzahl, 1);
   EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 1u);
 }
