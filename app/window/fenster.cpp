@@ -1,0 +1,25 @@
+#include "app/window/fenster.h"
+
+#include <QApplication>
+
+#include "app/window/programm_symbol.h"
+#include "app/window/quillmora.h"
+#include "platform/real_file_system.h"
+#include "platform/script_starts.h"
+
+namespace quillmora {
+
+int FensterStarten(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setApplicationName("QuillMora");
+  app.setWindowIcon(ProgrammSymbol());
+
+  RealFileSystem fs;
+  // The script runs in a process of its own that outlives the window; nothing waits for it.
+  DetachedRunnerStarter starter(OwnExecutable());
+  Quillmora fenster(fs, starter);
+  fenster.show();
+  return app.exec();
+}
+
+}  // namespace quillmora

@@ -1,0 +1,411 @@
+#include "app/window/quillmora.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <exception>
+#include <initializer_list>
+
+#include "app/window/laufwerke.h"
+#include "app/window/programm_symbol.h"
+#include "app/window/text_bruecke.h"
+#include "gallery/galerie_lauf.h"
+#include "overview/uebersicht_lauf.h"
+#include "platform/pfad.h"
+#include "text/versions_text.h"
+
+namespace quillmora {
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kHellgelb(255, 255, 128);
+// Room for the status line below the credit line; the client area ends one margin below it.
+constexpr int kBreiteTwips = 4815;
+constexpr int kHoeheTwips = 5115;
+// A long list of failures would make a box taller than the screen; the rest goes into its details.
+constexpr int kZeilenImText = 12;
+
+// The layout is given in twips; at 96 dots per inch 15 twips make one pixel.
+void Platzieren(QWidget* control, int links, int oben, int breite, int hoehe) {
+  control->setGeometry(links / 15, oben / 15, breite / 15, hoehe / 15);
+}
+
+// The form's font. "MS Sans Serif" is a bitmap font that few systems still have; the next names have about its
+// widths, so the labels fit their boxes.
+QFont FormSchrift(qreal punkte, bool fett) {
+  QFont schrift;
+  schrift.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Helvetica"});
+  schrift.setStyleHint(QFont::SansSerif);
+  schrift.setPointSizeF(punkte);
+  schrift.setBold(fett);
+  return schrift;
+}
+
+void Textfarbe(QWidget* control, const QColor& farbe) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::WindowText, farbe);
+  control->setPalette(palette);
+}
+
+QLabel* Beschriftung(QWidget* eltern, const char* name, const QString& text) {
+  auto* label = new QLabel(text, eltern);
+  label->setObjectName(name);
+  label->setFont(FormSchrift(8.25, true));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QLineEdit* Textfeld(QWidget* eltern, const char* name, const QString& text) {
+  auto* feld = new QLineEdit(text, eltern);
+  feld->setObjectName(name);
+  return feld;
+}
+
+QString NativerOrdner(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+
+// Where the written index.htm lies, as an address for the browser. The folder text may use "\" on any system.
+QUrl IndexAdresse(const std::string& verzeichnis) {
+  const QString pfad = QDir::fromNativeSeparators(ZuQString(NativerPfad(verzeichnis + "\\index.htm")));
+  return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath());
+}
+
+QString ErfolgsZeile(const QString& was, const QUrl& index) {
+  return was.toHtmlEscaped() + " <a style=\"color:#80ffff\" href=\"" +
+         index.toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">index.htm öffnen</a>";
+}
+
+QStringList Zeilen(const std::vector<std::string>& texte) {
+  QStringList zeilen;
+  for (const std::string& text : texte) zeilen << ZuQString(text);
+  return zeilen;
+}
+
+void Melden(QWidget* eltern, QMessageBox::Icon art, const QString& kopf, const QStringList& zeilen) {
+  QMessageBox box(art, QStringLiteral("QuillMora"), kopf, QMessageBox::Ok, eltern);
+  QStringList gezeigt = zeilen.mid(0, kZeilenImText);
+  if (zeilen.size() > kZeilenImText) {
+    gezeigt << QString("… und %1 weitere (siehe Details)").arg(zeilen.size() - kZeilenImText);
+    box.setDetailedText(zeilen.join('\n'));
+  }
+  box.setInformativeText(gezeigt.join('\n'));
+  box.exec();
+}
+
+// The window takes no input while a run works on its thread; the cursor says so.
+class WarteZeiger {
+ public:
+  WarteZeiger() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WarteZeiger() { QApplication::restoreOverrideCursor(); }
+  WarteZeiger(const WarteZeiger&) = delete;
+  WarteZeiger& operator=(const WarteZeiger&) = delete;
+};
+
+}  // namespace
+
+Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QWidget* parent)
+    : Quillmora(fs, starter, Laufwerke(), QDir::currentPath(), parent) {}
+
+Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwerke, const QString& startOrdner,
+                     QWidget* parent)
+    : QWidget(parent),
+      fs_(fs),
+      starter_(starter),
+      laufwerke_(std::move(laufwerke)),
+      browser_([](const QUrl& adresse) { QDesktopServices::openUrl(adresse); }) {
+  Aufbauen();
+  Form_Load(startOrdner);
+
+  folgenTakt_ = new QTimer(this);
+  folgenTakt_->setSingleShot(true);
+  folgenTakt_->setInterval(0);
+  connect(folgenTakt_, &QTimer::timeout, this, &Quillmora::AktuellenOrdnerZeigen);
+  auto spaeterZeigen = [this] { folgenTakt_->start(); };
+  connect(ordnerModell, &QFileSystemModel::rowsInserted, this, spaeterZeigen);
+  connect(ordnerModell, &QFileSystemModel::layoutChanged, this, spaeterZeigen);
+  connect(ordnerModell, &QFileSystemModel::directoryLoaded, this, spaeterZeigen);
+  for (QObject* teil : std::initializer_list<QObject*>{dirList, dirList->viewport(), dirList->verticalScrollBar()}) {
+    teil->installEventFilter(this);
+  }
+  connect(drvList, &QComboBox::activated, this, &Quillmora::drvList_Change);
+  connect(dirList->selectionModel(), &QItemSelectionModel::currentChanged, this, &Quillmora::dirList_Change);
+  connect(Command1, &QPushButton::clicked, this, &Quillmora::Command1_Click);
+  connect(Uebersicht, &QPushButton::clicked, this, &Quillmora::Uebersicht_Click);
+  connect(Statuszeile, &QLabel::linkActivated, this, [this](const QString& link) { browser_(QUrl(link)); });
+}
+
+void Quillmora::BrowserSetzen(std::function<void(const QUrl&)> oeffnen) { browser_ = std::move(oeffnen); }
+
+void Quillmora::Aufbauen() {
+  setObjectName("Quillmora");
+  setWindowTitle("QuillMora");
+  setWindowIcon(ProgrammSymbol());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kBreiteTwips / 15, kHoeheTwips / 15);
+  setFont(FormSchrift(8.25, false));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kNavy);
+  palette.setColor(QPalette::WindowText, Qt::white);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  // Created in the order of the fields, which is also the order of the Tab key.
+  Label1 = Beschriftung(this, "Label1", "Seitentitel:");
+  Platzieren(Label1, 120, 120, 1095, 255);
+  Seitentitel = Textfeld(this, "Seitentitel", "Meine Bilder");
+  Platzieren(Seitentitel, 1440, 120, 3255, 285);
+
+  drvList = new QComboBox(this);
+  drvList->setObjectName("drvList");
+  Platzieren(drvList, 1440, 480, 3255, 315);
+
+  ordnerModell = new QFileSystemModel(this);
+  ordnerModell->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  ordnerModell->setReadOnly(true);
+  dirList = new QTreeView(this);
+  dirList->setObjectName("dirList");
+  dirList->setModel(ordnerModell);
+  dirList->setHeaderHidden(true);
+  for (int spalte = 1; spalte < ordnerModell->columnCount(); ++spalte) dirList->hideColumn(spalte);
+  dirList->setAnimated(false);
+  Platzieren(dirList, 1440, 840, 3255, 1440);
+
+  Label4 = Beschriftung(this, "Label4", "Verzeichnis:");
+  Platzieren(Label4, 120, 2280, 1215, 255);
+  Verzeichnis = Textfeld(this, "Verzeichnis", "");
+  Platzieren(Verzeichnis, 1440, 2280, 3255, 285);
+
+  Label2 = Beschriftung(this, "Label2", "Spalten:");
+  Platzieren(Label2, 120, 2760, 975, 255);
+  Spalten = Textfeld(this, "Spalten", "5");
+  Platzieren(Spalten, 1440, 2760, 375, 285);
+
+  Verhaeltnis = new QGroupBox("Verhältnis", this);
+  Verhaeltnis->setObjectName("Verhaeltnis");
+  Verhaeltnis->setFont(FormSchrift(8.25, true));
+  // The caption sits in the frame's top line, as on the classic desktop; the toolkit's own frame would begin
+  // below the caption and run through the options.
+  Verhaeltnis->setStyleSheet(
+      "QGroupBox#Verhaeltnis { color: white; border: 2px groove rgb(192, 192, 192); margin-top: 6px; }"
+      "QGroupBox#Verhaeltnis::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; }");
+  Platzieren(Verhaeltnis, 3240, 2640, 1455, 495);
+  Option1 = new QRadioButton("4:3", Verhaeltnis);
+  Option1->setObjectName("Option1");
+  Option1->setChecked(true);
+  Platzieren(Option1, 120, 240, 735, 195);
+  Option2 = new QRadioButton("3:2", Verhaeltnis);
+  Option2->setObjectName("Option2");
+  Platzieren(Option2, 720, 240, 615, 195);
+  // The frame's style sheet gives its children the desktop's font and palette; the options keep the form's.
+  for (QRadioButton* option : {Option1, Option2}) {
+    option->setFont(FormSchrift(8.25, true));
+    Textfarbe(option, Qt::white);
+  }
+
+  Label3 = Beschriftung(this, "Label3", "Bildbreite:");
+  Platzieren(Label3, 120, 3120, 975, 255);
+  Bildbreite = Textfeld(this, "Bildbreite", "640");
+  Platzieren(Bildbreite, 1440, 3120, 495, 285);
+  chkAnpassen = new QCheckBox("Anpassen", this);
+  chkAnpassen->setObjectName("chkAnpassen");
+  chkAnpassen->setFont(FormSchrift(8.25, true));
+  Platzieren(chkAnpassen, 2040, 3120, 1215, 195);
+
+  Label5 = Beschriftung(this, "Label5", "Copyright:");
+  Platzieren(Label5, 120, 3480, 1215, 255);
+  CopyrightTxt = Textfeld(this, "CopyrightTxt", "");
+  Platzieren(CopyrightTxt, 1440, 3480, 3255, 285);
+
+  Command1 = new QPushButton("Start", this);
+  Command1->setObjectName("Command1");
+  Command1->setFont(FormSchrift(9.75, true));
+  Platzieren(Command1, 1440, 3960, 1575, 375);
+  Uebersicht = new QPushButton("Übersicht", this);
+  Uebersicht->setObjectName("Uebersicht");
+  Uebersicht->setFont(FormSchrift(8.25, true));
+  Platzieren(Uebersicht, 3120, 3960, 1575, 375);
+
+  prgVersion = new QLabel(this);
+  prgVersion->setObjectName("prgVersion");
+  prgVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  Textfarbe(prgVersion, kHellgelb);
+  Platzieren(prgVersion, 1680, 4440, 3015, 255);
+
+  // The navy ground and white text are the form's, not the fields' and buttons': those keep the desktop's colours
+  // (white text on the fields' white ground would hide the tree's branch arrows, for one).
+  for (QWidget* control : std::initializer_list<QWidget*>{Seitentitel, drvList, dirList, Verzeichnis, Spalten,
+                                                          Bildbreite, CopyrightTxt, Command1, Uebersicht}) {
+    QPalette eigene = QApplication::palette(control);
+    eigene.setResolveMask(~QPalette::ResolveMask(0));  // every colour counts as set, so none comes from the form
+    control->setPalette(eigene);
+  }
+
+  Statuszeile = new QLabel(this);
+  Statuszeile->setObjectName("Statuszeile");
+  Statuszeile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Statuszeile->setTextFormat(Qt::RichText);
+  Statuszeile->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  Statuszeile->setOpenExternalLinks(false);
+  Platzieren(Statuszeile, 120, 4740, 4575, 255);
+}
+
+void Quillmora::Form_Load(const QString& startOrdner) {
+  const QString ordner = QDir::cleanPath(QDir(startOrdner).absolutePath());
+  QString laufwerk = LaufwerkVon(laufwerke_, ordner);
+  if (laufwerk.isEmpty()) {
+    // A working folder on no offered drive (a network share, say) brings its own volume into the list.
+    laufwerk = QDir::cleanPath(QStorageInfo(ordner).rootPath());
+    if (laufwerk.isEmpty()) laufwerk = QDir::rootPath();
+    laufwerke_ << laufwerk;
+  }
+  for (const QString& wurzel : laufwerke_) drvList->addItem(NativerOrdner(wurzel), wurzel);
+  LaufwerkZeigen(laufwerk, ordner);
+
+  Verzeichnis->setText(NativerOrdner(ordnerModell->filePath(dirList->currentIndex())));
+  prgVersion->setText(ZuQString(VersionsText()));
+}
+
+void Quillmora::LaufwerkZeigen(const QString& laufwerk, const QString& ordner) {
+  folgen_ = true;
+  listenLaufwerk_ = laufwerk;
+  ordnerModell->setRootPath(laufwerk);
+  dirList->setRootIndex(ordnerModell->index(laufwerk));
+  QModelIndex aktuell = ordnerModell->index(ordner);
+  if (!aktuell.isValid()) aktuell = dirList->rootIndex();  // a working folder that was deleted meanwhile
+  dirList->setCurrentIndex(aktuell);
+  dirList->scrollTo(aktuell, QAbstractItemView::PositionAtCenter);
+  drvList->setCurrentIndex(drvList->findData(laufwerk));
+}
+
+// The model reads folders in the background and sorts them later, so rows arrive and move after the current
+// folder was chosen. Until the user touches the list, each change brings the current folder back into view.
+void Quillmora::AktuellenOrdnerZeigen() {
+  if (folgen_) dirList->scrollTo(dirList->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+bool Quillmora::eventFilter(QObject* objekt, QEvent* ereignis) {
+  switch (ereignis->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+      folgen_ = false;
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(objekt, ereignis);
+}
+
+void Quillmora::drvList_Change(int index) {
+  const QString laufwerk = drvList->itemData(index).toString();
+  if (laufwerk == listenLaufwerk_) return;
+  const QFileInfo wurzel(laufwerk);
+  if (!wurzel.isDir() || !wurzel.isReadable()) {
+    drvList->setCurrentIndex(drvList->findData(listenLaufwerk_));
+    return;
+  }
+  LaufwerkZeigen(laufwerk, laufwerk);
+}
+
+void Quillmora::dirList_Change(const QModelIndex& aktuell) {
+  if (!aktuell.isValid()) return;
+  Verzeichnis->setText(NativerOrdner(ordnerModell->filePath(aktuell)));
+}
+
+void Quillmora::Command1_Click() {
+  GalerieFelder felder;
+  felder.Seitentitel = ZuText(Seitentitel->text());
+  felder.Verzeichnis = ZuText(Verzeichnis->text());
+  felder.Bildbreite = ZuText(Bildbreite->text());
+  felder.Spalten = ZuText(Spalten->text());
+  felder.CopyrightTxt = ZuText(CopyrightTxt->text());
+  felder.Option43 = Option1->isChecked();
+  felder.Anpassen = chkAnpassen->isChecked();
+
+  GalerieErgebnis ergebnis;
+  {
+    WarteZeiger warten;
+    try {
+      ergebnis = GalerieLauf(fs_, starter_, felder, bilderliste_);
+    } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
+      ergebnis.bericht.fehler.push_back(ausnahme.what());
+    }
+  }
+
+  if (ergebnis.einstellungsfehler) {
+    Misserfolg("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
+               QStringList{ZuQString(ergebnis.einstellungsfehler->Beschreibung())} + Zeilen(ergebnis.bericht.fehler));
+    return;
+  }
+  const Bericht& bericht = ergebnis.bericht;
+  if (!bericht.Erfolgreich()) {
+    QStringList zeilen = Zeilen(bericht.fehler);
+    if (!bericht.warnungen.empty()) zeilen << "" << "Hinweise:" << Zeilen(bericht.warnungen);
+    Misserfolg("Galerie mit Fehlern geschrieben.", "Nicht alles an der Galerie ist gelungen:", zeilen);
+    return;
+  }
+  const int bilder = bilderliste_.anzahl;
+  Erfolg(ErfolgsZeile(QString("Galerie geschrieben, %1 %2.").arg(bilder).arg(bilder == 1 ? "Bild" : "Bilder"),
+                      IndexAdresse(felder.Verzeichnis)));
+  if (!bericht.warnungen.empty()) {
+    Hinweisen("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(bericht.warnungen));
+  }
+}
+
+void Quillmora::Uebersicht_Click() {
+  const std::string titel = ZuText(Seitentitel->text());
+  const std::string ordner = ZuText(Verzeichnis->text());
+
+  Bericht bericht;
+  {
+    WarteZeiger warten;
+    try {
+      bericht = UebersichtLauf(fs_, titel, ordner);
+    } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
+      bericht.fehler.push_back(ausnahme.what());
+    }
+  }
+
+  if (!bericht.Erfolgreich()) {
+    QStringList zeilen = Zeilen(bericht.fehler);
+    if (!bericht.warnungen.empty()) zeilen << "" << "Hinweise:" << Zeilen(bericht.warnungen);
+    Misserfolg("Übersicht mit Fehlern geschrieben.", "Nicht alles an der Übersicht ist gelungen:", zeilen);
+    return;
+  }
+  Erfolg(ErfolgsZeile("Übersicht geschrieben.", IndexAdresse(ordner)));
+  if (!bericht.warnungen.empty()) {
+    Hinweisen("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(bericht.warnungen));
+  }
+}
+
+void Quillmora::Erfolg(const QString& meldung) {
+  Textfarbe(Statuszeile, Qt::white);
+  Statuszeile->setText(meldung);
+}
+
+void Quillmora::Misserfolg(const QString& meldung, const QString& kopf, const QStringList& zeilen) {
+  Textfarbe(Statuszeile, kHellgelb);
+  Statuszeile->setText(meldung.toHtmlEscaped());
+  Melden(this, QMessageBox::Warning, kopf, zeilen);
+}
+
+void Quillmora::Hinweisen(const QString& kopf, const QStringList& zeilen) {
+  Melden(this, QMessageBox::Information, kopf, zeilen);
+}
+
+}  // namespace quillmora
