@@ -27,15 +27,17 @@ std::vector<std::string> WizardZeilen(const std::string& Verzeichnis, const std:
   const std::string stempel = " -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 -draw \"fill black text 3,10 '©" +
                               Zeichentext(Copyright) + "' fill white text 3,11 '©" + Zeichentext(Copyright) + "'\" ";
 
-  // "-auto-orient" turns the pixels upright before "+profile" drops the orientation tag with the rest.
+  // "-auto-orient" turns a picture that stores its orientation as a tag upright: the thumbnail loses the tag with
+  // "+profile", and the stamp must stand at the top left of the picture as it is seen.
+  const std::string aufrecht = bild + " -auto-orient";
   std::vector<std::string> zeilen = {
-      programm + "-size 120x160 " + bild + " -auto-orient -resize 120x120 +profile \"*\" " + ziel("_t.")};
+      programm + "-size 120x160 " + aufrecht + " -resize 120x120 +profile \"*\" " + ziel("_t.")};
   if (Anpassen && Copyright.empty()) {
-    zeilen.push_back(programm + "-resize " + groesse + " " + bild + " " + ziel("_a."));
+    zeilen.push_back(programm + "-resize " + groesse + " " + aufrecht + " " + ziel("_a."));
   } else if (Anpassen) {
-    zeilen.push_back(programm + "-resize " + groesse + " " + bild + stempel + ziel("_a."));
+    zeilen.push_back(programm + "-resize " + groesse + " " + aufrecht + stempel + ziel("_a."));
   } else if (!Copyright.empty()) {
-    zeilen.push_back(programm + bild + stempel + ziel("_c."));
+    zeilen.push_back(programm + aufrecht + stempel + ziel("_c."));
   }
   return zeilen;
 }

@@ -83,8 +83,9 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
     EXPECT_LE(hoehe, 120);
     EXPECT_TRUE(fs::exists(ordner_ / "Bilder" / (std::string(bild) + "_c" + endung)));
   }
-  // A portrait that stores its orientation as a tag gets an upright thumbnail.
+  // A portrait that stores its orientation as a tag gets an upright thumbnail, and its stamp stands upright too.
   EXPECT_EQ(Groesse(ordner_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
+  EXPECT_EQ(Groesse(ordner_ / "Bilder" / "Leuchtturm_c.jpg"), "600x800");
   EXPECT_NE(Lesen(ordner_ / "Bilder" / "index.htm").find("<title>Urlaub 2026</title>"), std::string::npos);
 
   const Aufruf uebersicht = Quillmora("overview " + Quote(ordner_.string()) + " --title Reisen");

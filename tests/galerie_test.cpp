@@ -109,11 +109,11 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
   };
   const Fall faelle[] = {
       // A blank copyright is not empty: the blanks are stamped.
-      {"D:", "a.jpg", " ", "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf"
+      {"D:", "a.jpg", " ", "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\a.jpg\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf"
                            " -pointsize 14 -draw \"fill black text 3,10 '© ' fill white text 3,11 '© '\" \"D:\\a_c.jpg\""},
       // "%" is doubled everywhere the command interpreter would expand it; convert's own escapes in the draw text.
       {"D:\\100%", "50%.jpg", "Peter's 100% \\o/",
-       "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\100%%\\50%%.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf"
+       "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\100%%\\50%%.jpg\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf"
        " -pointsize 14 -draw \"fill black text 3,10 '©Peter\\'s 100%% \\\\o/' fill white text 3,11 '©Peter\\'s 100%%"
        " \\\\o/'\" \"D:\\100%%\\50%%_c.jpg\""},
   };
