@@ -60,7 +60,8 @@ std::string Grund(Einstellungsfehler::Grund grund) {
 }
 
 int Melden(const Bericht& bericht) {
-  for (const std::string& warnung : bericht.warnungen) std::fprintf(stderr, "quillmora: warning: %s\n", warnung.c_str());
+  for (const std::string& warnung : bericht.warnungen)
+    std::fprintf(stderr, "quillmora: warning: %s\n", warnung.c_str());
   for (const std::string& fehler : bericht.fehler) std::fprintf(stderr, "quillmora: %s\n", fehler.c_str());
   return bericht.Erfolgreich() ? 0 : 1;
 }

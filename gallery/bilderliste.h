@@ -22,7 +22,8 @@ void AbgeleiteteBilderLoeschen(FileSystem& fs, const std::string& Verzeichnis, B
 
 /// Fills the list with the folder's "*.jpg" files in listing order. A name the pages or the script could not
 /// carry (outside Windows-1252 or code page 850, or with a double quote or backslash) is left out with a warning;
-/// beyond 500 names the rest is left out with a warning. A folder that cannot be listed gives an empty list and a failure.
+/// beyond 500 names the rest is left out with a warning. A folder that cannot be listed gives an empty list and a
+/// failure.
 void ListeFuellen(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste, Bericht& bericht);
 
 /// Sorts slots 1 to anzahl by the names' bytes.

@@ -56,7 +56,8 @@ std::variant<GalerieAuftrag, Einstellungsfehler> EinstellungenLesen(const Galeri
   auftrag.TabelleSpalten = std::get<int16_t>(spalten);
 
   const auto breite = ZahlLesen(felder.Bildbreite);
-  if (const auto* grund = std::get_if<Grund>(&breite)) return Einstellungsfehler{"Bildbreite", felder.Bildbreite, *grund};
+  if (const auto* grund = std::get_if<Grund>(&breite))
+    return Einstellungsfehler{"Bildbreite", felder.Bildbreite, *grund};
   auftrag.Bildbreite = std::get<int16_t>(breite);
 
   // The copyright goes into a quoted argument of the script's commands: a double quote would end it early, and a

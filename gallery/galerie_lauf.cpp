@@ -7,8 +7,7 @@
 
 namespace quillmora {
 
-GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const GalerieFelder& felder,
-                            Bilderliste& liste) {
+GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const GalerieFelder& felder, Bilderliste& liste) {
   GalerieErgebnis ergebnis;
   // An empty folder text would put every file into the root folder.
   if (felder.Verzeichnis.empty()) {

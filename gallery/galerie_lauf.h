@@ -18,7 +18,6 @@ struct GalerieErgebnis {
 /// Writes film.gif and blank.gif, reads the settings, writes index.htm and wizard.bat, starts the script and
 /// writes picture.htm. The images, the settings and the viewer page stop the run when they fail; the index
 /// writer goes on past its failures. Everything that failed is in the result.
-GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const GalerieFelder& felder,
-                            Bilderliste& liste);
+GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const GalerieFelder& felder, Bilderliste& liste);
 
 }  // namespace quillmora

@@ -30,8 +30,8 @@ std::vector<std::string> WizardZeilen(const std::string& Verzeichnis, const std:
   // "-auto-orient" turns a picture that stores its orientation as a tag upright: the thumbnail loses the tag with
   // "+profile", and the stamp must stand at the top left of the picture as it is seen.
   const std::string aufrecht = bild + " -auto-orient";
-  std::vector<std::string> zeilen = {
-      programm + "-size 120x160 " + aufrecht + " -resize 120x120 +profile \"*\" " + ziel("_t.")};
+  std::vector<std::string> zeilen = {programm + "-size 120x160 " + aufrecht + " -resize 120x120 +profile \"*\" " +
+                                     ziel("_t.")};
   if (Anpassen && Copyright.empty()) {
     zeilen.push_back(programm + "-resize " + groesse + " " + aufrecht + " " + ziel("_a."));
   } else if (Anpassen) {

@@ -99,8 +99,7 @@ bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const st
   }
   if (Ordnerliste.size() > kOrdnerKapazitaet) {
     bericht.warnungen.push_back(std::to_string(Ordnerliste.size() - kOrdnerKapazitaet) +
-                                " subfolders left out: an overview holds at most " +
-                                std::to_string(kOrdnerKapazitaet));
+                                " subfolders left out: an overview holds at most " + std::to_string(kOrdnerKapazitaet));
     Ordnerliste.resize(kOrdnerKapazitaet);
   }
   for (const std::string& N : Ordnerliste) OrdnerZeilen(fs, Verzeichnis, N, seite, bericht);
