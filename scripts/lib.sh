@@ -20,6 +20,15 @@ qm_install() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The browser tests: Debian's Chromium, and playwright-core from npm (tests/browser/package-lock.json) to drive it.
+QM_BROWSER_PACKAGES=(chromium)
+
+qm_browser_setup() {
+  qm_install "${QM_BROWSER_PACKAGES[@]}"
+  command -v npm >/dev/null || qm_install nodejs npm
+  (cd "$QM_ROOT/tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
 qm_build() {
   cmake -S "$QM_ROOT" -B "$QM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$QM_BUILD" -j 2
