@@ -7,17 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "datei_hilfen.h"
+
 namespace quillmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lesen(const fs::path& pfad) {
-  std::ifstream datei(pfad, std::ios::binary);
-  std::stringstream inhalt;
-  inhalt << datei.rdbuf();
-  return inhalt.str();
-}
 
 std::string Quote(const std::string& text) {
   std::string q = "'";
@@ -46,7 +41,7 @@ class CliTest : public ::testing::Test {
                                Quote((ordner_ / "aus").string()) + " 2>" + Quote((ordner_ / "fehler").string()) +
                                " </dev/null";
     const int roh = std::system(befehl.c_str());
-    return {WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, Lesen(ordner_ / "aus"), Lesen(ordner_ / "fehler")};
+    return {WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, DateiLesen(ordner_ / "aus"), DateiLesen(ordner_ / "fehler")};
   }
   std::string Bilder() { return Quote((ordner_ / "Bilder").string()); }
 
@@ -86,11 +81,11 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   // A portrait that stores its orientation as a tag gets an upright thumbnail, and its stamp stands upright too.
   EXPECT_EQ(Groesse(ordner_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
   EXPECT_EQ(Groesse(ordner_ / "Bilder" / "Leuchtturm_c.jpg"), "600x800");
-  EXPECT_NE(Lesen(ordner_ / "Bilder" / "index.htm").find("<title>Urlaub 2026</title>"), std::string::npos);
+  EXPECT_NE(DateiLesen(ordner_ / "Bilder" / "index.htm").find("<title>Urlaub 2026</title>"), std::string::npos);
 
   const Aufruf uebersicht = Quillmora("overview " + Quote(ordner_.string()) + " --title Reisen");
   ASSERT_EQ(uebersicht.status, 0) << uebersicht.fehler;
-  const std::string seite = Lesen(ordner_ / "index.htm");
+  const std::string seite = DateiLesen(ordner_ / "index.htm");
   EXPECT_NE(seite.find("<a href='Bilder/index.htm'><b>Urlaub 2026</b></a>"), std::string::npos);
   EXPECT_TRUE(fs::exists(ordner_ / "abzw.gif"));
 }
@@ -127,7 +122,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
 
 TEST_F(CliTest, WhatIsNormalExitsZero) {
   EXPECT_EQ(Quillmora("gallery " + Bilder() + " --columns 0").status, 0);  // an empty folder, columns 0
-  EXPECT_EQ(Lesen(ordner_ / "Bilder" / "wizard.bat"), "");
+  EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / "wizard.bat"), "");
   fs::create_directories(ordner_ / "Ohne Galerie");
   EXPECT_EQ(Quillmora("overview " + Quote(ordner_.string())).status, 0);
 

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "datei_hilfen.h"
 #include "fake_file_system.h"
 #include "gallery/html_datei_index.h"
 #include "gallery/wizard_zeilen.h"
@@ -15,12 +13,6 @@
 namespace quillmora {
 namespace {
 
-std::string Golden(const std::string& name) {
-  std::ifstream datei(std::string(QUILLMORA_GOLDEN_DIR) + "/galerie/" + name, std::ios::binary);
-  std::stringstream inhalt;
-  inhalt << datei.rdbuf();
-  return inhalt.str();
-}
 
 // Compares bytes and, when they differ, names the first offset and shows the text around it.
 ::testing::AssertionResult GleicheBytes(const std::string& ist, const std::string& soll) {
@@ -33,13 +25,8 @@ std::string Golden(const std::string& name) {
 }
 
 std::vector<std::string> Zeilen(const std::string& bytes) {
-  std::vector<std::string> zeilen;
-  size_t anfang = 0;
-  for (size_t ende; (ende = bytes.find("\r\n", anfang)) != std::string::npos; anfang = ende + 2) {
-    zeilen.push_back(bytes.substr(anfang, ende - anfang));
-  }
-  EXPECT_EQ(anfang, bytes.size()) << "the last line has no CR LF";
-  return zeilen;
+  EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "the last line has no CR LF";
+  return CrLfZeilen(bytes);
 }
 
 // The table rows of an index page: the lines between "<table bgcolor=black>" and "</table>".
@@ -76,17 +63,17 @@ TEST_F(GalerieTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
   const GalerieErgebnis ergebnis = Lauf(felder);
 
   EXPECT_TRUE(ergebnis.bericht.Erfolgreich());
-  EXPECT_TRUE(GleicheBytes(Datei("index.htm"), Golden("index_n3_abcd.htm")));
-  EXPECT_TRUE(GleicheBytes(Datei("wizard.bat"), Golden("wizard_n3_abcd.bat")));
+  EXPECT_TRUE(GleicheBytes(Datei("index.htm"), Golden("galerie/index_n3_abcd.htm")));
+  EXPECT_TRUE(GleicheBytes(Datei("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
   EXPECT_EQ(starter.gestartet, std::vector<std::string>{"C:\\Bilder\\wizard.bat"});
   EXPECT_EQ(Datei("film.gif").size(), 861u);
   EXPECT_EQ(Datei("blank.gif").size(), 100u);
-  EXPECT_TRUE(GleicheBytes(Datei("picture.htm"), Golden("picture_abcd.htm")));
+  EXPECT_TRUE(GleicheBytes(Datei("picture.htm"), Golden("galerie/picture_abcd.htm")));
 }
 
 TEST(WizardZeilen, GiveTheFourWorkedLines) {
   // The stamp sign is the byte 0xB8 in both the golden file and the script's code page.
-  const std::vector<std::string> soll = Zeilen(Golden("wizard_urlaub_vier_zeilen.bat"));
+  const std::vector<std::string> soll = Zeilen(Golden("galerie/wizard_urlaub_vier_zeilen.bat"));
   const auto zeilen = [](const char* copyright, bool anpassen) {
     std::vector<std::string> bytes;
     for (const std::string& zeile : WizardZeilen("C:\\Bilder", "urlaub.jpg", 640, 480, copyright, anpassen)) {

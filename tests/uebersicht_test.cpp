@@ -3,24 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "datei_hilfen.h"
 #include "fake_file_system.h"
 
 namespace quillmora {
 namespace {
 
 constexpr const char* kOrdner = "D:\\Reisen";
-
-std::vector<std::string> DateiZeilen(const std::string& bytes) {
-  std::vector<std::string> zeilen;
-  size_t anfang = 0;
-  for (size_t ende; (ende = bytes.find("\r\n", anfang)) != std::string::npos; anfang = ende + 2) {
-    zeilen.push_back(bytes.substr(anfang, ende - anfang));
-  }
-  return zeilen;
-}
 
 class UebersichtTest : public ::testing::Test {
  protected:
@@ -32,7 +21,7 @@ class UebersichtTest : public ::testing::Test {
     for (const char* bild : bilder) fs.AddFile(std::string(kOrdner) + "\\" + name + "\\" + bild);
   }
   Bericht Lauf() { return UebersichtLauf(fs, "Unsere Reisen", kOrdner); }
-  std::vector<std::string> Seite() { return DateiZeilen(fs.Bytes(std::string(kOrdner) + "\\index.htm")); }
+  std::vector<std::string> Seite() { return CrLfZeilen(fs.Bytes(std::string(kOrdner) + "\\index.htm")); }
   // The page's rows between the table's head and its tail.
   std::vector<std::string> Zeilen() {
     const std::vector<std::string> alle = Seite();
@@ -49,10 +38,7 @@ TEST_F(UebersichtTest, TwoGalleriesGiveThePage) {
   const Bericht bericht = Lauf();
   EXPECT_TRUE(bericht.Erfolgreich());
   EXPECT_TRUE(bericht.warnungen.empty());
-  std::ifstream golden(std::string(QUILLMORA_GOLDEN_DIR) + "/uebersicht/zwei_galerien.htm", std::ios::binary);
-  std::stringstream soll;
-  soll << golden.rdbuf();
-  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\index.htm"), soll.str());
+  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\index.htm"), Golden("uebersicht/zwei_galerien.htm"));
   EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\abzw.gif").size(), 232u);
   EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\linie.gif").size(), 175u);
 }
