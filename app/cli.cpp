@@ -13,6 +13,9 @@
 #include "platform/real_file_system.h"
 #include "platform/script_starts.h"
 #include "text/versions_text.h"
+#if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
+#include "app/progress/run_script_mit_fenster.h"
+#endif
 
 namespace quillmora {
 namespace {
@@ -180,7 +183,11 @@ int CliAusfuehren(int argc, char** argv) {
   if (befehl == "overview") return Uebersicht(argc, argv);
   if (befehl == "run-script") {
     if (argc != 3) return Nutzungsfehler("run-script takes the script's path");
+#if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
+    return RunScriptMitFenster(argv[2]);  // its own progress window where there is a display
+#else
     return RunScriptCommand(argv[2]);
+#endif
   }
   return Nutzungsfehler(befehl.empty() ? "no command given" : "unknown command " + befehl);
 }

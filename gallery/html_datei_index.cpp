@@ -41,6 +41,9 @@ bool RestNull(int dividend, int n) { return n == 0 || dividend % n == 0; }
 void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
                     Bericht& bericht) {
   const std::string& ordner = auftrag.Verzeichnis;
+  if (const std::string fehler = starter.FruehereBeenden(ordner); !fehler.empty()) {
+    bericht.fehler.push_back(NativerPfad(ordner) + ": the earlier conversion did not end: " + fehler);
+  }
   AbgeleiteteBilderLoeschen(fs, ordner, bericht);
   const int16_t hoehe = Bildhoehe(auftrag.Bildbreite, auftrag.Verhaeltnis);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs wizard.bat without the Windows command interpreter: every line the gallery writer makes becomes a call of
 // the local ImageMagick, several at once; lines it does not understand are reported, never run.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ struct RunScriptOptions {
   std::string programm;
   /// Folders to look in, ":" separated; empty: the PATH of the environment.
   std::string suchpfad;
+  /// Memory the running commands may need together, in bytes; 0: half of the machine's. One always runs.
+  uint64_t speicher = 0;
+  /// Where the folders' lock files are; empty: LaeuferSperre's standard folder.
+  std::string sperrOrdner;
 };
 
 /// One line that was not converted, or (zeile 0) something that concerns the whole script.
@@ -27,21 +32,30 @@ struct ScriptMessage {
 
 /// What a script run did: the counts by line, and a message for each line that made no picture.
 struct ScriptResult {
-  int erledigt = 0;        ///< lines whose picture was made
-  int fehlgeschlagen = 0;  ///< lines that were run (or would have been) and made nothing
-  int uebersprungen = 0;   ///< lines that were not understood and not run
+  int erledigt = 0;                      ///< lines whose picture was made
+  int fehlgeschlagen = 0;                ///< lines that were run (or would have been) and made nothing
+  int uebersprungen = 0;                 ///< lines that were not understood and not run
+  int offen = 0;                         ///< lines left undone because the run was stopped
+  int signal = 0;                        ///< the signal (SIGTERM, SIGINT, SIGHUP) that stopped the run, 0 when none did
+  bool gestoppt = false;                 ///< stopped by a signal or StopRunningScripts before every line was done
   std::vector<ScriptMessage> meldungen;  ///< in line order
   std::vector<std::string> hinweise;     ///< the pictures were made, but not quite as asked (the font)
 
   /// Whether every line made its picture.
-  bool AllesErledigt() const { return fehlgeschlagen == 0 && uebersprungen == 0 && meldungen.empty(); }
+  bool AllesErledigt() const {
+    return fehlgeschlagen == 0 && uebersprungen == 0 && offen == 0 && !gestoppt && meldungen.empty();
+  }
 };
 
-/// One finished line, for a progress display.
+/// One line that has just started or ended, for a progress display.
 struct ScriptProgress {
-  int fertig = 0;
-  int gesamt = 0;
-  std::string datei;  ///< the output file's name
+  int fertig = 0;         ///< lines ended so far
+  int gesamt = 0;         ///< lines to run
+  int bilderFertig = 0;   ///< pictures (input files) whose every line has ended
+  int bilderGesamt = 0;   ///< pictures the lines read
+  std::string datei;      ///< the output file's name
+  std::string bild;       ///< the input file's name
+  bool begonnen = false;  ///< true: the line has just started; false: it has just ended, `ok` says how
   bool ok = false;
 };
 
@@ -56,10 +70,21 @@ std::string MessageText(const ScriptMessage& meldung);
 /// The program that converts: `convert` in one of the ":" separated folders, else `magick`; empty when neither.
 std::string FindImageMagick(std::string_view suchpfad);
 
-/// Reads the script at the path text (CP850, "\" as separator), runs every understood line and waits for all of
-/// them. Never throws: an unreadable script, a missing ImageMagick and every failed line are in the result.
-/// `fortschritt` is called on this thread after each finished line.
+/// Reads the script at the path text (CP850, "\" as separator) and runs every understood line, several at once
+/// within the memory cap, and waits for all of them. First it stops an earlier runner of the script's folder
+/// (LaeuferSperre). convert writes to a hidden name beside the output (".NAME.quillmora-tmp.EXT"), which becomes
+/// the output's name only when convert succeeded; a failed or stopped line leaves no file. SIGTERM, SIGINT and
+/// SIGHUP stop the run: the running commands are ended, their files removed, and `signal` is set. Never throws:
+/// an unreadable script, a missing ImageMagick and every failed line are in the result. `fortschritt` is called
+/// on this thread when a line starts and when it ends. One RunScript at a time in a process.
 ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen = {},
                        const ScriptProgressCallback& fortschritt = {});
+
+/// Asks the RunScript of this process, from any thread, to stop as on a signal (`signal` stays 0).
+void StopRunningScripts();
+
+/// Ends this process by `signal` with its default action, as if RunScript had not caught it; returns only when
+/// `signal` is 0. For a runner that was stopped and must not go on.
+void EndBySignal(int signal);
 
 }  // namespace quillmora

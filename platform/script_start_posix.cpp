@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/laeufer_sperre.h"
 #include "platform/pfad.h"
 #include "platform/script_starts.h"
 
@@ -23,6 +25,7 @@ class FortschrittAnzeige {
   FortschrittAnzeige() : terminal_(isatty(STDERR_FILENO) == 1) {}
 
   void operator()(const ScriptProgress& fortschritt) {
+    if (fortschritt.begonnen) return;
     std::string text = ProgressText(fortschritt);
     if (!fortschritt.ok) text += " (failed)";
     if (!terminal_) {
@@ -128,6 +131,8 @@ std::string DetachedRunnerStarter::Start(const std::string& pfad) {
       }
       _exit(0);
     }
+    // A process group of its own, with its convert processes: a newer runner for the folder stops them all.
+    setpgid(0, 0);
     // The runner: nothing is left of the program but the current folder (relative script paths are read against
     // it). stdout and stderr go to /dev/null: a runner that lives on must not hold a pipe of whoever started the
     // program open (a shell pipeline or a test would wait for the whole conversion), and nobody reads it anyway.
@@ -167,6 +172,8 @@ std::string DetachedRunnerStarter::Start(const std::string& pfad) {
 
 std::string WaitingRunner::Start(const std::string& pfad) {
   ergebnis_ = MitAnzeige(pfad, optionen_);
+  // Stopped by a newer run in the folder, or by the user: whatever the caller would write now is that run's.
+  EndBySignal(ergebnis_->signal);
   // Messages for the whole script (line 0) come first and mean that no line ran.
   if (!ergebnis_->meldungen.empty() && ergebnis_->meldungen.front().zeile == 0) {
     return ergebnis_->meldungen.front().text;
@@ -183,15 +190,33 @@ std::vector<std::string> WaitingRunner::Fehler() const {
   return fehler;
 }
 
-int RunScriptCommand(const std::string& pfad) {
-  const ScriptResult ergebnis = MitAnzeige(pfad, {});
+std::string StopEarlierConversion(const std::string& verzeichnis) {
+  char* ordner = realpath(NativerPfad(verzeichnis).c_str(), nullptr);
+  if (ordner == nullptr) return "";
+  // Taking the folder's lock stops whoever holds it; giving it up at once leaves the folder to the new run.
+  const LaeuferSperre sperre = LaeuferSperre::Erwerben(ordner, "", {});
+  std::free(ordner);
+  return sperre.stand() == LaeuferSperre::Stand::NichtBeendet ? sperre.Grund() : "";
+}
+
+void PrintScriptSummary(const ScriptResult& ergebnis) {
   for (const ScriptMessage& meldung : ergebnis.meldungen) {
     std::fprintf(stderr, "%s\n", MessageText(meldung).c_str());
   }
   for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", hinweis.c_str());
-  std::printf("%d done, %d failed, %d skipped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen,
-              ergebnis.uebersprungen);
+  if (ergebnis.gestoppt) {
+    std::printf("%d done, %d failed, %d skipped, %d not done: stopped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen,
+                ergebnis.uebersprungen, ergebnis.offen);
+  } else {
+    std::printf("%d done, %d failed, %d skipped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen, ergebnis.uebersprungen);
+  }
   std::fflush(stdout);
+}
+
+int RunScriptCommand(const std::string& pfad) {
+  const ScriptResult ergebnis = MitAnzeige(pfad, {});
+  PrintScriptSummary(ergebnis);
+  EndBySignal(ergebnis.signal);
   return ergebnis.AllesErledigt() ? 0 : 1;
 }
 

@@ -11,6 +11,14 @@ class ScriptStarter {
   /// Starts the script at `pfad` (folder text + "\wizard.bat"). Returns the reason when it could not be started,
   /// else an empty text. Whether the script's commands succeed is not this call's business.
   virtual std::string Start(const std::string& pfad) = 0;
+
+  /// Ends a conversion that an earlier run started in the gallery folder and waits for it, so that it cannot write
+  /// the derived pictures again after this run deleted them. Returns the reason when it did not end; by default
+  /// there is nothing to end.
+  virtual std::string FruehereBeenden(const std::string& Verzeichnis) {
+    (void)Verzeichnis;
+    return "";
+  }
 };
 
 }  // namespace quillmora

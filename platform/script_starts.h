@@ -10,15 +10,22 @@
 
 namespace quillmora {
 
+/// Stops a conversion that still runs in the gallery folder `verzeichnis` (a folder text) and waits until it
+/// has ended, so that a new run can delete the derived pictures without the earlier runner writing them again.
+/// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
+std::string StopEarlierConversion(const std::string& verzeichnis);
+
 /// The path of the running program (from /proc/self/exe); empty when it cannot be found out.
 std::string OwnExecutable();
 
-/// Starts `selfExecutable run-script PATH` as a detached process: its own session, stdin, stdout and stderr on
-/// /dev/null, no zombie left. Returns the reason when the script is unreadable or the program cannot be started.
+/// Starts `selfExecutable run-script PATH` as a detached process: its own session and process group, stdin,
+/// stdout and stderr on /dev/null, no zombie left. Returns the reason when the script is unreadable or the program
+/// cannot be started.
 class DetachedRunnerStarter : public ScriptStarter {
  public:
   explicit DetachedRunnerStarter(std::string selfExecutable) : selfExecutable_(std::move(selfExecutable)) {}
   std::string Start(const std::string& pfad) override;
+  std::string FruehereBeenden(const std::string& Verzeichnis) override { return StopEarlierConversion(Verzeichnis); }
 
  private:
   std::string selfExecutable_;
@@ -26,10 +33,13 @@ class DetachedRunnerStarter : public ScriptStarter {
 
 /// Runs the script in this process and returns when every line is done, showing progress on stderr. Returns the
 /// reason when nothing could run (unreadable script, no ImageMagick); each line's outcome is in `Ergebnis`.
+/// Stopped by a signal (a newer run in the same folder), it ends the process by that signal once the running
+/// commands are ended and their files removed: the caller's further pages would be the newer run's business.
 class WaitingRunner : public ScriptStarter {
  public:
   explicit WaitingRunner(RunScriptOptions optionen = {}) : optionen_(std::move(optionen)) {}
   std::string Start(const std::string& pfad) override;
+  std::string FruehereBeenden(const std::string& Verzeichnis) override { return StopEarlierConversion(Verzeichnis); }
 
   /// The outcome of the last Start; empty before the first.
   const std::optional<ScriptResult>& Ergebnis() const { return ergebnis_; }
@@ -43,14 +53,21 @@ class WaitingRunner : public ScriptStarter {
   std::optional<ScriptResult> ergebnis_;
 };
 
-/// Starts nothing and reports no failure.
+/// Starts nothing and reports no failure; an earlier conversion in the folder is still ended, since the run
+/// deletes what it made.
 class NoStart : public ScriptStarter {
  public:
   std::string Start(const std::string&) override { return ""; }
+  std::string FruehereBeenden(const std::string& Verzeichnis) override { return StopEarlierConversion(Verzeichnis); }
 };
 
+/// Names every failed or skipped line and each hint on stderr, then prints "N done, N failed, N skipped" (and
+/// how many were not done when the run was stopped) on stdout.
+void PrintScriptSummary(const ScriptResult& ergebnis);
+
 /// `quillmora run-script PATH`: runs the script with progress on stderr, then names every failed or skipped line
-/// and prints a summary. Returns the exit status: 0 when every line made its picture, else 1.
+/// and prints a summary. Returns the exit status: 0 when every line made its picture, else 1; stopped by a
+/// signal, ends the process by it after the summary.
 int RunScriptCommand(const std::string& pfad);
 
 }  // namespace quillmora

@@ -14,9 +14,9 @@ struct Option {
 // The options the gallery writer uses, and a few harmless ones a hand-edited script may add. Nothing here reads
 // or writes a file other than the line's own two (that is why "-profile", "-write" and the like are missing).
 constexpr Option kOptionen[] = {
-    {"-size", 1},     {"-resize", 1},      {"-thumbnail", 1}, {"+profile", 1},         {"-strip", 0},
-    {"-font", 1},     {"-pointsize", 1},   {"-draw", 1},      {"-auto-orient", 0},     {"-define", 1},
-    {"-quality", 1},  {"-interlace", 1},   {"-unsharp", 1},   {"-sampling-factor", 1},
+    {"-size", 1},    {"-resize", 1},    {"-thumbnail", 1}, {"+profile", 1},         {"-strip", 0},
+    {"-font", 1},    {"-pointsize", 1}, {"-draw", 1},      {"-auto-orient", 0},     {"-define", 1},
+    {"-quality", 1}, {"-interlace", 1}, {"-unsharp", 1},   {"-sampling-factor", 1},
 };
 
 bool IstLeerraum(char c) { return c == ' ' || c == '\t'; }
@@ -191,17 +191,16 @@ std::string AlsDatei(std::string argument, const BefehlsUmfeld& umfeld) {
   return ordner + argument;
 }
 
-// ImageMagick reads "%d" and the like in an output name as a frame number; "%%" is a plain "%" there.
-std::string ProzentVerdoppeln(std::string_view datei) {
+}  // namespace
+
+std::string AlsAusgabeArgument(std::string_view datei) {
   std::string ergebnis;
   for (char c : datei) {
-    if (c == '%') ergebnis += '%';
+    if (c == '%') ergebnis += '%';  // "%%" is a plain "%" to ImageMagick
     ergebnis += c;
   }
   return ergebnis;
 }
-
-}  // namespace
 
 WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfeld) {
   const std::string erweitert = ProzentErsetzen(zeile, umfeld);
@@ -233,17 +232,19 @@ WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfe
       dateien.push_back(AlsDatei(argument, umfeld));
       if (dateien.size() == 1) {
         aufruf.eingabe = dateien.back();
+        aufruf.eingabeIndex = aufruf.argumente.size();
         aufruf.argumente.push_back(aufruf.eingabe);
       } else if (dateien.size() == 2) {
         aufruf.ausgabe = dateien.back();
-        aufruf.argumente.push_back(ProzentVerdoppeln(aufruf.ausgabe));
+        aufruf.ausgabeIndex = aufruf.argumente.size();
+        aufruf.argumente.push_back(AlsAusgabeArgument(aufruf.ausgabe));
       } else {
         return Abgelehnt("more than one input and one output file: " + argument);
       }
       continue;
     }
-    const auto option = std::find_if(std::begin(kOptionen), std::end(kOptionen),
-                                     [&](const Option& o) { return o.name == argument; });
+    const auto option =
+        std::find_if(std::begin(kOptionen), std::end(kOptionen), [&](const Option& o) { return o.name == argument; });
     if (option == std::end(kOptionen)) return Abgelehnt("unknown option " + argument);
     if (i + option->werte >= argumente.size()) return Abgelehnt("option " + argument + " lacks its value");
     if (option->werte == 0) {

@@ -22,8 +22,10 @@ struct BefehlsUmfeld {
 /// A convert call ready to run: the arguments that follow the program, and its two files.
 struct KonverterAufruf {
   std::vector<std::string> argumente;
-  std::string eingabe;  ///< absolute path of the picture read
-  std::string ausgabe;  ///< absolute path of the picture written (in `argumente` with "%" doubled for ImageMagick)
+  std::string eingabe;       ///< absolute path of the picture read
+  std::string ausgabe;       ///< absolute path of the picture written (in `argumente` with "%" doubled for ImageMagick)
+  size_t eingabeIndex = 0;   ///< where `eingabe` stands in `argumente`
+  size_t ausgabeIndex = 0;   ///< where `ausgabe` stands in `argumente`
   bool ohneSchrift = false;  ///< Arial was asked for but nothing stands in: "-font" left out, ImageMagick's default
 };
 
@@ -41,6 +43,9 @@ struct WizardBefehl {
 
 /// The program every line of the script calls, without ".exe".
 inline constexpr std::string_view KonverterProgramm = "C:\\Programme\\VisualMagick\\bin\\convert";
+
+/// An output path as ImageMagick takes it: every "%" doubled, else it reads "%d" and the like as a frame number.
+std::string AlsAusgabeArgument(std::string_view datei);
 
 /// Turns one script line (decoded to UTF-8, without its line end) into a convert call: expands "%%" and
 /// %NAME% as a batch file does, splits by the Microsoft C runtime's rules and checks program, options and files.

@@ -8,6 +8,7 @@
 #include "fake_file_system.h"
 #include "gallery/html_datei_index.h"
 #include "gallery/wizard_zeilen.h"
+#include "platform/pfad.h"
 #include "text/codepage.h"
 
 namespace quillmora {
@@ -293,6 +294,25 @@ TEST_F(GalerieTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
   EXPECT_EQ(Zeilen(Datei("picture.htm"))[7], "\"\");");
 }
 
+TEST_F(GalerieTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
+  // Were it still running, it would write the pictures again after they were deleted.
+  struct Beobachter : RecordingStarter {
+    FakeFileSystem* fs;
+    std::vector<bool> daumenDa;
+    std::string FruehereBeenden(const std::string& Verzeichnis) override {
+      daumenDa.push_back(fs->Exists(Verzeichnis + "\\a_t.jpg"));
+      return "";
+    }
+  } beobachter;
+  beobachter.fs = &fs;
+  Bilder({"a.jpg", "a_t.jpg"});
+  GalerieFelder felder;
+  felder.Verzeichnis = kOrdner;
+  GalerieLauf(fs, beobachter, felder, liste);
+  EXPECT_EQ(beobachter.daumenDa, std::vector<bool>{true});
+  EXPECT_FALSE(fs.Exists(std::string(kOrdner) + "\\a_t.jpg"));
+}
+
 TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
   Bilder({"urlaub.jpg", "urlaub_t.jpg", "urlaub_a.jpg", "urlaub_c.jpg", "mein_t.jpg", "notiz.txt"});
   fs.AddFolder(std::string(kOrdner) + "\\alt_t.jpg");
@@ -347,7 +367,7 @@ TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
   EXPECT_NE(Datei("wizard.bat").find("a_t.jpg"), std::string::npos);
   EXPECT_NE(Datei("picture.htm"), "<missing>");
   EXPECT_EQ(starter.gestartet.size(), 1u);
-  EXPECT_EQ(ergebnis.bericht.fehler, std::vector<std::string>{"C:/Bilder/index.htm: Permission denied"});
+  EXPECT_EQ(ergebnis.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Bilder/index.htm") + ": Permission denied"});
 }
 
 TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
@@ -356,7 +376,7 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   GalerieFelder felder;
   felder.Verzeichnis = "C:\\Fehlt";
   const GalerieErgebnis fehlt = GalerieLauf(ohneOrdner, starter, felder, liste);
-  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{"C:/Fehlt/film.gif: No such file or directory"});
+  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Fehlt/film.gif") + ": No such file or directory"});
   EXPECT_TRUE(starter.gestartet.empty());
 
   // A settings error comes after the images and before anything is deleted.

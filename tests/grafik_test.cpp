@@ -270,6 +270,9 @@ class GrafikDecode : public ::testing::Test {
   static constexpr const char* kIdentify = "/usr/bin/identify";
 
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "decoded with the Linux ImageMagick only; the golden files cover the bytes here";
+#endif
     if (!std::filesystem::exists(kConvert) || !std::filesystem::exists(kIdentify)) {
       GTEST_SKIP() << "ImageMagick is not installed at " << kConvert;
     }

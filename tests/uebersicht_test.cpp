@@ -5,6 +5,7 @@
 
 #include "datei_hilfen.h"
 #include "fake_file_system.h"
+#include "platform/pfad.h"
 
 namespace quillmora {
 namespace {
@@ -143,14 +144,15 @@ TEST_F(UebersichtTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
   const Bericht bericht = Lauf();
   EXPECT_TRUE(bericht.Erfolgreich());
   EXPECT_EQ(bericht.warnungen,
-            std::vector<std::string>{"D:/Reisen/Gesperrt/index.htm: Permission denied (left out of the overview)"});
+            std::vector<std::string>{NativerPfad("D:/Reisen/Gesperrt/index.htm") +
+                                     ": Permission denied (left out of the overview)"});
   EXPECT_EQ(Zeilen().size(), 13u);
 
   FakeFileSystem leer;
   EXPECT_EQ(UebersichtLauf(leer, "T", "D:\\Fehlt").fehler,
-            std::vector<std::string>{"D:/Fehlt/abzw.gif: No such file or directory"});
+            std::vector<std::string>{NativerPfad("D:/Fehlt/abzw.gif") + ": No such file or directory"});
   fs.MakeReadOnly(std::string(kOrdner) + "\\index.htm");
-  EXPECT_EQ(Lauf().fehler, std::vector<std::string>{"D:/Reisen/index.htm: Permission denied"});
+  EXPECT_EQ(Lauf().fehler, std::vector<std::string>{NativerPfad("D:/Reisen/index.htm") + ": Permission denied"});
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ constexpr const char* kDraw = "fill black text 3,10 '\u00A9Muster' fill white te
 BefehlsUmfeld Umfeld(std::string arial = kArial) {
   BefehlsUmfeld umfeld;
   umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
-    static const std::map<std::string, std::string> werte{{"ORDNER", "/srv/bilder"}, {"LEER", ""},
-                                                          {"ZWEI", "a.jpg b.jpg"}};
+    static const std::map<std::string, std::string> werte{
+        {"ORDNER", "/srv/bilder"}, {"LEER", ""}, {"ZWEI", "a.jpg b.jpg"}};
     const auto it = werte.find(name);
     return it == werte.end() ? std::nullopt : std::optional(it->second);
   };
@@ -57,7 +57,8 @@ TEST(WizardBefehl, TurnsTheWriterLinesIntoConvertCalls) {
        "/home/anna/C:/Bilder/urlaub_c.jpg"},
       {"C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"C:\\Bilder\\urlaub.jpg\" "
        "\"C:\\Bilder\\urlaub_a.jpg\"",
-       {"-resize", "640x480", in, "/home/anna/C:/Bilder/urlaub_a.jpg"}, "/home/anna/C:/Bilder/urlaub_a.jpg"},
+       {"-resize", "640x480", in, "/home/anna/C:/Bilder/urlaub_a.jpg"},
+       "/home/anna/C:/Bilder/urlaub_a.jpg"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.zeile);
@@ -66,6 +67,8 @@ TEST(WizardBefehl, TurnsTheWriterLinesIntoConvertCalls) {
     EXPECT_EQ(befehl.aufruf.argumente, fall.argumente);
     EXPECT_EQ(befehl.aufruf.eingabe, in);
     EXPECT_EQ(befehl.aufruf.ausgabe, fall.ausgabe);
+    EXPECT_EQ(befehl.aufruf.argumente.at(befehl.aufruf.eingabeIndex), in);
+    EXPECT_EQ(befehl.aufruf.argumente.at(befehl.aufruf.ausgabeIndex), fall.ausgabe);
     EXPECT_FALSE(befehl.aufruf.ohneSchrift);
   }
 }

@@ -1,0 +1,164 @@
+#include "app/progress/fortschritt_fenster.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace quillmora {
+namespace {
+
+QString AlsQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Bilder(int anzahl) { return anzahl == 1 ? QStringLiteral("1 Bild") : QStringLiteral("%1 Bilder").arg(anzahl); }
+
+// "von 9 Bildern": the dative after "von".
+QString VonBildern(int anzahl) {
+  return anzahl == 1 ? QStringLiteral("1 Bild") : QStringLiteral("%1 Bildern").arg(anzahl);
+}
+
+}  // namespace
+
+FortschrittFenster::FortschrittFenster(const QString& ordner, QWidget* parent)
+    : QWidget(parent), ordner_(QDir::cleanPath(ordner)) {
+  const QString name = QFileInfo(ordner_).fileName();
+  setWindowTitle((name.isEmpty() ? ordner_ : name) + QStringLiteral(" – QuillMora"));
+
+  ueberschrift_ = new QLabel(QStringLiteral("Bilder umwandeln in %1").arg(QDir::toNativeSeparators(ordner_)), this);
+  ueberschrift_->setWordWrap(true);
+  QFont fett = ueberschrift_->font();
+  fett.setBold(true);
+  ueberschrift_->setFont(fett);
+
+  balken_ = new QProgressBar(this);
+  balken_->setRange(0, 0);  // moving until the first line starts: the lines are read, an earlier run may end
+  balken_->setFormat(QStringLiteral("%v / %m Bilder"));
+  balken_->setTextVisible(true);
+
+  zustand_ = new QLabel(QStringLiteral("Wird vorbereitet …"), this);
+  zustand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  fehler_ = new QPlainTextEdit(this);
+  fehler_->setReadOnly(true);
+  fehler_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  fehler_->setVisible(false);
+
+  galerie_ = new QPushButton(QStringLiteral("Galerie öffnen"), this);
+  galerie_->setEnabled(false);
+  schliessen_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+  connect(galerie_, &QPushButton::clicked, this, &FortschrittFenster::GalerieOeffnen);
+  connect(schliessen_, &QPushButton::clicked, this, [this] {
+    if (fertig_) {
+      close();
+    } else {
+      Abbrechen();
+    }
+  });
+
+  auto* knoepfe = new QHBoxLayout;
+  knoepfe->addWidget(galerie_);
+  knoepfe->addStretch(1);
+  knoepfe->addWidget(schliessen_);
+  auto* spalte = new QVBoxLayout(this);
+  spalte->addWidget(ueberschrift_);
+  spalte->addWidget(balken_);
+  spalte->addWidget(zustand_);
+  spalte->addWidget(fehler_, 1);
+  spalte->addLayout(knoepfe);
+  resize(520, sizeHint().height());
+}
+
+void FortschrittFenster::Fortschritt(const ScriptProgress& fortschritt) {
+  // A stop asked for before the runner listened is asked again once it runs.
+  if (abbruch_) emit AbbruchGewuenscht();
+  if (balken_->maximum() != fortschritt.bilderGesamt) balken_->setRange(0, fortschritt.bilderGesamt);
+  balken_->setValue(fortschritt.bilderFertig);
+  if (!fortschritt.ok && !fortschritt.begonnen) fehlerhafteBilder_.insert(AlsQString(fortschritt.bild));
+  if (fortschritt.begonnen && !abbruch_) {
+    zustand_->setText(QStringLiteral("Aktuelles Bild: ") + AlsQString(fortschritt.bild));
+  }
+}
+
+void FortschrittFenster::Fertig(const ScriptResult& ergebnis) {
+  fertig_ = true;
+  if (ergebnis.signal != 0 || schliessenNachEnde_) {
+    close();
+    return;
+  }
+  const int bilder = balken_->maximum();  // 0 when no line ran
+  const int fehlerhaft = static_cast<int>(fehlerhafteBilder_.size());
+  const int gelungen = std::max(0, balken_->value() - fehlerhaft);
+  if (bilder == 0) {
+    // Stop the moving bar without claiming work done.
+    balken_->setRange(0, 1);
+    balken_->setTextVisible(false);
+  }
+  QString text;
+  if (ergebnis.gestoppt) {
+    text = QStringLiteral("Abgebrochen: %1 von %2 umgewandelt.").arg(gelungen).arg(VonBildern(bilder));
+  } else if (bilder == 0) {
+    text = ergebnis.meldungen.empty() ? QStringLiteral("Nichts umzuwandeln.") : QStringLiteral("Nichts umgewandelt.");
+  } else if (fehlerhaft == 0) {
+    text = QStringLiteral("Fertig: %1 umgewandelt.").arg(Bilder(gelungen));
+  } else {
+    text = QStringLiteral("Fertig: %1 von %2 umgewandelt, %3 mit Fehlern.")
+               .arg(gelungen)
+               .arg(VonBildern(bilder))
+               .arg(fehlerhaft);
+  }
+  if (ergebnis.uebersprungen > 0) {
+    text += ergebnis.uebersprungen == 1
+                ? QStringLiteral(" 1 Zeile des Skripts nicht ausgeführt.")
+                : QStringLiteral(" %1 Zeilen des Skripts nicht ausgeführt.").arg(ergebnis.uebersprungen);
+  }
+  zustand_->setText(text);
+
+  QStringList zeilen;
+  for (const ScriptMessage& meldung : ergebnis.meldungen) zeilen << AlsQString(MessageText(meldung));
+  for (const std::string& hinweis : ergebnis.hinweise) zeilen << AlsQString(hinweis);
+  if (!zeilen.isEmpty()) {
+    fehler_->setPlainText(zeilen.join(QLatin1Char('\n')));
+    fehler_->setVisible(true);
+    resize(std::max(width(), 640), std::max(height(), 320));
+  }
+
+  galerie_->setEnabled(QFileInfo::exists(ordner_ + QStringLiteral("/index.htm")));
+  schliessen_->setText(QStringLiteral("Schließen"));
+  schliessen_->setEnabled(true);
+  schliessen_->setDefault(true);
+  schliessen_->setFocus();
+}
+
+void FortschrittFenster::closeEvent(QCloseEvent* ereignis) {
+  if (fertig_) {
+    ereignis->accept();
+    return;
+  }
+  // The pictures the runner is writing are removed when it stops; the window goes once they are.
+  schliessenNachEnde_ = true;
+  Abbrechen();
+  ereignis->ignore();
+}
+
+void FortschrittFenster::Abbrechen() {
+  abbruch_ = true;
+  schliessen_->setEnabled(false);
+  zustand_->setText(QStringLiteral("Wird abgebrochen …"));
+  emit AbbruchGewuenscht();
+}
+
+void FortschrittFenster::GalerieOeffnen() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ordner_ + QStringLiteral("/index.htm")));
+}
+
+}  // namespace quillmora

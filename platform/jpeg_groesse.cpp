@@ -1,0 +1,68 @@
+#include "platform/jpeg_groesse.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillmora {
+namespace {
+
+// Reads exactly `n` bytes at `ort`; false at the end of the file or on an error.
+bool Lesen(int fd, off_t ort, unsigned char* ziel, size_t n) {
+  size_t gelesen = 0;
+  while (gelesen < n) {
+    const ssize_t r = pread(fd, ziel + gelesen, n - gelesen, ort + static_cast<off_t>(gelesen));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    gelesen += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// The frame headers: every SOFn but DHT (C4), JPG (C8) and DAC (CC), which share the range.
+bool IstRahmenkopf(unsigned char marke) {
+  return marke >= 0xC0 && marke <= 0xCF && marke != 0xC4 && marke != 0xC8 && marke != 0xCC;
+}
+
+}  // namespace
+
+std::optional<BildGroesse> JpegGroesse(const std::string& pfad) {
+  const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<BildGroesse> groesse;
+  unsigned char kopf[9];
+  off_t ort = 2;
+  if (Lesen(fd, 0, kopf, 2) && kopf[0] == 0xFF && kopf[1] == 0xD8) {
+    // Segments with a length follow one another up to the frame header; the entropy-coded data comes after it.
+    while (Lesen(fd, ort, kopf, 2) && kopf[0] == 0xFF) {
+      const unsigned char marke = kopf[1];
+      if (marke == 0xFF) {  // fill byte
+        ++ort;
+        continue;
+      }
+      if (marke == 0x01 || (marke >= 0xD0 && marke <= 0xD7)) {  // markers without a length
+        ort += 2;
+        continue;
+      }
+      if (marke == 0xD9 || marke == 0xDA) break;  // end of picture or start of scan before any frame header
+      if (!Lesen(fd, ort + 2, kopf, 2)) break;
+      const unsigned laenge = (unsigned{kopf[0]} << 8) | kopf[1];
+      if (laenge < 2) break;
+      if (IstRahmenkopf(marke)) {
+        // Length, precision, height, width.
+        if (laenge < 7 || !Lesen(fd, ort + 2, kopf, 7)) break;
+        const uint32_t hoehe = (uint32_t{kopf[3]} << 8) | kopf[4];
+        const uint32_t breite = (uint32_t{kopf[5]} << 8) | kopf[6];
+        // A height of 0 is given later in a DNL segment; rare enough to leave unknown.
+        if (breite > 0 && hoehe > 0) groesse = BildGroesse{breite, hoehe};
+        break;
+      }
+      ort += 2 + static_cast<off_t>(laenge);
+    }
+  }
+  close(fd);
+  return groesse;
+}
+
+}  // namespace quillmora

@@ -1,0 +1,51 @@
+#pragma once
+// One conversion per gallery folder at a time. A runner holds its folder's lock while it converts; a new runner
+// for the same folder stops the one before it and waits until it has ended, so two never write the same files.
+// The lock files live in the user's runtime or cache folder, never in the gallery.
+#include <functional>
+#include <string>
+
+namespace quillmora {
+
+class LaeuferSperre {
+ public:
+  enum class Stand {
+    Gehalten,      ///< this process holds the folder's lock until the object goes
+    OhneSperre,    ///< no lock file could be used (`Grund` says why); nothing was stopped
+    Abgebrochen,   ///< `abgebrochen` answered true while an earlier runner was still ending
+    NichtBeendet,  ///< an earlier runner did not end even after SIGKILL; `Grund` names it
+  };
+
+  /// Takes the lock of the folder `ordner` (an absolute path) in `sperrOrdner` (made if missing; empty: the
+  /// StandardOrdner). A runner that holds it, or waits for it, gets SIGTERM (its whole process group when it
+  /// leads one, so its convert processes too) and, when it has not ended 10 s later, SIGKILL; of several that
+  /// wait, the newest goes on. `abgebrochen` is asked while waiting. Never throws; the outcome is in `stand`.
+  static LaeuferSperre Erwerben(const std::string& ordner, const std::string& sperrOrdner,
+                                const std::function<bool()>& abgebrochen);
+
+  /// $XDG_RUNTIME_DIR/quillmora, else $XDG_CACHE_HOME/quillmora, else ~/.cache/quillmora; empty without a home.
+  static std::string StandardOrdner();
+
+  /// The lock file of `ordner`: "runner-", a 64-bit hash of the path in hex, ".lock".
+  static std::string Datei(const std::string& sperrOrdner, const std::string& ordner);
+
+  LaeuferSperre(LaeuferSperre&& andere) noexcept;
+  LaeuferSperre& operator=(LaeuferSperre&&) = delete;
+  LaeuferSperre(const LaeuferSperre&) = delete;
+  /// Gives the lock up, and removes its file when no other runner waits for it.
+  ~LaeuferSperre();
+
+  Stand stand() const { return stand_; }
+  const std::string& Grund() const { return grund_; }
+
+ private:
+  LaeuferSperre(Stand stand, std::string grund, int fd, std::string datei)
+      : stand_(stand), grund_(std::move(grund)), fd_(fd), datei_(std::move(datei)) {}
+
+  Stand stand_;
+  std::string grund_;
+  int fd_;
+  std::string datei_;
+};
+
+}  // namespace quillmora

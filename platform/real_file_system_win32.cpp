@@ -1,0 +1,232 @@
+#include "platform/real_file_system.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/pfad.h"
+#include "platform/utf16_win32.h"
+#include "platform/wildcard.h"
+#include "platform/windows_grund_win32.h"
+
+namespace quillmora {
+namespace {
+
+constexpr DWORD kVerborgen = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+class Griff {
+ public:
+  explicit Griff(HANDLE griff) : griff_(griff) {}
+  ~Griff() {
+    if (gueltig()) CloseHandle(griff_);
+  }
+  Griff(const Griff&) = delete;
+  Griff& operator=(const Griff&) = delete;
+  bool gueltig() const { return griff_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return griff_; }
+
+ private:
+  HANDLE griff_;
+};
+
+class Suche {
+ public:
+  explicit Suche(HANDLE griff) : griff_(griff) {}
+  ~Suche() {
+    if (gueltig()) FindClose(griff_);
+  }
+  Suche(const Suche&) = delete;
+  Suche& operator=(const Suche&) = delete;
+  bool gueltig() const { return griff_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return griff_; }
+
+ private:
+  HANDLE griff_;
+};
+
+std::optional<std::wstring> Breit(const std::string& pfad) { return NachUtf16(NativerPfad(pfad)); }
+
+DWORD Attribute(const std::string& pfad) {
+  const std::optional<std::wstring> breit = Breit(pfad);
+  return breit ? GetFileAttributesW(breit->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+// A name inside a folder text as Teilen gives it: "" is the current folder, and a folder that ends in a separator
+// (the root "\", a drive "C:\") gets no second one, which would turn "\x" into the network path "\\x".
+std::string Verbinden(const std::string& ordner, const std::string& name) {
+  if (ordner.empty()) return name;
+  if (ordner.back() == '\\' || ordner.back() == '/') return ordner + name;
+  return ordner + "\\" + name;
+}
+
+// Windows says "path not found" (or, under Wine, "invalid name") when a folder part is a file; POSIX's word for
+// that tells the user more.
+std::string PfadGrund(const std::string& pfad, DWORD fehler) {
+  if (fehler == ERROR_PATH_NOT_FOUND || fehler == ERROR_INVALID_NAME || fehler == ERROR_DIRECTORY) {
+    for (PfadTeile teile = Teilen(pfad); !teile.ordner.empty() && teile.ordner != pfad; teile = Teilen(teile.ordner)) {
+      const DWORD attribute = Attribute(teile.ordner);
+      if (attribute == INVALID_FILE_ATTRIBUTES) continue;
+      if (!(attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Not a directory";
+      break;
+    }
+    if (fehler != ERROR_INVALID_NAME) return WindowsGrund(ERROR_PATH_NOT_FOUND);
+  }
+  return WindowsGrund(fehler);
+}
+
+bool OrdnerFehlt(DWORD fehler) {
+  return fehler == ERROR_PATH_NOT_FOUND || fehler == ERROR_INVALID_NAME || fehler == ERROR_DIRECTORY ||
+         fehler == ERROR_INVALID_DRIVE || fehler == ERROR_BAD_NETPATH || fehler == ERROR_BAD_NET_NAME;
+}
+
+// What a symbolic link or junction stands for: the attributes of its target, nullopt when the target is gone.
+std::optional<DWORD> ZielAttribute(const std::string& pfad) {
+  const std::optional<std::wstring> breit = Breit(pfad);
+  if (!breit) return std::nullopt;
+  Griff ziel(CreateFileW(breit->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!ziel.gueltig() || !GetFileInformationByHandle(ziel.get(), &info)) return std::nullopt;
+  return info.dwFileAttributes;
+}
+
+// Appends the matching names in the order FindNextFileW gives them; returns 0 or the error that stopped the
+// listing, in which case nothing is appended.
+//
+// The pattern goes to FindFirstFileExW as it is, so that it means there what it means to every Windows program:
+// "*.jpg" also finds a name whose 8.3 short name matches (x.jpgx is X~1.JPG). The names that come back are then
+// held against the same pattern, long name or short name: that leaves Windows' answer as it is and takes back
+// only what a listing must not give, such as every name for "*." under Wine, which drops the trailing dot.
+DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+  const PfadTeile teile = Teilen(muster);
+  const std::optional<std::wstring> breit = Breit(muster);
+  if (!breit) return ERROR_NO_UNICODE_TRANSLATION;
+
+  WIN32_FIND_DATAW daten;
+  Suche suche(FindFirstFileExW(breit->c_str(), FindExInfoStandard, &daten, FindExSearchNameMatch, nullptr,
+                               FIND_FIRST_EX_LARGE_FETCH));
+  if (!suche.gueltig()) {
+    const DWORD fehler = GetLastError();
+    // The folder is there and nothing in it matches.
+    return fehler == ERROR_FILE_NOT_FOUND || fehler == ERROR_NO_MORE_FILES ? 0 : fehler;
+  }
+
+  std::vector<std::string> gefunden;
+  do {
+    const std::wstring_view langName = daten.cFileName;
+    if (langName == L"." || langName == L"..") continue;
+    // The attributes of the entry itself: a hidden link stays hidden whatever it points to.
+    if (daten.dwFileAttributes & kVerborgen) continue;
+    const std::string name = AusUtf16(langName);
+    const std::string kurzName = AusUtf16(daten.cAlternateFileName);
+    if (!PasstZuMuster(name, teile.name) && (kurzName.empty() || !PasstZuMuster(kurzName, teile.name))) continue;
+
+    DWORD art = daten.dwFileAttributes;
+    // Links count as what they point to, and a broken one is left out. Only symbolic links and junctions are
+    // followed: opening other reparse points (cloud placeholders) would fetch the file.
+    if ((art & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (daten.dwReserved0 == IO_REPARSE_TAG_SYMLINK || daten.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)) {
+      const std::optional<DWORD> ziel = ZielAttribute(Verbinden(teile.ordner, name));
+      if (!ziel) continue;
+      art = *ziel;
+    }
+    if (art & FILE_ATTRIBUTE_DEVICE) continue;
+    if ((art & FILE_ATTRIBUTE_DIRECTORY) && !mitOrdnern) continue;
+    gefunden.push_back(name);
+  } while (FindNextFileW(suche.get(), &daten));
+
+  if (const DWORD fehler = GetLastError(); fehler != ERROR_NO_MORE_FILES) return fehler;
+  namen.insert(namen.end(), gefunden.begin(), gefunden.end());
+  return 0;
+}
+
+}  // namespace
+
+std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
+  const std::optional<std::wstring> breit = Breit(pfad);
+  if (!breit) return WindowsGrund(ERROR_NO_UNICODE_TRANSLATION);
+
+  DWORD attribute = FILE_ATTRIBUTE_NORMAL;
+  if (const DWORD vorher = GetFileAttributesW(breit->c_str()); vorher != INVALID_FILE_ATTRIBUTES) {
+    if (vorher & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
+    // Windows refuses a read-only file itself; asked here as well because Wine run as root writes through it.
+    if (vorher & FILE_ATTRIBUTE_READONLY) return WindowsGrund(ERROR_ACCESS_DENIED);
+    // CREATE_ALWAYS refuses a hidden or system file unless the call keeps those attributes.
+    if (vorher & kVerborgen) attribute = vorher & kVerborgen;
+  }
+  // No temp file and rename: a file the user made read-only has to refuse the write, not be replaced.
+  Griff datei(CreateFileW(breit->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, attribute, nullptr));
+  if (!datei.gueltig()) return PfadGrund(pfad, GetLastError());
+
+  const char* rest = bytes.data();
+  size_t uebrig = bytes.size();
+  while (uebrig > 0) {
+    const DWORD stueck = static_cast<DWORD>(std::min<size_t>(uebrig, DWORD{1} << 30));
+    DWORD geschrieben = 0;
+    if (!::WriteFile(datei.get(), rest, stueck, &geschrieben, nullptr)) return WindowsGrund(GetLastError());
+    rest += geschrieben;
+    uebrig -= geschrieben;
+  }
+  return "";
+}
+
+std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
+  const std::optional<std::wstring> breit = Breit(pfad);
+  if (!breit) return WindowsGrund(ERROR_NO_UNICODE_TRANSLATION);
+  // Others may go on writing it: a page open in an editor can still be read.
+  Griff datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!datei.gueltig()) {
+    const DWORD fehler = GetLastError();
+    const DWORD attribute = GetFileAttributesW(breit->c_str());
+    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Is a directory";
+    return PfadGrund(pfad, fehler);
+  }
+
+  std::string inhalt;
+  char puffer[64 * 1024];
+  for (;;) {
+    DWORD gelesen = 0;
+    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return WindowsGrund(GetLastError());
+    if (gelesen == 0) break;
+    inhalt.append(puffer, gelesen);
+  }
+  bytes = std::move(inhalt);
+  return "";
+}
+
+std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muster) {
+  const PfadTeile teile = Teilen(muster);
+  std::vector<std::string> fehler;
+  std::vector<std::string> namen;
+  // Listed first, deleted afterwards, so that the search never sees a folder that changes under it.
+  if (const DWORD grund = Auflisten(muster, false, namen); grund != 0) {
+    // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
+    if (!OrdnerFehlt(grund)) {
+      fehler.push_back(NativerPfad(teile.ordner.empty() ? "." : teile.ordner) + ": " + WindowsGrund(grund));
+    }
+    return fehler;
+  }
+  for (const std::string& name : namen) {
+    const std::optional<std::wstring> breit = Breit(Verbinden(teile.ordner, name));
+    if (!breit) continue;
+    // Gone in the meantime is as good as deleted. A read-only file stays, as it does for the del command.
+    if (!DeleteFileW(breit->c_str())) {
+      const DWORD grund = GetLastError();
+      if (grund != ERROR_FILE_NOT_FOUND) fehler.push_back(name + ": " + WindowsGrund(grund));
+    }
+  }
+  return fehler;
+}
+
+std::string RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+  const DWORD fehler = Auflisten(muster, mitOrdnern, namen);
+  return fehler == 0 ? "" : PfadGrund(muster, fehler);
+}
+
+}  // namespace quillmora

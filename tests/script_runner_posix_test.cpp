@@ -1,0 +1,566 @@
+#include "platform/script_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/script_starts.h"
+
+extern char** environ;
+
+namespace quillmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConvert = "/usr/bin/convert";
+constexpr const char* kProgramm = "C:\\Programme\\VisualMagick\\bin\\convert ";
+
+// The start of a baseline JPEG up to its frame header: enough for the runner, which reads no further.
+std::string JpegKopf(unsigned breite, unsigned hoehe) {
+  const auto zwei = [](unsigned wert) { return std::string{static_cast<char>(wert >> 8), static_cast<char>(wert)}; };
+  return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + zwei(hoehe) + zwei(breite) +
+         std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+}
+
+bool WartenBis(const std::function<bool()>& erfuellt) {
+  for (int i = 0; i < 500; ++i) {
+    if (erfuellt()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return erfuellt();
+}
+
+// Runs ImageMagick for real in a fresh folder; the pictures are tiny so that a test takes a fraction of a second.
+class ScriptRunnerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kConvert, X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    std::string muster = (fs::temp_directory_path() / "quillmora-runner-XXXXXX").string();
+    ASSERT_NE(mkdtemp(muster.data()), nullptr);
+    ordner_ = muster;
+  }
+  void TearDown() override {
+    if (!ordner_.empty()) fs::remove_all(ordner_);
+  }
+
+  std::string Pfad(const std::string& name) const { return ordner_ + "/" + name; }
+
+  // Made under a plain name and renamed: convert would read "%d" in the name as a frame number.
+  void Bild(const std::string& name, const char* groesse = "200x150") const {
+    const std::string befehl = std::string(kConvert) + " -size " + groesse + " gradient: '" + Pfad("neu.jpg") + "'";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
+    fs::rename(Pfad("neu.jpg"), Pfad(name));
+  }
+
+  void Datei(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Pfad(name), std::ios::binary) << bytes;
+  }
+
+  // "120x90", or the empty text when the file is no picture.
+  std::string Groesse(const std::string& name) const {
+    // From the folder itself: ImageMagick reads "?" and "[2]" in a name as patterns, and fails elsewhere.
+    const std::string befehl = "cd '" + ordner_ + "' && identify -format '%wx%h' '" + name + "' 2>/dev/null";
+    FILE* rohr = popen(befehl.c_str(), "r");
+    char puffer[64] = {};
+    const size_t n = std::fread(puffer, 1, sizeof puffer - 1, rohr);
+    pclose(rohr);
+    return std::string(puffer, n);
+  }
+
+  // wizard.bat as the gallery writer makes it: the folder text, "\" and the names, CP850 bytes, CR LF.
+  std::string Skript(const std::vector<std::string>& zeilen, const std::string& verzeichnis) const {
+    std::string bytes;
+    for (const std::string& zeile : zeilen) bytes += zeile + "\r\n";
+    Datei("wizard.bat", bytes);
+    return verzeichnis + "\\wizard.bat";
+  }
+  std::string Vorschau(const std::string& dir, const std::string& name, const std::string& vorschau) const {
+    return std::string(kProgramm) + "-size 120x160 \"" + dir + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
+           dir + "\\" + vorschau + "\"";
+  }
+
+  // Hidden files in the folder: what convert was writing and never became a picture.
+  std::vector<std::string> Versteckte() const {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : fs::directory_iterator(ordner_)) {
+      if (eintrag.path().filename().string().starts_with('.')) namen.push_back(eintrag.path().filename());
+    }
+    return namen;
+  }
+
+  // A stand-in for convert: a shell script that gets the output file as its last argument.
+  std::string Programm(const std::string& rumpf) const {
+    fs::create_directories(Pfad("bin"));
+    Datei("bin/convert", "#!/bin/sh\nfor a; do out=$a; done\n" + rumpf);
+    chmod(Pfad("bin/convert").c_str(), 0755);
+    return Pfad("bin/convert");
+  }
+
+  // `quillmora run-script` on the folder's wizard.bat, with the stand-in convert first on PATH and no display;
+  // as the leader of a process group of its own (as the detached runner is), or in this one's.
+  pid_t RunnerStarten(const std::string& skript, bool eigeneGruppe) const {
+    std::vector<std::string> umgebung{"PATH=" + Pfad("bin") + ":/usr/bin:/bin"};
+    for (char** eintrag = environ; *eintrag; ++eintrag) {
+      const std::string_view paar(*eintrag);
+      if (!paar.starts_with("PATH=") && !paar.starts_with("DISPLAY=") && !paar.starts_with("WAYLAND_DISPLAY=")) {
+        umgebung.emplace_back(paar);
+      }
+    }
+    std::vector<char*> umgebungZeiger;
+    for (std::string& e : umgebung) umgebungZeiger.push_back(e.data());
+    umgebungZeiger.push_back(nullptr);
+    std::string programm = QUILLMORA_BINARY, befehl = "run-script", pfad = skript;
+    char* argv[] = {programm.data(), befehl.data(), pfad.data(), nullptr};
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_addopen(&aktionen, 1, Pfad("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&aktionen, 1, 2);
+    posix_spawnattr_t attribute;
+    posix_spawnattr_init(&attribute);
+    if (eigeneGruppe) {
+      posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attribute, 0);
+    }
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &aktionen, &attribute, argv, umgebungZeiger.data()), 0);
+    posix_spawn_file_actions_destroy(&aktionen);
+    posix_spawnattr_destroy(&attribute);
+    return pid;
+  }
+
+  std::vector<pid_t> Pids(const std::string& datei) const {
+    std::ifstream strom(Pfad(datei));
+    std::vector<pid_t> pids;
+    for (pid_t pid; strom >> pid;) pids.push_back(pid);
+    return pids;
+  }
+
+  std::string ordner_;
+};
+
+TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
+  Bild("a.jpg");
+  Bild(
+      "Gr\xC3\xBC\xC3\x9F"
+      "e.jpg",
+      "64x48");  // "Grüße.jpg": a name the script holds in CP850
+  Datei("x.jpg", "no picture\n");
+  const std::string dir = ordner_;
+  const std::string pfad = Skript(
+      {
+          Vorschau(dir, "a.jpg", "a_t.jpg"),
+          std::string(kProgramm) + "\"" + dir +
+              "\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
+              "-draw \"fill black text 3,10 '\xB8Muster' fill white text 3,11 '\xB8Muster'\" \"" +
+              dir + "\\a_c.jpg\"",
+          Vorschau(dir,
+                   "Gr\x81\xE1"
+                   "e.jpg",
+                   "Gr\x81\xE1"
+                   "e_t.jpg"),
+          Vorschau(dir, "x.jpg", "x_t.jpg"),
+          "del *.*",
+          std::string(kProgramm) + "-resize 32x24 \"" + dir + "\\a.jpg\" \"" + dir + "\\a_a.jpg\"",
+      },
+      dir);
+
+  std::vector<ScriptProgress> fortschritte;
+  RunScriptOptions optionen;
+  optionen.programm = kConvert;
+  const ScriptResult ergebnis = RunScript(pfad, optionen, [&](const ScriptProgress& p) { fortschritte.push_back(p); });
+
+  EXPECT_EQ(ergebnis.erledigt, 4);
+  EXPECT_EQ(ergebnis.fehlgeschlagen, 1);
+  EXPECT_EQ(ergebnis.uebersprungen, 1);
+  EXPECT_TRUE(ergebnis.hinweise.empty());
+  EXPECT_FALSE(ergebnis.AllesErledigt());
+  EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
+  EXPECT_EQ(Groesse("a_c.jpg"), "200x150");
+  EXPECT_EQ(Groesse("Gr\xC3\xBC\xC3\x9F"
+                    "e_t.jpg"),
+            "120x90");
+  EXPECT_EQ(Groesse("a_a.jpg"), "32x24");
+  EXPECT_FALSE(fs::exists(Pfad("x_t.jpg")));
+
+  ASSERT_EQ(ergebnis.meldungen.size(), 2u);
+  EXPECT_EQ(ergebnis.meldungen[0].zeile, 4);
+  EXPECT_EQ(ergebnis.meldungen[0].datei, "x_t.jpg");
+  // convert's own message, which names the broken file.
+  EXPECT_NE(ergebnis.meldungen[0].text.find(Pfad("x.jpg")), std::string::npos) << ergebnis.meldungen[0].text;
+  EXPECT_EQ(ergebnis.meldungen[1].zeile, 5);
+  EXPECT_EQ(ergebnis.meldungen[1].text, "not run: not a convert command: del");
+
+  // Every line starts and ends once; a picture counts as done when its last line has ended.
+  ASSERT_EQ(fortschritte.size(), 10u);
+  EXPECT_EQ(fortschritte.back().fertig, 5);
+  EXPECT_EQ(fortschritte.back().gesamt, 5);
+  EXPECT_EQ(fortschritte.back().bilderFertig, 3);
+  EXPECT_EQ(fortschritte.back().bilderGesamt, 3);
+  std::set<std::string> laufend;
+  int fehlschlaege = 0;
+  for (const ScriptProgress& p : fortschritte) {
+    if (p.begonnen) {
+      EXPECT_TRUE(laufend.insert(p.datei).second) << p.datei;
+      continue;
+    }
+    EXPECT_EQ(laufend.erase(p.datei), 1u) << p.datei;
+    if (!p.ok) {
+      ++fehlschlaege;
+      EXPECT_EQ(p.datei, "x_t.jpg");
+      EXPECT_EQ(p.bild, "x.jpg");
+    }
+  }
+  EXPECT_EQ(fehlschlaege, 1);
+  EXPECT_TRUE(Versteckte().empty());
+}
+
+TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) {
+  // Folder text ending in "/" (so "/\" in every path); "%" written as "%%", which ImageMagick must not see as
+  // a frame number either. One command at a time, the lowest limit.
+  // "?" and "[2]" are patterns to ImageMagick, which then reads such a picture only from its own folder.
+  Bild("50%.jpg", "64x48");
+  Bild("p%d.jpg", "64x48");
+  Bild("frage?.jpg", "64x48");
+  Bild("Urlaub [2].jpg", "64x48");
+  const std::string dir = ordner_ + "/";
+  const std::string pfad =
+      Skript({Vorschau(dir, "50%%.jpg", "50%%_t.jpg"), Vorschau(dir, "p%%d.jpg", "p%%d_t.jpg"),
+              Vorschau(dir, "frage?.jpg", "frage?_t.jpg"), Vorschau(dir, "Urlaub [2].jpg", "Urlaub [2]_t.jpg")},
+             dir);
+  RunScriptOptions optionen;
+  optionen.programm = kConvert;
+  optionen.gleichzeitig = 1;
+  const ScriptResult ergebnis = RunScript(pfad, optionen);
+  EXPECT_EQ(ergebnis.erledigt, 4);
+  EXPECT_TRUE(ergebnis.meldungen.empty()) << MessageText(ergebnis.meldungen.front());
+  EXPECT_EQ(Groesse("50%_t.jpg"), "120x90");
+  EXPECT_EQ(Groesse("p%d_t.jpg"), "120x90");
+  EXPECT_EQ(Groesse("frage?_t.jpg"), "120x90");
+  EXPECT_EQ(Groesse("Urlaub [2]_t.jpg"), "120x90");
+}
+
+TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
+  Bild("a.jpg", "64x48");
+  fs::create_directory(Pfad("leer"));
+  const std::string pfad =
+      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "a.jpg", "b_t.jpg"), "echo fertig"}, ordner_);
+  RunScriptOptions optionen;
+  optionen.suchpfad = Pfad("leer");
+  WaitingRunner runner(optionen);
+  EXPECT_EQ(runner.Start(pfad), "ImageMagick is not installed: install the package imagemagick");
+  ASSERT_TRUE(runner.Ergebnis().has_value());
+  const ScriptResult& ergebnis = *runner.Ergebnis();
+  EXPECT_EQ(ergebnis.erledigt, 0);
+  EXPECT_EQ(ergebnis.fehlgeschlagen, 2);
+  EXPECT_EQ(ergebnis.uebersprungen, 1);
+  ASSERT_EQ(ergebnis.meldungen.size(), 2u);
+  EXPECT_EQ(ergebnis.meldungen[1].zeile, 3);
+  EXPECT_EQ(runner.Fehler(), std::vector<std::string>{"line 3: not run: not a convert command: echo"});
+  EXPECT_FALSE(fs::exists(Pfad("a_t.jpg")));
+}
+
+TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
+  fs::create_directory(Pfad("ordner"));
+  for (const auto& [pfad, grund] : {std::pair{ordner_ + "\\fehlt\\wizard.bat", "No such file or directory"},
+                                    std::pair{ordner_ + "\\ordner", "Is a directory"}}) {
+    SCOPED_TRACE(pfad);
+    WaitingRunner runner;
+    EXPECT_EQ(runner.Start(pfad), grund);
+    EXPECT_EQ(MessageText(runner.Ergebnis()->meldungen.at(0)), pfad + ": " + grund);
+    EXPECT_TRUE(runner.Fehler().empty());
+    EXPECT_EQ(runner.Ergebnis()->erledigt + runner.Ergebnis()->fehlgeschlagen, 0);
+  }
+}
+
+TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
+  // The subcommand finds ImageMagick on PATH itself.
+  Bild("a.jpg", "64x48");
+  Datei("x.jpg", "no picture\n");
+  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg")}, ordner_)), 0);
+  EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
+  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(ordner_, "x.jpg", "x_t.jpg")}, ordner_)), 1);
+  EXPECT_EQ(RunScriptCommand(Skript({"format c:"}, ordner_)), 1);
+  EXPECT_EQ(RunScriptCommand(Skript({}, ordner_)), 0);
+}
+
+TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
+  for (const char* datei : {"nur-magick/magick", "beide/convert", "beide/magick", "kaputt/convert"}) {
+    fs::create_directories(fs::path(Pfad(datei)).parent_path());
+    Datei(datei, "#!/bin/sh\n");
+    chmod(Pfad(datei).c_str(), std::string_view(datei) == "kaputt/convert" ? 0644 : 0755);
+  }
+  EXPECT_EQ(FindImageMagick(Pfad("nur-magick")), Pfad("nur-magick/magick"));
+  EXPECT_EQ(FindImageMagick(Pfad("nur-magick") + ":" + Pfad("beide")), Pfad("beide/convert"));
+  EXPECT_EQ(FindImageMagick(Pfad("kaputt")), "");
+  EXPECT_EQ(FindImageMagick(Pfad("fehlt")), "");
+}
+
+// The detached start, with a stand-in for the program that notes how it was started.
+TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
+  const std::string notiz = Pfad("notiz");
+  Datei("programm",
+        "#!/bin/sh\n"
+        "kanaele=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+        "{ echo \"$1|$2\"; echo \"$kanaele\"; cut -d' ' -f6 /proc/$$/stat; } > '" +
+            notiz +
+            ".neu'\n"
+            "mv '" +
+            notiz + ".neu' '" + notiz + "'\n");
+  chmod(Pfad("programm").c_str(), 0755);
+  const std::string skript = Skript({}, ordner_);
+
+  EXPECT_EQ(DetachedRunnerStarter(Pfad("programm")).Start(skript), "");
+  // Nothing to reap: the middle process is gone and the runner is no child of this one.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+
+  for (int i = 0; i < 100 && !fs::exists(notiz); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream datei(notiz);
+  std::stringstream inhalt;
+  inhalt << datei.rdbuf();
+  std::string argumente, eingabe, ausgabe, fehler, sitzung;
+  std::getline(inhalt, argumente);
+  std::getline(inhalt, eingabe);
+  std::getline(inhalt, ausgabe);
+  std::getline(inhalt, fehler);
+  std::getline(inhalt, sitzung);
+  EXPECT_EQ(argumente, "run-script|" + skript);  // the path text unchanged, "\" and all
+  EXPECT_EQ(eingabe, "/dev/null");
+  EXPECT_EQ(ausgabe, "/dev/null");
+  EXPECT_EQ(fehler, "/dev/null");
+  EXPECT_NE(sitzung, std::to_string(getsid(0)));
+}
+
+TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
+  const std::string skript = Skript({}, ordner_);
+  EXPECT_EQ(DetachedRunnerStarter(Pfad("fehlt")).Start(skript),
+            "cannot start " + Pfad("fehlt") + ": No such file or directory");
+  EXPECT_EQ(DetachedRunnerStarter("/bin/true").Start(ordner_ + "\\fehlt\\wizard.bat"), "No such file or directory");
+  EXPECT_NE(DetachedRunnerStarter("").Start(skript), "");
+  EXPECT_EQ(NoStart().Start(ordner_ + "\\fehlt\\wizard.bat"), "");
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
+  // Each stand-in notes its start and end; the most that ran at once follows from the order of the notes.
+  const std::string protokoll = Pfad("protokoll");
+  const std::string programm =
+      Programm("echo + >> '" + protokoll + "'\nsleep 0.05\necho - >> '" + protokoll + "'\necho bild > \"$out\"\n");
+  Datei("gross.jpg", JpegKopf(4000, 3000));
+  std::vector<std::string> ganz, vorschau;
+  for (const char* n : {"1", "2", "3", "4"}) {
+    // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
+    ganz.push_back(std::string(kProgramm) + "\"" + ordner_ + "\\gross.jpg\" -strip \"" + ordner_ + "\\g" + n +
+                   ".jpg\"");
+    vorschau.push_back(Vorschau(ordner_, "gross.jpg", std::string("g") + n + ".jpg"));
+  }
+  struct Fall {
+    const char* name;
+    const std::vector<std::string>& zeilen;
+    uint64_t speicher;
+    int hoechstens;
+  };
+  const Fall faelle[] = {
+      {"no cap but the processors", ganz, uint64_t{1} << 40, 3},
+      {"room for two", ganz, 400'000'000, 2},
+      {"room for none: still one at a time", ganz, 1, 1},
+      {"decoder hints need less", vorschau, 400'000'000, 3},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    fs::remove(protokoll);
+    RunScriptOptions optionen;
+    optionen.programm = programm;
+    optionen.gleichzeitig = 3;
+    optionen.speicher = fall.speicher;
+    const ScriptResult ergebnis = RunScript(Skript(fall.zeilen, ordner_), optionen);
+    EXPECT_EQ(ergebnis.erledigt, 4);
+    EXPECT_TRUE(ergebnis.AllesErledigt());
+    for (const char* datei : {"g1.jpg", "g2.jpg", "g3.jpg", "g4.jpg"}) {
+      EXPECT_TRUE(fs::exists(Pfad(datei))) << datei;
+      fs::remove(Pfad(datei));
+    }
+    std::ifstream notizen(protokoll);
+    int jetzt = 0, meiste = 0;
+    for (std::string notiz; notizen >> notiz;) meiste = std::max(meiste, jetzt += notiz == "+" ? 1 : -1);
+    EXPECT_EQ(jetzt, 0);
+    EXPECT_EQ(meiste, fall.hoechstens);
+  }
+}
+
+TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
+  // The stand-in notes its arguments, writes a part of a picture and ends as the row says.
+  Datei("gross.jpg", JpegKopf(4000, 3000));
+  const std::string in = Pfad("gross.jpg");
+  struct Fall {
+    std::string zeile;
+    const char* ende;
+    std::vector<std::string> argumente;
+    const char* ausgabe;
+    std::string meldung;
+  };
+  const Fall faelle[] = {
+      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"),
+       "exit 0",
+       {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
+        Pfad(".g_t.jpg.quillmora-tmp.jpg")},
+       "g_t.jpg",
+       ""},
+      // The resize line's hint at twice the size, and the exact size a full decode gives.
+      {std::string(kProgramm) + "-resize 640x480 \"" + ordner_ + "\\gross.jpg\" \"" + ordner_ + "\\g_a.JPG\"",
+       "exit 0",
+       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", in, Pfad(".g_a.JPG.quillmora-tmp.JPG")},
+       "g_a.JPG",
+       ""},
+      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"),
+       "echo \"convert: kaputt $out\" >&2; exit 1",
+       {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
+        Pfad(".g_t.jpg.quillmora-tmp.jpg")},
+       nullptr,
+       "convert: kaputt " + Pfad("g_t.jpg")},
+      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
+      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
+      // A picture of several frames (a GIF named .jpg) comes out as NAME-0.EXT, NAME-1.EXT.
+      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"),
+       "rm \"$out\"; printf x > \"${out%.jpg}-0.jpg\"; printf x > \"${out%.jpg}-1.jpg\"",
+       {},
+       nullptr,
+       "convert wrote no output file"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.zeile + " / " + fall.ende);
+    RunScriptOptions optionen;
+    optionen.programm =
+        Programm("printf '%s\\n' \"$@\" > '" + Pfad("argumente") + "'\nprintf teil > \"$out\"\n" + fall.ende + "\n");
+    const ScriptResult ergebnis = RunScript(Skript({fall.zeile}, ordner_), optionen);
+    if (!fall.argumente.empty()) {
+      std::ifstream notiz(Pfad("argumente"));
+      std::vector<std::string> argumente;
+      for (std::string zeile; std::getline(notiz, zeile);) argumente.push_back(zeile);
+      EXPECT_EQ(argumente, fall.argumente);
+    }
+    EXPECT_TRUE(Versteckte().empty());
+    for (const char* datei : {"g_t.jpg", "g_a.JPG"}) {
+      const bool erwartet = fall.ausgabe && std::string_view(fall.ausgabe) == datei;
+      EXPECT_EQ(fs::exists(Pfad(datei)), erwartet) << datei;
+      fs::remove(Pfad(datei));
+    }
+    if (fall.ausgabe) {
+      EXPECT_TRUE(ergebnis.AllesErledigt());
+    } else {
+      EXPECT_EQ(ergebnis.fehlgeschlagen, 1);
+      ASSERT_EQ(ergebnis.meldungen.size(), 1u);
+      EXPECT_EQ(ergebnis.meldungen[0].text, fall.meldung);  // the picture's own name, never the hidden one
+    }
+  }
+}
+
+TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
+  // Sizes where the decoder's rounding would move the fitted size by a pixel (301x200: 64x43 in full, 64x42
+  // from the decoder's 151x100), and a portrait that stores its orientation as a tag, as the writer's line has it.
+  for (const char* groesse : {"301x200", "399x301", "257x193", "129x97", "640x100", "Leuchtturm.jpg"}) {
+    SCOPED_TRACE(groesse);
+    fs::remove(Pfad("b.jpg"));
+    if (std::string_view(groesse).ends_with(".jpg")) {
+      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / groesse, Pfad("b.jpg"));
+    } else {
+      Bild("b.jpg", groesse);
+    }
+    ASSERT_EQ(std::system((std::string(kConvert) + " -resize 64x48 '" + Pfad("b.jpg") + "' -auto-orient '" +
+                           Pfad("voll.jpg") + "'")
+                              .c_str()),
+              0);
+    RunScriptOptions optionen;
+    optionen.programm = kConvert;
+    const ScriptResult ergebnis = RunScript(Skript({std::string(kProgramm) + "-resize 64x48 \"" + ordner_ +
+                                                    "\\b.jpg\" -auto-orient \"" + ordner_ + "\\b_a.jpg\""},
+                                                   ordner_),
+                                            optionen);
+    EXPECT_TRUE(ergebnis.AllesErledigt());
+    EXPECT_EQ(Groesse("b_a.jpg"), Groesse("voll.jpg"));
+  }
+  EXPECT_EQ(Groesse("b_a.jpg"), "48x64");
+}
+
+TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
+  // The stand-in writes a part of its picture and then waits, as a convert of a large photo does.
+  Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
+  Datei("gross.jpg", JpegKopf(4000, 3000));
+  const std::string skript =
+      Skript({Vorschau(ordner_, "gross.jpg", "a_t.jpg"), Vorschau(ordner_, "gross.jpg", "b_t.jpg"),
+              Vorschau(ordner_, "gross.jpg", "c_t.jpg")},
+             ordner_);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fs::remove(Pfad("pids"));
+    const pid_t runner = RunnerStarten(skript, false);
+    ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty() && !Versteckte().empty(); }));
+    kill(runner, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(runner, &status, 0), runner);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
+    EXPECT_TRUE(Versteckte().empty());
+    for (const char* datei : {"a_t.jpg", "b_t.jpg", "c_t.jpg"}) EXPECT_FALSE(fs::exists(Pfad(datei))) << datei;
+  }
+}
+
+TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
+  Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
+  Bild("a.jpg");
+  Bild("b.jpg");
+  const std::string skript =
+      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg")}, ordner_);
+  for (bool eigeneGruppe : {true, false}) {
+    SCOPED_TRACE(eigeneGruppe ? "the earlier runner leads its process group" : "it shares this one's");
+    fs::remove(Pfad("pids"));
+    const pid_t frueher = RunnerStarten(skript, eigeneGruppe);
+    ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty(); }));
+
+    RunScriptOptions optionen;
+    optionen.programm = kConvert;
+    const ScriptResult ergebnis = RunScript(skript, optionen);
+    EXPECT_TRUE(ergebnis.AllesErledigt());
+    EXPECT_TRUE(ergebnis.hinweise.empty());
+
+    // It gave the folder up once its convert processes had ended; the process itself ends right after.
+    int status = 0;
+    ASSERT_EQ(waitpid(frueher, &status, 0), frueher);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
+    EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
+    EXPECT_EQ(Groesse("b_t.jpg"), "120x90");
+    EXPECT_TRUE(Versteckte().empty());
+  }
+
+  // A gallery run stops it before it deletes the derived pictures, and the folder is free afterwards.
+  fs::remove(Pfad("pids"));
+  const pid_t frueher = RunnerStarten(skript, true);
+  ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty(); }));
+  EXPECT_EQ(StopEarlierConversion(ordner_ + "\\"), "");
+  int status = 0;
+  ASSERT_EQ(waitpid(frueher, &status, 0), frueher);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(Versteckte().empty());
+  EXPECT_EQ(StopEarlierConversion(ordner_ + "\\fehlt"), "");
+}
+
+}  // namespace
+}  // namespace quillmora

@@ -1,0 +1,311 @@
+// The file system on Windows (run under Wine in CI): what the POSIX tests cannot show, because there a leading dot
+// hides a name and the wildcard is matched by the program alone.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/real_file_system.h"
+#include "platform/utf16_win32.h"
+
+namespace quillmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& pfad) { return AusUtf16(pfad.wstring()); }
+fs::path Pfad8(const std::string& utf8) { return fs::path(*NachUtf16(utf8)); }
+
+std::string Lesen(const fs::path& pfad) {
+  std::ifstream ein(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+}
+
+void Schreiben(const fs::path& pfad, std::string_view bytes) {
+  std::ofstream aus(pfad, std::ios::binary);
+  aus << bytes;
+}
+
+std::vector<std::string> Sortiert(std::vector<std::string> namen) {
+  std::sort(namen.begin(), namen.end());
+  return namen;
+}
+
+class RealFileSystemWin32Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> zaehler = 0;
+    ordner_ = fs::temp_directory_path() /
+              ("quillmora_win32_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(zaehler++));
+    fs::remove_all(ordner_);
+    ASSERT_TRUE(fs::create_directories(ordner_));
+  }
+
+  void TearDown() override {
+    // Read-only, hidden and system entries refuse to be removed until their attributes are plain again.
+    std::error_code fehler;
+    for (auto it = fs::recursive_directory_iterator(ordner_, fehler); !fehler && it != fs::end(it);
+         it.increment(fehler)) {
+      SetFileAttributesW(it->path().c_str(), it->is_directory() ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+    }
+    fs::remove_all(ordner_, fehler);
+  }
+
+  /// A path as the core builds it, in UTF-8: folder text, "\", name.
+  std::string Pfad(const std::string& name) const { return Utf8(ordner_) + "\\" + name; }
+  fs::path Nativ(const std::string& name) const { return ordner_ / Pfad8(name); }
+
+  void Attribute(const std::string& name, DWORD attribute) {
+    ASSERT_TRUE(SetFileAttributesW(Nativ(name).c_str(), attribute)) << name;
+  }
+
+  std::vector<std::string> Liste(const std::string& muster, bool mitOrdnern) {
+    std::vector<std::string> namen;
+    EXPECT_EQ(dateien_.List(Pfad(muster), mitOrdnern, namen), "") << muster;
+    return namen;
+  }
+
+  /// The short name Windows gave the file; empty when the volume makes none.
+  std::string KurzName(const std::string& name) const {
+    WIN32_FIND_DATAW daten;
+    const HANDLE suche = FindFirstFileW(Nativ(name).c_str(), &daten);
+    if (suche == INVALID_HANDLE_VALUE) return "";
+    FindClose(suche);
+    return AusUtf16(daten.cAlternateFileName);
+  }
+
+  fs::path ordner_;
+  RealFileSystem dateien_;
+};
+
+TEST_F(RealFileSystemWin32Test, BytesPassUntranslatedBothWays) {
+  // No text mode anywhere: CR LF stays CR LF, a lone LF gets no CR, and Ctrl-Z ends nothing.
+  std::string alleBytes = "\r\n\n\r\x1A";
+  for (int b = 0; b < 256; ++b) alleBytes += static_cast<char>(b);
+  std::string gross;
+  for (int i = 0; i < 300'000; ++i) gross += static_cast<char>((i * 7 + i / 251) & 0xFF);
+
+  for (const std::string& bytes : {alleBytes, gross, std::string()}) {
+    SCOPED_TRACE(bytes.size());
+    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes), "");
+    EXPECT_EQ(Lesen(Nativ("film.gif")), bytes);
+    std::string gelesen = "vorher";
+    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen), "");
+    EXPECT_EQ(gelesen, bytes);
+  }
+}
+
+TEST_F(RealFileSystemWin32Test, WriteAndReadReportWhyAndLeaveThingsAlone) {
+  fs::create_directory(Nativ("index.htm"));
+  Schreiben(Nativ("datei"), "bleibt");
+  struct Fall {
+    std::string pfad;
+    std::string grund;
+  };
+  const Fall faelle[] = {
+      {Pfad("index.htm"), "Is a directory"},
+      {Pfad("fehlt\\x.htm"), "No such file or directory"},
+      {Pfad("datei\\x.htm"), "Not a directory"},
+      {Pfad("ung\xFCltig.htm"), "Invalid or incomplete multibyte or wide character"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.pfad);
+    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu"), fall.grund);
+    std::string bytes = "vorher";
+    EXPECT_EQ(dateien_.ReadFile(fall.pfad, bytes), fall.grund);
+    EXPECT_EQ(bytes, "vorher");
+  }
+  EXPECT_TRUE(fs::is_empty(Nativ("index.htm")));
+  EXPECT_FALSE(fs::exists(Nativ("fehlt")));
+  EXPECT_EQ(Lesen(Nativ("datei")), "bleibt");
+}
+
+TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsBytes) {
+  // Wine run as root would write through it as Linux root does; Windows never does.
+  Schreiben(Nativ("wizard.bat"), "old script");
+  Schreiben(Nativ("a_t.jpg"), "old thumbnail");
+  Attribute("wizard.bat", FILE_ATTRIBUTE_READONLY);
+  Attribute("a_t.jpg", FILE_ATTRIBUTE_READONLY);
+
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "Permission denied");
+  EXPECT_EQ(Lesen(Nativ("wizard.bat")), "old script");
+  EXPECT_EQ(dateien_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{"a_t.jpg: Permission denied"});
+  EXPECT_EQ(Lesen(Nativ("a_t.jpg")), "old thumbnail");
+}
+
+TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
+  // A page open in a program that shares it with nobody: a reason POSIX has no word for, so Windows' text.
+  Schreiben(Nativ("index.htm"), "offen");
+  const HANDLE offen = CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(offen, INVALID_HANDLE_VALUE);
+  const std::string grund = dateien_.WriteFile(Pfad("index.htm"), "neu");
+  std::string bytes;
+  const std::string leseGrund = dateien_.ReadFile(Pfad("index.htm"), bytes);
+  CloseHandle(offen);
+
+  EXPECT_NE(grund, "");
+  EXPECT_EQ(grund, leseGrund);
+  EXPECT_EQ(grund.find("Windows error"), std::string::npos) << grund;
+  EXPECT_FALSE(grund.ends_with(".") || grund.ends_with("\n")) << grund;
+  EXPECT_EQ(Lesen(Nativ("index.htm")), "offen");
+}
+
+TEST_F(RealFileSystemWin32Test, HiddenFileIsReplacedAndStaysHidden) {
+  // CREATE_ALWAYS with plain attributes refuses a hidden file on Windows; the page is replaced all the same.
+  Schreiben(Nativ("index.htm"), "a long old page");
+  Attribute("index.htm", FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu"), "");
+  EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
+  EXPECT_TRUE(GetFileAttributesW(Nativ("index.htm").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(RealFileSystemWin32Test, ListLeavesOutHiddenAndSystemEntriesByAttribute) {
+  for (const char* datei : {"a.jpg", "versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
+    Schreiben(Nativ(datei), "x");
+  }
+  for (const char* unter : {"sub", "versteckt", "system"}) fs::create_directory(Nativ(unter));
+  Attribute("versteckt.jpg", FILE_ATTRIBUTE_HIDDEN);
+  Attribute("system.jpg", FILE_ATTRIBUTE_SYSTEM);
+  Attribute("beides.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  Attribute("schreibgeschuetzt.jpg", FILE_ATTRIBUTE_READONLY);
+  Attribute("versteckt", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+  Attribute("system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+
+  EXPECT_EQ(Sortiert(Liste("*.jpg", false)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg"}));
+  EXPECT_EQ(Sortiert(Liste("*", true)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg", "sub"}));
+  EXPECT_EQ(dateien_.DeleteMatching(Pfad("*.jpg")),
+            std::vector<std::string>{"schreibgeschuetzt.jpg: Permission denied"});
+  // Hidden and system pictures are not the gallery's to delete.
+  for (const char* bleibt : {"versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
+    EXPECT_TRUE(fs::exists(Nativ(bleibt))) << bleibt;
+  }
+  EXPECT_FALSE(fs::exists(Nativ("a.jpg")));
+}
+
+TEST_F(RealFileSystemWin32Test, StarDotListsNamesWithoutADotOnly) {
+  // Wine hands back every name for "*." (the trailing dot is dropped as in any Win32 path); Windows does not.
+  for (const char* datei : {"ohne", "a.jpg", "a.b", "liesmich.", "index.htm"}) Schreiben(Nativ(datei), "x");
+  for (const char* unter : {"Reise", "fotos.alt", "Meine Bilder"}) fs::create_directory(Nativ(unter));
+
+  // "liesmich." is the file "liesmich": Windows drops the trailing dot when it makes it.
+  EXPECT_EQ(Sortiert(Liste("*.", false)), (std::vector<std::string>{"liesmich", "ohne"}));
+  EXPECT_EQ(Sortiert(Liste("*.", true)), (std::vector<std::string>{"Meine Bilder", "Reise", "liesmich", "ohne"}));
+}
+
+TEST_F(RealFileSystemWin32Test, StarDotJpgAlsoMatchesByTheShortName) {
+  // The 8.3 name carries the first three letters of the last extension: x.jpgx is X~1.JPG, which "*.jpg" matches,
+  // while x.jpeg is X~1.JPE, which it does not.
+  for (const char* datei : {"a.jpg", "x.jpgx", "y.jpg_alt", "z.jpeg", "b.jpg.bak"}) Schreiben(Nativ(datei), "x");
+  const std::string kurz = KurzName("x.jpgx");
+  if (kurz.empty()) GTEST_SKIP() << "this volume makes no 8.3 names";
+  EXPECT_TRUE(kurz.ends_with(".JPG")) << kurz;
+  EXPECT_TRUE(KurzName("z.jpeg").ends_with(".JPE")) << KurzName("z.jpeg");
+
+  EXPECT_EQ(Sortiert(Liste("*.jpg", false)), (std::vector<std::string>{"a.jpg", "x.jpgx", "y.jpg_alt"}));
+  EXPECT_EQ(Liste("*.jpe", false), std::vector<std::string>{"z.jpeg"});
+}
+
+TEST_F(RealFileSystemWin32Test, NamesTravelAsUtf16BothWays) {
+  // Latin-1 letters, a blank, CJK and a character outside the BMP (a surrogate pair in UTF-16).
+  const std::vector<std::string> namen = {
+      "\xC3\x84rger \xC3\xBC"
+      "ber.jpg",
+      "\xE6\x97\xA5\xE6\x9C\xAC.jpg", "\xF0\x9F\x98\x80.jpg",
+      "Stra\xC3\x9F"
+      "e.jpg"};
+  for (const std::string& name : namen) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(dateien_.WriteFile(Pfad(name), name), "");
+    EXPECT_EQ(Lesen(Nativ(name)), name);
+    std::string bytes;
+    EXPECT_EQ(dateien_.ReadFile(Pfad(name), bytes), "");
+    EXPECT_EQ(bytes, name);
+  }
+  EXPECT_EQ(Sortiert(Liste("*.jpg", false)), Sortiert(namen));
+  fs::create_directory(
+      Nativ("Reise S\xC3\xBC"
+            "d"));
+  Schreiben(Nativ("Reise S\xC3\xBC"
+                  "d") /
+                L"\x00D6l_t.jpg",
+            "x");
+  EXPECT_EQ(Liste("Reise S\xC3\xBC"
+                  "d\\*_t.jpg",
+                  false),
+            std::vector<std::string>{"\xC3\x96l_t.jpg"});
+  EXPECT_EQ(dateien_.DeleteMatching(Pfad("Reise S\xC3\xBC"
+                                         "d\\*_t.jpg")),
+            std::vector<std::string>{});
+  EXPECT_TRUE(
+      fs::is_empty(Nativ("Reise S\xC3\xBC"
+                         "d")));
+}
+
+TEST_F(RealFileSystemWin32Test, ListKeepsTheOrderOfFindNextFile) {
+  for (int i = 0; i < 40; ++i) Schreiben(Nativ("bild" + std::to_string((i * 17) % 40) + ".jpg"), "x");
+  for (const char* unter : {"zweig", "ast"}) fs::create_directory(Nativ(unter));
+
+  std::vector<std::string> roh;
+  WIN32_FIND_DATAW daten;
+  const HANDLE suche = FindFirstFileW((ordner_ / L"*").c_str(), &daten);
+  ASSERT_NE(suche, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring_view name = daten.cFileName;
+    if (name != L"." && name != L"..") roh.push_back(AusUtf16(name));
+  } while (FindNextFileW(suche, &daten));
+  FindClose(suche);
+
+  EXPECT_EQ(Liste("*", true), roh);
+}
+
+TEST_F(RealFileSystemWin32Test, SeparatorsOfAnyKindNameTheSameFile) {
+  fs::create_directory(Nativ("dir"));
+  const std::string basis = Utf8(ordner_);
+  for (const std::string trenner : {"\\", "/\\", "//", "/", "\\\\"}) {
+    SCOPED_TRACE(trenner);
+    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner), "");
+    EXPECT_EQ(Lesen(Nativ("dir") / L"x.jpg"), trenner);
+    std::vector<std::string> namen;
+    EXPECT_EQ(dateien_.List(basis + trenner + "dir" + trenner + "*.jpg", false, namen), "");
+    EXPECT_EQ(namen, std::vector<std::string>{"x.jpg"});
+  }
+  EXPECT_EQ(dateien_.DeleteMatching(basis + "/dir/\\*.jpg"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(Nativ("dir") / L"x.jpg"));
+}
+
+TEST_F(RealFileSystemWin32Test, ListReportsAFolderThatCannotBeListedAndDeleteIgnoresIt) {
+  Schreiben(Nativ("datei"), "x");
+  fs::create_directory(Nativ("leer"));
+  const std::pair<std::string, std::string> faelle[] = {
+      {"fehlt\\*.jpg", "No such file or directory"},
+      {"datei\\*.jpg", "Not a directory"},
+      {"leer\\*.jpg", ""},
+  };
+  for (const auto& [muster, grund] : faelle) {
+    SCOPED_TRACE(muster);
+    std::vector<std::string> namen;
+    EXPECT_EQ(dateien_.List(Pfad(muster), true, namen), grund);
+    EXPECT_TRUE(namen.empty());
+    EXPECT_EQ(dateien_.DeleteMatching(Pfad(muster)), std::vector<std::string>{});
+  }
+}
+
+TEST_F(RealFileSystemWin32Test, DeleteMatchingTakesOnlyOrdinaryFilesOfThatFolder) {
+  for (const char* datei : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", "a_c.jpg"}) Schreiben(Nativ(datei), "x");
+  fs::create_directory(Nativ("ordner_t.jpg"));
+  fs::create_directory(Nativ("sub"));
+  Schreiben(Nativ("sub") / L"s_t.jpg", "x");
+
+  EXPECT_EQ(dateien_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{});
+  std::vector<std::string> rest;
+  for (const auto& eintrag : fs::directory_iterator(ordner_)) rest.push_back(Utf8(eintrag.path().filename()));
+  EXPECT_EQ(Sortiert(rest), (std::vector<std::string>{"a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg", "sub"}));
+  EXPECT_TRUE(fs::exists(Nativ("sub") / L"s_t.jpg"));
+}
+
+}  // namespace
+}  // namespace quillmora

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/script_starts.h"
+#include "platform/utf16_win32.h"
+
+namespace quillmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The starter starts "this program run-script PATH". Started so, this test program stands in for the runner:
+// before any test runs it writes the path it was given next to the script and ends.
+const bool kAlsLaeufer = [] {
+  int anzahl = 0;
+  wchar_t** argumente = CommandLineToArgvW(GetCommandLineW(), &anzahl);
+  if (argumente && anzahl == 3 && std::wstring_view(argumente[1]) == L"run-script") {
+    std::ofstream(fs::path(argumente[2]).concat(L".gestartet"), std::ios::binary) << AusUtf16(argumente[2]);
+    ExitProcess(0);
+  }
+  LocalFree(argumente);
+  return false;
+}();
+
+class ScriptStartWin32Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ordner_ = fs::temp_directory_path() / (L"quillmora start " + std::to_wstring(GetCurrentProcessId()) +
+                                           L" S\x00FC"
+                                           L"d");
+    fs::remove_all(ordner_);
+    ASSERT_TRUE(fs::create_directories(ordner_));
+  }
+  void TearDown() override {
+    std::error_code fehler;
+    fs::remove_all(ordner_, fehler);
+  }
+  fs::path ordner_;
+};
+
+TEST_F(ScriptStartWin32Test, StartsItsOwnProgramAsRunnerAndReturnsAtOnce) {
+  std::ofstream(ordner_ / L"wizard.bat") << "";
+  const std::string skript = AusUtf16(ordner_.wstring()) + "\\wizard.bat";
+  DetachedRunnerStarter starter(OwnExecutable());
+  ASSERT_EQ(starter.Start(skript), "");
+
+  // The path arrives whole, blanks and umlaut included, through the command line of the new process.
+  const fs::path marke = ordner_ / L"wizard.bat.gestartet";
+  const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(marke) && std::chrono::steady_clock::now() < ende) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::ifstream ein(marke, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()), skript);
+}
+
+TEST_F(ScriptStartWin32Test, SaysWhyNothingCouldBeStarted) {
+  std::ofstream(ordner_ / L"wizard.bat") << "";
+  const std::string skript = AusUtf16(ordner_.wstring()) + "\\wizard.bat";
+  EXPECT_EQ(DetachedRunnerStarter(OwnExecutable()).Start(AusUtf16(ordner_.wstring()) + "\\fehlt.bat"),
+            "No such file or directory");
+  EXPECT_EQ(DetachedRunnerStarter("").Start(skript), "the program's own file is not known");
+  const std::string fehlt = AusUtf16(ordner_.wstring()) + "\\fehlt.exe";
+  EXPECT_EQ(DetachedRunnerStarter(fehlt).Start(skript), "cannot start " + fehlt + ": No such file or directory");
+}
+
+TEST(OwnExecutable, IsThisProgram) {
+  const std::string selbst = OwnExecutable();
+  ASSERT_GE(selbst.size(), std::string("quillmora_tests.exe").size());
+  EXPECT_EQ(fs::path(*NachUtf16(selbst)).filename(), fs::path(L"quillmora_tests.exe"));
+  EXPECT_TRUE(fs::exists(fs::path(*NachUtf16(selbst))));
+}
+
+TEST(WaitingRunner, SaysThatThisBuildCannotConvertInsteadOfPretending) {
+  WaitingRunner runner;
+  const std::string grund = runner.Start("C:\\nirgends\\wizard.bat");
+  EXPECT_NE(grund, "");
+  EXPECT_TRUE(runner.Fehler().empty());
+}
+
+}  // namespace
+}  // namespace quillmora
