@@ -1,23 +1,18 @@
 #include "platform/jpeg_groesse.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 
 namespace quillmora {
 namespace {
 
 // Reads exactly `n` bytes at `ort`; false at the end of the file or on an error.
-bool Lesen(int fd, off_t ort, unsigned char* ziel, size_t n) {
-  size_t gelesen = 0;
-  while (gelesen < n) {
-    const ssize_t r = pread(fd, ziel + gelesen, n - gelesen, ort + static_cast<off_t>(gelesen));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    gelesen += static_cast<size_t>(r);
-  }
-  return true;
+bool Lesen(std::ifstream& datei, uint64_t ort, unsigned char* ziel, size_t n) {
+  datei.clear();
+  datei.seekg(static_cast<std::streamoff>(ort));
+  datei.read(reinterpret_cast<char*>(ziel), static_cast<std::streamsize>(n));
+  return datei.gcount() == static_cast<std::streamsize>(n);
 }
 
 // The frame headers: every SOFn but DHT (C4), JPG (C8) and DAC (CC), which share the range.
@@ -28,14 +23,16 @@ bool IstRahmenkopf(unsigned char marke) {
 }  // namespace
 
 std::optional<BildGroesse> JpegGroesse(const std::string& pfad) {
-  const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // The path text is UTF-8; on Windows it becomes the wide name the file system knows.
+  const std::u8string name(pfad.begin(), pfad.end());
+  std::ifstream datei(std::filesystem::path(name), std::ios::binary);
+  if (!datei) return std::nullopt;
   std::optional<BildGroesse> groesse;
   unsigned char kopf[9];
-  off_t ort = 2;
-  if (Lesen(fd, 0, kopf, 2) && kopf[0] == 0xFF && kopf[1] == 0xD8) {
+  uint64_t ort = 2;
+  if (Lesen(datei, 0, kopf, 2) && kopf[0] == 0xFF && kopf[1] == 0xD8) {
     // Segments with a length follow one another up to the frame header; the entropy-coded data comes after it.
-    while (Lesen(fd, ort, kopf, 2) && kopf[0] == 0xFF) {
+    while (Lesen(datei, ort, kopf, 2) && kopf[0] == 0xFF) {
       const unsigned char marke = kopf[1];
       if (marke == 0xFF) {  // fill byte
         ++ort;
@@ -46,22 +43,21 @@ std::optional<BildGroesse> JpegGroesse(const std::string& pfad) {
         continue;
       }
       if (marke == 0xD9 || marke == 0xDA) break;  // end of picture or start of scan before any frame header
-      if (!Lesen(fd, ort + 2, kopf, 2)) break;
+      if (!Lesen(datei, ort + 2, kopf, 2)) break;
       const unsigned laenge = (unsigned{kopf[0]} << 8) | kopf[1];
       if (laenge < 2) break;
       if (IstRahmenkopf(marke)) {
         // Length, precision, height, width.
-        if (laenge < 7 || !Lesen(fd, ort + 2, kopf, 7)) break;
+        if (laenge < 7 || !Lesen(datei, ort + 2, kopf, 7)) break;
         const uint32_t hoehe = (uint32_t{kopf[3]} << 8) | kopf[4];
         const uint32_t breite = (uint32_t{kopf[5]} << 8) | kopf[6];
         // A height of 0 is given later in a DNL segment; rare enough to leave unknown.
         if (breite > 0 && hoehe > 0) groesse = BildGroesse{breite, hoehe};
         break;
       }
-      ort += 2 + static_cast<off_t>(laenge);
+      ort += 2 + uint64_t{laenge};
     }
   }
-  close(fd);
   return groesse;
 }
 

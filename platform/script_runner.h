@@ -13,9 +13,10 @@ namespace quillmora {
 struct RunScriptOptions {
   /// How many commands run at once; 0: one per processor this process may use, counted at run time.
   unsigned gleichzeitig = 0;
-  /// ImageMagick's program; empty: `convert` looked up in `suchpfad`, else `magick`.
+  /// ImageMagick's program; empty: `convert` looked up in `suchpfad`, else `magick` (on Windows as ImageMagickFinden
+  /// finds it, "magick.exe convert" where only magick.exe is there).
   std::string programm;
-  /// Folders to look in, ":" separated; empty: the PATH of the environment.
+  /// Folders to look in, ":" separated (";" on Windows); empty: the PATH of the environment.
   std::string suchpfad;
   /// Memory the running commands may need together, in bytes; 0: half of the machine's. One always runs.
   uint64_t speicher = 0;
@@ -68,15 +69,17 @@ std::string ProgressText(const ScriptProgress& fortschritt);
 std::string MessageText(const ScriptMessage& meldung);
 
 /// The program that converts: `convert` in one of the ":" separated folders, else `magick`; empty when neither.
+/// On Windows the folders are ";" separated and the search is ImageMagickFinden's.
 std::string FindImageMagick(std::string_view suchpfad);
 
 /// Reads the script at the path text (CP850, "\" as separator) and runs every understood line, several at once
 /// within the memory cap, and waits for all of them. First it stops an earlier runner of the script's folder
-/// (LaeuferSperre). convert writes to a hidden name beside the output (".NAME.quillmora-tmp.EXT"), which becomes
+/// (the folder lock). convert writes to a hidden name beside the output (".NAME.quillmora-tmp.EXT"), which becomes
 /// the output's name only when convert succeeded; a failed or stopped line leaves no file. SIGTERM, SIGINT and
-/// SIGHUP stop the run: the running commands are ended, their files removed, and `signal` is set. Never throws:
-/// an unreadable script, a missing ImageMagick and every failed line are in the result. `fortschritt` is called
-/// on this thread when a line starts and when it ends. One RunScript at a time in a process.
+/// SIGHUP (on Windows: Ctrl+C, Ctrl+Break, closing the console, and a newer runner's request) stop the run: the
+/// running commands are ended, their files removed, and `signal` is set. Never throws: an unreadable script, a
+/// missing ImageMagick and every failed line are in the result. `fortschritt` is called on this thread when a
+/// line starts and when it ends. One RunScript at a time in a process.
 ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen = {},
                        const ScriptProgressCallback& fortschritt = {});
 

@@ -12,52 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/laeufer_sperre.h"
 #include "platform/pfad.h"
 #include "platform/script_starts.h"
 
 namespace quillmora {
 namespace {
-
-// Progress on stderr: one line rewritten in place on a terminal, plain lines where it goes to a file or pipe.
-class FortschrittAnzeige {
- public:
-  FortschrittAnzeige() : terminal_(isatty(STDERR_FILENO) == 1) {}
-
-  void operator()(const ScriptProgress& fortschritt) {
-    if (fortschritt.begonnen) return;
-    std::string text = ProgressText(fortschritt);
-    if (!fortschritt.ok) text += " (failed)";
-    if (!terminal_) {
-      std::fprintf(stderr, "%s\n", text.c_str());
-      return;
-    }
-    const size_t laenge = text.size();
-    if (text.size() < breite_) text.append(breite_ - text.size(), ' ');  // wipe the longer line before
-    breite_ = laenge;
-    std::fprintf(stderr, "\r%s", text.c_str());
-    std::fflush(stderr);
-    offen_ = true;
-  }
-
-  /// Ends the rewritten line, so that what follows starts on a line of its own.
-  void Ende() {
-    if (offen_) std::fputc('\n', stderr);
-    offen_ = false;
-  }
-
- private:
-  bool terminal_;
-  bool offen_ = false;
-  size_t breite_ = 0;
-};
-
-ScriptResult MitAnzeige(const std::string& pfad, const RunScriptOptions& optionen) {
-  FortschrittAnzeige anzeige;
-  ScriptResult ergebnis = RunScript(pfad, optionen, [&anzeige](const ScriptProgress& p) { anzeige(p); });
-  anzeige.Ende();
-  return ergebnis;
-}
 
 // Closes every descriptor from `ab` on except `ausser`. Runs between fork and exec: system calls only.
 void AndereSchliessen(int ab, int ausser, long hoechstens) {
@@ -170,51 +129,8 @@ std::string DetachedRunnerStarter::Start(const std::string& pfad) {
   return "";
 }
 
-std::string WaitingRunner::Start(const std::string& pfad) {
-  ergebnis_ = MitAnzeige(pfad, optionen_);
-  // Stopped by a newer run in the folder, or by the user: whatever the caller would write now is that run's.
-  EndBySignal(ergebnis_->signal);
-  // Messages for the whole script (line 0) come first and mean that no line ran.
-  if (!ergebnis_->meldungen.empty() && ergebnis_->meldungen.front().zeile == 0) {
-    return ergebnis_->meldungen.front().text;
-  }
-  return "";
-}
-
-std::vector<std::string> WaitingRunner::Fehler() const {
-  std::vector<std::string> fehler;
-  if (!ergebnis_) return fehler;
-  for (const ScriptMessage& meldung : ergebnis_->meldungen) {
-    if (meldung.zeile > 0) fehler.push_back(MessageText(meldung));
-  }
-  return fehler;
-}
-
-std::string StopEarlierConversion(const std::string& verzeichnis) {
-  char* ordner = realpath(NativerPfad(verzeichnis).c_str(), nullptr);
-  if (ordner == nullptr) return "";
-  // Taking the folder's lock stops whoever holds it; giving it up at once leaves the folder to the new run.
-  const LaeuferSperre sperre = LaeuferSperre::Erwerben(ordner, "", {});
-  std::free(ordner);
-  return sperre.stand() == LaeuferSperre::Stand::NichtBeendet ? sperre.Grund() : "";
-}
-
-void PrintScriptSummary(const ScriptResult& ergebnis) {
-  for (const ScriptMessage& meldung : ergebnis.meldungen) {
-    std::fprintf(stderr, "%s\n", MessageText(meldung).c_str());
-  }
-  for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", hinweis.c_str());
-  if (ergebnis.gestoppt) {
-    std::printf("%d done, %d failed, %d skipped, %d not done: stopped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen,
-                ergebnis.uebersprungen, ergebnis.offen);
-  } else {
-    std::printf("%d done, %d failed, %d skipped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen, ergebnis.uebersprungen);
-  }
-  std::fflush(stdout);
-}
-
 int RunScriptCommand(const std::string& pfad) {
-  const ScriptResult ergebnis = MitAnzeige(pfad, {});
+  const ScriptResult ergebnis = ScriptMitAnzeige(pfad, {});
   PrintScriptSummary(ergebnis);
   EndBySignal(ergebnis.signal);
   return ergebnis.AllesErledigt() ? 0 : 1;

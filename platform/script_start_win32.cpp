@@ -1,57 +1,25 @@
-// The ways of starting wizard.bat on Windows. The runner's own work (reading the script and calling ImageMagick
-// for each line) is built for POSIX only so far; here the runner is started as on POSIX, and it says that it
-// cannot convert yet and which ImageMagick it would use.
+// The ways of starting wizard.bat on Windows: the runner in a console window of its own, or here while the
+// caller waits. The conversion itself is the portable RunScript with the Windows process part.
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <conio.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <optional>
 
-#include "platform/image_magick_win32.h"
+#include "platform/argument_win32.h"
 #include "platform/pfad.h"
+#include "platform/prozess.h"
 #include "platform/script_starts.h"
 #include "platform/utf16_win32.h"
 #include "platform/windows_grund_win32.h"
-#include "platform/wizard_befehl.h"
 
 namespace quillmora {
 namespace {
-
-// One argument as CommandLineToArgvW and the C runtime read it back: quoted when it holds a blank or a quote,
-// backslashes doubled only in front of a quote.
-std::wstring Argument(std::wstring_view argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
-    return std::wstring(argument);
-  }
-  std::wstring ergebnis = L"\"";
-  size_t striche = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++striche;
-      continue;
-    }
-    ergebnis.append(c == L'"' ? striche * 2 + 1 : striche, L'\\');
-    striche = 0;
-    ergebnis += c;
-  }
-  ergebnis.append(striche * 2, L'\\');
-  ergebnis += L'"';
-  return ergebnis;
-}
-
-std::string NichtGebautText() {
-  const std::optional<ImageMagickAufruf> aufruf = ImageMagickFinden(SystemImageMagickUmfeld());
-  if (!aufruf) return KeinImageMagickText();
-  std::string programm = aufruf->programm;
-  for (const std::string& argument : aufruf->vorweg) programm += " " + argument;
-  return "this Windows build cannot run the conversion yet (it would use " + programm +
-         "); write the pages with --no-convert and run wizard.bat with ImageMagick's convert.exe at " +
-         std::string(KonverterProgramm) + ".exe";
-}
 
 // A console that only this process uses was opened for it (by the starter, or a double-click) and closes with it;
 // the user is given the time to read what it says.
@@ -110,23 +78,13 @@ std::string DetachedRunnerStarter::Start(const std::string& pfad) {
   return "";
 }
 
-std::string WaitingRunner::Start(const std::string&) {
-  ergebnis_.reset();
-  return NichtGebautText();
-}
-
-std::vector<std::string> WaitingRunner::Fehler() const {
-  // Start runs no line in this build, so there is never a line to report.
-  return {};
-}
-
 int RunScriptCommand(const std::string& pfad) {
-  std::fprintf(stderr, "%s: %s\n", pfad.c_str(), NichtGebautText().c_str());
-  OffenHalten();
-  return 1;
+  const ScriptResult ergebnis = ScriptMitAnzeige(pfad, {});
+  PrintScriptSummary(ergebnis);
+  // A runner stopped by a newer one closes its window; the user watches the newer one.
+  if (ergebnis.signal == 0) OffenHalten();
+  EndBySignal(ergebnis.signal);
+  return ergebnis.AllesErledigt() ? 0 : 1;
 }
-
-// The Windows build runs no conversion of its own yet, so there is none to end.
-std::string StopEarlierConversion(const std::string&) { return ""; }
 
 }  // namespace quillmora

@@ -1,6 +1,6 @@
 #pragma once
-// The ways of starting wizard.bat on POSIX: in a runner of its own that outlives the program (the window), here
-// while the caller waits (the command line), or not at all.
+// The ways of starting wizard.bat: in a runner of its own that outlives the program (the window), here while the
+// caller waits (the command line), or not at all. One implementation per system (script_start_*.cpp).
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +60,10 @@ class NoStart : public ScriptStarter {
   std::string Start(const std::string&) override { return ""; }
   std::string FruehereBeenden(const std::string& Verzeichnis) override { return StopEarlierConversion(Verzeichnis); }
 };
+
+/// Runs the script with RunScript and shows its progress on stderr: one line rewritten in place on a terminal,
+/// plain lines otherwise.
+ScriptResult ScriptMitAnzeige(const std::string& pfad, const RunScriptOptions& optionen);
 
 /// Names every failed or skipped line and each hint on stderr, then prints "N done, N failed, N skipped" (and
 /// how many were not done when the run was stopped) on stdout.

@@ -7,7 +7,8 @@
 namespace quillmora {
 
 /// Half of the machine's memory (MemTotal in /proc/meminfo, else the physical pages, or the control group's
-/// memory.max where that is lower); 1 GiB when none can be read.
+/// memory.max where that is lower; on Windows the physical memory from GlobalMemoryStatusEx); 1 GiB when none can
+/// be read. Defined with the runner's system part (prozess_*.cpp).
 uint64_t HalberArbeitsspeicher();
 
 /// What one convert of a picture the decoder delivers at `dekodiert` is expected to take at most, in bytes:

@@ -182,7 +182,20 @@ bool ZeichnungVerstanden(std::string_view mvg, std::string& grund) {
   return false;
 }
 
+// A Windows path: "\\server\share\x", "C:\x", "C:x" and "\x" are the system's to resolve and stay; a relative one
+// is read against the working folder, which also keeps "msl:x" from being read as ImageMagick's "format:" prefix.
+std::string AlsWindowsDatei(std::string argument, const BefehlsUmfeld& umfeld) {
+  std::replace(argument.begin(), argument.end(), '/', '\\');
+  const bool laufwerk =
+      argument.size() >= 2 && argument[1] == ':' && std::isalpha(static_cast<unsigned char>(argument[0]));
+  if (laufwerk || argument.starts_with('\\')) return argument;
+  std::string ordner = umfeld.arbeitsordner;
+  if (!ordner.ends_with('\\') && !ordner.ends_with('/')) ordner += '\\';
+  return ordner + argument;
+}
+
 std::string AlsDatei(std::string argument, const BefehlsUmfeld& umfeld) {
+  if (umfeld.windowsPfade) return AlsWindowsDatei(std::move(argument), umfeld);
   std::replace(argument.begin(), argument.end(), '\\', '/');
   if (argument.starts_with('/')) return argument;
   // Absolute, so that a folder called "msl:x" cannot be read as ImageMagick's "format:" prefix.
@@ -253,10 +266,14 @@ WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfe
     }
     std::string wert = argumente[++i];
     if (option->name == "-font") {
-      std::replace(wert.begin(), wert.end(), '\\', '/');
-      if (EndetOhneFall(wert, "/Fonts/arial.ttf")) {
-        // %SystemRoot% is rarely defined outside Windows, so whatever came before does not matter.
-        wert = umfeld.arialErsatz ? umfeld.arialErsatz() : "";
+      std::string schraeg = wert;
+      std::replace(schraeg.begin(), schraeg.end(), '\\', '/');
+      if (!umfeld.windowsPfade) wert = schraeg;
+      if (EndetOhneFall(schraeg, "/Fonts/arial.ttf")) {
+        // %SystemRoot% is rarely defined outside Windows, so whatever came before does not matter there; on
+        // Windows the line's own path stays when the system has Arial.
+        const std::string ersatz = umfeld.arialErsatz ? umfeld.arialErsatz() : "";
+        if (!umfeld.windowsPfade || ersatz.empty()) wert = ersatz;
         if (wert.empty()) {
           aufruf.ohneSchrift = true;
           continue;

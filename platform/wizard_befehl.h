@@ -13,9 +13,13 @@ namespace quillmora {
 struct BefehlsUmfeld {
   /// The value of an environment variable, nullopt when it is not defined.
   std::function<std::optional<std::string>(const std::string& name)> variable;
-  /// Absolute folder that relative file names are read against ("/" separated).
+  /// Absolute folder that relative file names are read against ("/" separated; "\" with `windowsPfade`).
   std::string arbeitsordner;
+  /// false: "\" separates and becomes "/" (POSIX). true: file names are Windows paths and stay as written: a
+  /// drive, UNC or rooted path as it is, a relative one read against `arbeitsordner`.
+  bool windowsPfade = false;
   /// The font file standing in for Windows' Arial; empty when none is installed. Asked only when a line needs it.
+  /// With `windowsPfade` a non-empty answer keeps the line's own font path.
   std::function<std::string()> arialErsatz;
 };
 

@@ -1,0 +1,92 @@
+// What the ways of starting the script share on every system: the progress on the terminal, the waiting
+// runner's outcome and the summary.
+#include <cstdio>
+
+#include "platform/pfad.h"
+#include "platform/prozess.h"
+#include "platform/script_starts.h"
+
+namespace quillmora {
+namespace {
+
+// Progress on stderr: one line rewritten in place on a terminal or console, plain lines where it goes to a file or pipe.
+class FortschrittAnzeige {
+ public:
+  FortschrittAnzeige() : terminal_(StderrIstTerminal()) {}
+
+  void operator()(const ScriptProgress& fortschritt) {
+    if (fortschritt.begonnen) return;
+    std::string text = ProgressText(fortschritt);
+    if (!fortschritt.ok) text += " (failed)";
+    if (!terminal_) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+      return;
+    }
+    const size_t laenge = text.size();
+    if (text.size() < breite_) text.append(breite_ - text.size(), ' ');  // wipe the longer line before
+    breite_ = laenge;
+    std::fprintf(stderr, "\r%s", text.c_str());
+    std::fflush(stderr);
+    offen_ = true;
+  }
+
+  /// Ends the rewritten line, so that what follows starts on a line of its own.
+  void Ende() {
+    if (offen_) std::fputc('\n', stderr);
+    offen_ = false;
+  }
+
+ private:
+  bool terminal_;
+  bool offen_ = false;
+  size_t breite_ = 0;
+};
+
+}  // namespace
+
+ScriptResult ScriptMitAnzeige(const std::string& pfad, const RunScriptOptions& optionen) {
+  FortschrittAnzeige anzeige;
+  ScriptResult ergebnis = RunScript(pfad, optionen, [&anzeige](const ScriptProgress& p) { anzeige(p); });
+  anzeige.Ende();
+  return ergebnis;
+}
+
+std::string WaitingRunner::Start(const std::string& pfad) {
+  ergebnis_ = ScriptMitAnzeige(pfad, optionen_);
+  // Stopped by a newer run in the folder, or by the user: whatever the caller would write now is that run's.
+  EndBySignal(ergebnis_->signal);
+  // Messages for the whole script (line 0) come first and mean that no line ran.
+  if (!ergebnis_->meldungen.empty() && ergebnis_->meldungen.front().zeile == 0) {
+    return ergebnis_->meldungen.front().text;
+  }
+  return "";
+}
+
+std::vector<std::string> WaitingRunner::Fehler() const {
+  std::vector<std::string> fehler;
+  if (!ergebnis_) return fehler;
+  for (const ScriptMessage& meldung : ergebnis_->meldungen) {
+    if (meldung.zeile > 0) fehler.push_back(MessageText(meldung));
+  }
+  return fehler;
+}
+
+std::string StopEarlierConversion(const std::string& verzeichnis) {
+  return FruehereUmwandlungBeenden(NativerPfad(verzeichnis));
+}
+
+void PrintScriptSummary(const ScriptResult& ergebnis) {
+  for (const ScriptMessage& meldung : ergebnis.meldungen) {
+    std::fprintf(stderr, "%s\n", MessageText(meldung).c_str());
+  }
+  for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", hinweis.c_str());
+  if (ergebnis.gestoppt) {
+    std::printf("%d done, %d failed, %d skipped, %d not done: stopped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen,
+                ergebnis.uebersprungen, ergebnis.offen);
+  } else {
+    std::printf("%d done, %d failed, %d skipped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen, ergebnis.uebersprungen);
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace quillmora

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/script_runner.h"
+#include "platform/utf16_win32.h"
+#include "platform/wizard_befehl.h"
+#include "text/codepage.h"
+
+namespace quillmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The stand-in convert.exe the build made, as Windows names it (Wine shows the Linux root as Z:).
+fs::path FakeConvert() {
+  std::string pfad = QUILLMORA_FAKE_CONVERT;
+  if (pfad.starts_with('/')) pfad = "Z:" + pfad;
+  for (char& c : pfad) {
+    if (c == '/') c = '\\';
+  }
+  return fs::path(*NachUtf16(pfad));
+}
+
+std::string Lesen(const fs::path& datei) {
+  std::ifstream strom(datei, std::ios::binary);
+  return {std::istreambuf_iterator<char>(strom), {}};
+}
+
+class ScriptRunnerWin32Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ordner_ = fs::temp_directory_path() / (L"quillmora lauf " + std::to_wstring(GetCurrentProcessId()) +
+                                           L" S\x00FC"
+                                           L"d");
+    fs::remove_all(ordner_);
+    ASSERT_TRUE(fs::create_directories(ordner_));
+    text_ = AusUtf16(ordner_.wstring());
+    for (const char* name : {"a.jpg", "b.jpg", "kaputt.jpg"}) std::ofstream(ordner_ / name, std::ios::binary) << name;
+  }
+  void TearDown() override {
+    std::error_code fehler;
+    fs::remove_all(ordner_, fehler);
+  }
+
+  // wizard.bat as the gallery writer makes it: CP850, CR LF, the fixed convert path, the folder text as typed.
+  std::string Skript(const std::vector<std::string>& zeilen) {
+    std::string text;
+    for (const std::string& zeile : zeilen) text += zeile + "\r\n";
+    const std::optional<std::string> bytes = Kodieren(text, Codepage::Cp850);
+    EXPECT_TRUE(bytes);
+    std::ofstream(ordner_ / L"wizard.bat", std::ios::binary) << bytes.value_or("");
+    return text_ + "\\wizard.bat";
+  }
+  std::string Daumen(const std::string& bild, const std::string& daumen) {
+    return "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"" + text_ + "\\" + bild +
+           "\" -auto-orient -resize 120x120 +profile \"*\" \"" + text_ + "\\" + daumen + "\"";
+  }
+  std::vector<std::string> Namen() {
+    std::vector<std::string> namen;
+    for (const fs::directory_entry& eintrag : fs::directory_iterator(ordner_)) {
+      namen.push_back(AusUtf16(eintrag.path().filename().wstring()));
+    }
+    std::sort(namen.begin(), namen.end());
+    return namen;
+  }
+
+  fs::path ordner_;
+  std::string text_;
+};
+
+TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatSucceeded) {
+  const std::string skript = Skript({
+      Daumen("a.jpg", "a_t.jpg"),
+      "C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"" + text_ + "\\a.jpg\" \"" + text_ + "\\a_a.jpg\"",
+      Daumen("kaputt.jpg", "kaputt_t.jpg"),
+      "echo nicht von uns",
+      Daumen("b.jpg", "50%%_t.jpg"),
+  });
+  RunScriptOptions optionen;
+  optionen.programm = AusUtf16(FakeConvert().wstring());
+  optionen.gleichzeitig = 2;
+  int begonnen = 0, beendet = 0;
+  const ScriptResult ergebnis = RunScript(skript, optionen, [&](const ScriptProgress& p) {
+    (p.begonnen ? begonnen : beendet)++;
+    EXPECT_EQ(p.gesamt, 4);
+  });
+
+  EXPECT_EQ(ergebnis.erledigt, 3);
+  EXPECT_EQ(ergebnis.fehlgeschlagen, 1);
+  EXPECT_EQ(ergebnis.uebersprungen, 1);
+  EXPECT_FALSE(ergebnis.gestoppt);
+  EXPECT_EQ(begonnen, 4);
+  EXPECT_EQ(beendet, 4);
+  ASSERT_EQ(ergebnis.meldungen.size(), 2u);
+  EXPECT_EQ(ergebnis.meldungen[0].zeile, 3);
+  EXPECT_EQ(ergebnis.meldungen[0].datei, "kaputt_t.jpg");
+  // convert's own words, with the output under the name the user knows, never the hidden one.
+  EXPECT_NE(ergebnis.meldungen[0].text.find("Premature end of JPEG file"), std::string::npos);
+  EXPECT_NE(ergebnis.meldungen[0].text.find("`" + text_ + "\\kaputt_t.jpg'"), std::string::npos)
+      << ergebnis.meldungen[0].text;
+  EXPECT_EQ(ergebnis.meldungen[0].text.find("quillmora-tmp"), std::string::npos);
+  EXPECT_EQ(ergebnis.meldungen[1].zeile, 4);
+
+  EXPECT_EQ(Lesen(ordner_ / "a_t.jpg"), "a.jpg");
+  EXPECT_EQ(Lesen(ordner_ / "a_a.jpg"), "a.jpg");
+  EXPECT_EQ(Lesen(ordner_ / "50%_t.jpg"), "b.jpg");  // "%%" in the script is one "%"
+  EXPECT_EQ(Namen(), (std::vector<std::string>{"50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg", "kaputt.jpg",
+                                               "wizard.bat"}));
+}
+
+TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
+  const fs::path bin = ordner_ / L"Image Magick";
+  fs::create_directories(bin);
+  fs::copy_file(FakeConvert(), bin / L"magick.exe");
+  const std::string skript = Skript({Daumen("a.jpg", "a_t.jpg"), Daumen("b.jpg", "b_t.jpg")});
+
+  RunScriptOptions optionen;
+  optionen.suchpfad = AusUtf16((ordner_ / L"leer").wstring()) + ";" + AusUtf16(bin.wstring());
+  const ScriptResult ergebnis = RunScript(skript, optionen);
+  EXPECT_TRUE(ergebnis.AllesErledigt()) << (ergebnis.meldungen.empty() ? "" : MessageText(ergebnis.meldungen[0]));
+  EXPECT_EQ(ergebnis.erledigt, 2);
+  EXPECT_EQ(Lesen(ordner_ / "b_t.jpg"), "b.jpg");
+
+  // Nowhere to be found: one message for the whole script, every line failed, nothing written.
+  fs::remove(bin / L"magick.exe");
+  fs::remove(ordner_ / "a_t.jpg");
+  const ScriptResult ohne = RunScript(skript, optionen);
+  EXPECT_EQ(ohne.fehlgeschlagen, 2);
+  ASSERT_EQ(ohne.meldungen.size(), 1u);
+  EXPECT_EQ(ohne.meldungen[0].zeile, 0);
+  EXPECT_NE(ohne.meldungen[0].text.find("ImageMagick is not installed"), std::string::npos);
+  EXPECT_FALSE(fs::exists(ordner_ / "a_t.jpg"));
+}
+
+TEST(WizardBefehlWindowsPfade, KeepsNativePathsAndReadsRelativeOnesAgainstTheWorkingFolder) {
+  BefehlsUmfeld umfeld;
+  umfeld.windowsPfade = true;
+  umfeld.arbeitsordner = "D:\\Arbeit";
+  std::string arial = "C:\\windows\\Fonts\\arial.ttf";
+  umfeld.arialErsatz = [&arial] { return arial; };
+  struct Fall {
+    std::string datei;
+    std::string erwartet;
+  };
+  for (const Fall& fall : std::vector<Fall>{
+           {"C:\\Bilder\\a.jpg", "C:\\Bilder\\a.jpg"},
+           {"c:/Bilder/a.jpg", "c:\\Bilder\\a.jpg"},
+           {"\\\\server\\fotos\\a.jpg", "\\\\server\\fotos\\a.jpg"},
+           {"\\Bilder\\a.jpg", "\\Bilder\\a.jpg"},
+           {"a.jpg", "D:\\Arbeit\\a.jpg"},
+           {"Urlaub\\a.jpg", "D:\\Arbeit\\Urlaub\\a.jpg"},
+           {"msl:a.jpg", "D:\\Arbeit\\msl:a.jpg"},
+       }) {
+    SCOPED_TRACE(fall.datei);
+    const WizardBefehl befehl = WizardBefehlLesen(
+        "C:\\Programme\\VisualMagick\\bin\\convert \"" + fall.datei + "\" \"" + fall.datei + "\"", umfeld);
+    ASSERT_EQ(befehl.art, WizardBefehl::Art::Aufruf) << befehl.grund;
+    EXPECT_EQ(befehl.aufruf.eingabe, fall.erwartet);
+    EXPECT_EQ(befehl.aufruf.ausgabe, fall.erwartet);
+  }
+
+  // Arial: the line's own path while the system has the font, ImageMagick's default font when not.
+  const std::string stempel =
+      "C:\\Programme\\VisualMagick\\bin\\convert \"C:\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
+      "\"C:\\a_c.jpg\"";
+  umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "SystemRoot") return "C:\\windows";
+    return std::nullopt;
+  };
+  WizardBefehl befehl = WizardBefehlLesen(stempel, umfeld);
+  ASSERT_EQ(befehl.art, WizardBefehl::Art::Aufruf) << befehl.grund;
+  EXPECT_EQ(befehl.aufruf.argumente, (std::vector<std::string>{"C:\\a.jpg", "-font", "C:\\windows\\Fonts\\arial.ttf",
+                                                               "-pointsize", "14", "C:\\a_c.jpg"}));
+  arial.clear();
+  befehl = WizardBefehlLesen(stempel, umfeld);
+  EXPECT_TRUE(befehl.aufruf.ohneSchrift);
+  EXPECT_EQ(befehl.aufruf.argumente, (std::vector<std::string>{"C:\\a.jpg", "-pointsize", "14", "C:\\a_c.jpg"}));
+}
+
+}  // namespace
+}  // namespace quillmora
