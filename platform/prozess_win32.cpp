@@ -4,15 +4,14 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
-#include <cstdio>
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <thread>
