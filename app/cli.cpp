@@ -167,6 +167,8 @@ int Uebersicht(int argc, char** argv) {
 
 }  // namespace
 
+const char* Hilfe() { return kHilfe; }
+
 int CliAusfuehren(int argc, char** argv) {
   const std::string befehl = argc > 1 ? argv[1] : "";
   if (befehl == "--help" || befehl == "-h" || befehl == "help") {

@@ -6,4 +6,7 @@ namespace quillmora {
 /// 0 when everything was written, 1 when a step failed, 2 for a usage or settings error.
 int CliAusfuehren(int argc, char** argv);
 
+/// The usage text of the command line.
+const char* Hilfe();
+
 }  // namespace quillmora

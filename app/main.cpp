@@ -1,12 +1,40 @@
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
 #include "app/cli.h"
 #ifdef QUILLMORA_WITH_QT
 #include "app/window/fenster.h"
 #endif
 
+#ifdef QUILLMORA_WITH_QT
+namespace {
+
+// Where no window can open (a server, a terminal over ssh), Qt would abort; say what works instead.
+bool FensterMoeglich() {
+#if defined(_WIN32) || defined(__APPLE__)
+  return true;
+#else
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* wert = std::getenv(name);
+    if (wert != nullptr && *wert != '\0') return true;
+  }
+  return false;
+#endif
+}
+
+}  // namespace
+#endif
+
 // Without arguments the window; everything else is the command line, which needs no display.
 int main(int argc, char** argv) {
+  if (argc > 1) return quillmora::CliAusfuehren(argc, argv);
 #ifdef QUILLMORA_WITH_QT
-  if (argc == 1) return quillmora::FensterStarten(argc, argv);
+  if (FensterMoeglich()) return quillmora::FensterStarten(argc, argv);
+  std::fprintf(stderr, "quillmora: no display for the window; the command line works without one.\n");
+#else
+  std::fprintf(stderr, "quillmora: this build has no window; the command line works as usual.\n");
 #endif
-  return quillmora::CliAusfuehren(argc, argv);
+  std::fputs(quillmora::Hilfe(), stderr);
+  return 2;
 }

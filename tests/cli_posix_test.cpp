@@ -135,6 +135,16 @@ TEST_F(CliTest, WhatIsNormalExitsZero) {
   EXPECT_NE(hilfe.aus.find("overview FOLDER"), std::string::npos);
 }
 
+TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
+  const std::string befehl = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(QUILLMORA_BINARY) +
+                             " >/dev/null 2>" + Quote((ordner_ / "fehler").string());
+  const int roh = std::system(befehl.c_str());
+  EXPECT_TRUE(WIFEXITED(roh) && WEXITSTATUS(roh) == 2);
+  const std::string fehler = DateiLesen(ordner_ / "fehler");
+  EXPECT_NE(fehler.find("no display"), std::string::npos) << fehler;
+  EXPECT_NE(fehler.find("gallery FOLDER"), std::string::npos) << fehler;
+}
+
 TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
   std::ofstream(ordner_ / "Bilder" / "kaputt.jpg") << "no picture";
   ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:red-blue " +
