@@ -1,9 +1,5 @@
 // The runner's system part on Windows: convert started by CreateProcessW with only its stderr pipe inherited,
 // all of them in one job object that ends them together (also when the runner itself is killed).
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <io.h>
 #include <windows.h>
 

@@ -1,9 +1,5 @@
 // The ways of starting wizard.bat on Windows: the runner in a console window of its own, or here while the
 // caller waits. The conversion itself is the portable RunScript with the Windows process part.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <conio.h>
 #include <io.h>
 #include <windows.h>
