@@ -1,7 +1,7 @@
 // The gallery and overview pages in headless Chromium. Three galleries are made from real JPEGs by the program
 // itself, with the conversion run, and an overview above them; the checks then use the pages as a person would:
-// they look at what loaded and what is shown, click thumbnails and the viewer's areas, and feed the viewer
-// crafted addresses.
+// they look at what loaded and what is shown, click thumbnails and the viewer's areas, step through the viewer
+// by keys and by touch, and feed the viewer crafted addresses.
 //
 // usage: node pages_test.mjs PATH-OF-quillmora
 // Prints one line per check and closes with "N passed, N failed"; exits 1 on any failure. A missing Chromium
@@ -110,14 +110,42 @@ async function farbeAuf(seite, clip) {
   return meanColour(decodePng(await seite.screenshot({ clip })));
 }
 
-// Clicks into a viewer window and tells what followed within a short while: 'load' (a page loaded, the same
-// one included), 'close' (the window closed) or 'nothing'.
-async function klickFolge(fenster, x, y) {
+/// Touches the window through the DevTools protocol, as a touch screen does: from `von` to `bis` ([x, y]) in a few
+/// moves, or a tap when they are the same point.
+async function beruehren(fenster, von, bis) {
+  const cdp = await fenster.context().newCDPSession(fenster);
+  const punkt = (t) => [{ x: von[0] + (bis[0] - von[0]) * t, y: von[1] + (bis[1] - von[1]) * t }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: punkt(0) });
+  if (von[0] !== bis[0] || von[1] !== bis[1]) {
+    for (const t of [0.25, 0.5, 0.75, 1]) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: punkt(t) });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach().catch(() => {});
+}
+
+/// One input into a viewer window: a number clicks at that x, a text presses that key, { tipp: x } taps at that x
+/// and { wisch: [[x, y], [x, y]] } swipes; clicks and taps go to the middle height `y`.
+async function eingeben(fenster, eingabe, y) {
+  if (typeof eingabe === 'number') return fenster.mouse.click(eingabe, y);
+  if (typeof eingabe === 'string') return fenster.keyboard.press(eingabe);
+  if ('tipp' in eingabe) return beruehren(fenster, [eingabe.tipp, y], [eingabe.tipp, y]);
+  return beruehren(fenster, ...eingabe.wisch);
+}
+
+function eingabeText(eingabe) {
+  if (typeof eingabe === 'number') return `click at x ${eingabe}`;
+  if (typeof eingabe === 'string') return `key ${eingabe}`;
+  return 'tipp' in eingabe ? `tap at x ${eingabe.tipp}` : `swipe ${JSON.stringify(eingabe.wisch)}`;
+}
+
+// Gives an input to a viewer window and tells what followed within `warten` milliseconds: 'load' (a page
+// loaded, the same one included), 'close' (the window closed) or 'nothing'.
+async function folgeVon(fenster, eingabe, y, warten = 3000) {
   const folge = Promise.race([
-    fenster.waitForEvent('load', { timeout: 3000 }).then(() => 'load'),
-    fenster.waitForEvent('close', { timeout: 3000 }).then(() => 'close'),
+    fenster.waitForEvent('load', { timeout: warten }).then(() => 'load'),
+    fenster.waitForEvent('close', { timeout: warten }).then(() => 'close'),
   ]).catch(() => (fenster.isClosed() ? 'close' : 'nothing'));
-  await fenster.mouse.click(x, y).catch((e) => {
+  await eingeben(fenster, eingabe, y).catch((e) => {
     if (!fenster.isClosed()) throw e;
   });
   return folge;
@@ -135,7 +163,7 @@ async function viewerZustand(fenster) {
       natur: bild ? [bild.naturalWidth, bild.naturalHeight] : null,
       groesse: bild ? [bild.width, bild.height] : null,
       areas: [...document.querySelectorAll('map[name="picture"] area')].map((a) =>
-        [a.shape, a.coords, a.getAttribute('href'), a.title]),
+        [a.shape, a.coords, a.getAttribute('href'), a.title, a.alt]),
     };
   });
 }
@@ -284,33 +312,34 @@ async function pruefeIndex(browser, galerie) {
   return { seite, reihenfolge };
 }
 
-/// Walks the viewer with clicks at x and checks each outcome: 'prev', 'next', 'same' (the first or last picture
-/// stays) or 'close'.
+/// Walks the viewer with inputs (see `eingeben`) and checks each outcome: 'prev', 'next', 'first', 'last', 'same'
+/// (the page loads again with its picture), 'stay' (nothing happens) or 'close'.
 async function pruefeBlaettern(seite, galerie, reihenfolge, start, schritte) {
   const W = galerie.breite, H = galerie.hoehe;
   let fenster = await thumbnailOeffnen(seite, start + 1);
   let index = start;
   try {
-    for (const [x, erwartet] of schritte) {
+    for (const [eingabe, erwartet] of schritte) {
       if (fenster.isClosed()) {
         await fensterZu(seite);
         fenster = await thumbnailOeffnen(seite, index + 1);
       }
-      const vorbei = `click at x ${x} on picture ${index}`;
-      const ausgang = await klickFolge(fenster, x, Math.floor(H / 2));
+      const vorbei = `${eingabeText(eingabe)} on picture ${index}`;
+      // Nothing should follow a 'stay': a second and a half is long enough for a page to start loading.
+      const ausgang = await folgeVon(fenster, eingabe, Math.floor(H / 2), erwartet === 'stay' ? 1500 : 3000);
       if (erwartet === 'close') {
         assert.equal(ausgang, 'close', `${vorbei}: window not closed`);
         continue;
       }
-      assert.equal(ausgang, 'load', `${vorbei}: no new page (${ausgang})`);
-      index = { prev: index - 1, next: index + 1, same: index }[erwartet];
+      assert.equal(ausgang, erwartet === 'stay' ? 'nothing' : 'load', `${vorbei}: ${ausgang}`);
+      index = { prev: index - 1, next: index + 1, first: 0, last: reihenfolge.length - 1 }[erwartet] ?? index;
       await assertViewerZeigt(fenster, galerie, reihenfolge, index);
       const vor = Math.floor(W / 4), nach = vor * 3;
       const zurueck = Math.max(index - 1, 0), weiter = Math.min(index + 1, reihenfolge.length - 1);
       assert.deepEqual((await viewerZustand(fenster)).areas, [
-        ['rect', `0,0,${vor - 1},${H}`, `picture.htm?${zurueck}&${W}&${H}`, 'vorheriges Bild'],
-        ['rect', `${vor},0,${nach},${H}`, 'javascript:window.close()', SCHLIESSEN],
-        ['rect', `${nach + 1},0,${W},${H}`, `picture.htm?${weiter}&${W}&${H}`, 'naechstes Bild'],
+        ['rect', `0,0,${vor - 1},${H}`, `picture.htm?${zurueck}&${W}&${H}`, 'vorheriges Bild', 'zurück'],
+        ['rect', `${vor},0,${nach},${H}`, 'javascript:window.close()', SCHLIESSEN, 'schließen'],
+        ['rect', `${nach + 1},0,${W},${H}`, `picture.htm?${weiter}&${W}&${H}`, 'naechstes Bild', 'weiter'],
       ], `${vorbei}: the areas`);
     }
   } finally {
@@ -339,7 +368,7 @@ async function pruefeViewerOhneAbfrage(seite) {
   assert.deepEqual(z.groesse, [800, 600]);
   assert.equal(z.titel, SCHLIESSEN);
   assert.equal(z.link, 'javascript:window.close()');
-  assert.equal(await klickFolge(fenster, 400, 300), 'close', 'a click on blank.gif does not close the window');
+  assert.equal(await folgeVon(fenster, 400, 300), 'close', 'a click on blank.gif does not close the window');
   await fensterZu(seite);
 }
 
@@ -382,6 +411,10 @@ async function pruefeAngriffe(browser, galerie, reihenfolge) {
     for (const href of z.hrefs) {
       assert.match(href, /^(picture\.htm\?\d+&\d+&\d+|javascript:window\.close\(\))$/, `${was}: area link ${href}`);
     }
+    const taste = bild === reihenfolge.at(-1) ? 'ArrowLeft' : 'ArrowRight';
+    await Promise.all([seite.waitForEvent('load'), seite.keyboard.press(taste)]);
+    assert.match(new URL(seite.url()).search, /^\?\d+&\d+&\d+$/, `${was}: ${taste} led to ${seite.url()}`);
+    assert.equal((await aufbau()).elemente, gut.elemente, `${was}: ${taste} led to another page`);
   }
   // The number is held to the list: far past the end shows the last picture, below 0 the first.
   await seite.goto(`${basis}?99&640&480`);
@@ -391,6 +424,23 @@ async function pruefeAngriffe(browser, galerie, reihenfolge) {
   await seite.waitForTimeout(200);
   assert.deepEqual(meldungen, [], 'a crafted query opened a dialog');
   await seite.close();
+}
+
+/// Fails unless the viewer at each index loads the given neighbours' files ahead, without any input.
+async function pruefeVorladen(browser, galerie, reihenfolge, faelle) {
+  const fehler = [];
+  for (const [index, nachbarn] of faelle) {
+    const seite = await browser.newPage();
+    const geladen = new Set();
+    seite.on('requestfinished', (r) => geladen.add(fileURLToPath(r.url())));
+    await seite.goto(`${pathToFileURL(path.join(galerie.pfad, 'picture.htm')).href}?${index}&${galerie.breite}&${galerie.hoehe}`);
+    const dateien = nachbarn.map((k) => path.join(galerie.pfad, galerie.zeigt(reihenfolge[k])));
+    for (let warten = 0; warten < 50 && !dateien.every((d) => geladen.has(d)); ++warten) await seite.waitForTimeout(100);
+    const fehlen = dateien.filter((d) => !geladen.has(d)).map((d) => path.basename(d));
+    if (fehlen.length > 0) fehler.push(`picture ${index}: ${fehlen.join(', ')} not loaded ahead`);
+    await seite.close();
+  }
+  assert.deepEqual(fehler, []);
 }
 
 async function pruefeUebersicht(browser, eltern) {
@@ -510,6 +560,26 @@ async function main() {
         [161, 'same'], [487, 'next'], [649, 'next'], [500, 'same'], [0, 'prev'], [161, 'prev'],
         [162, 'close'], [486, 'close'],
       ]));
+
+    await check(`gallery "${a.ordner}", viewer by keys: arrows and Page Up/Down step, Home/End, Escape closes`, () =>
+      pruefeBlaettern(indexA.seite, a, indexA.reihenfolge, 1, [
+        ['ArrowLeft', 'prev'], ['ArrowLeft', 'stay'], ['PageUp', 'stay'], ['Home', 'stay'], ['PageDown', 'next'],
+        ['ArrowRight', 'next'], ['End', 'last'], ['ArrowRight', 'stay'], ['PageDown', 'stay'], ['End', 'stay'],
+        ['PageUp', 'prev'], ['Control+ArrowRight', 'stay'], ['Home', 'first'], ['Escape', 'close'], ['End', 'last'],
+        ['Escape', 'close'],
+      ]));
+
+    await check(`gallery "${b.ordner}", viewer by touch: a swipe steps, a tap hits the areas`, () =>
+      pruefeBlaettern(indexB.seite, b, indexB.reihenfolge, 0, [
+        [{ wisch: [[200, 200], [450, 210]] }, 'stay'], [{ wisch: [[450, 200], [200, 190]] }, 'next'],
+        [{ wisch: [[300, 100], [340, 400]] }, 'stay'], [{ wisch: [[600, 200], [100, 200]] }, 'next'],
+        [{ wisch: [[500, 200], [250, 200]] }, 'stay'], [{ wisch: [[100, 300], [400, 300]] }, 'prev'],
+        [{ tipp: 600 }, 'next'], [{ tipp: 600 }, 'same'], [{ tipp: 50 }, 'prev'], [{ tipp: 325 }, 'close'],
+      ]));
+
+    await check(`gallery "${a.ordner}", viewer: the neighbouring pictures load ahead`, () =>
+      pruefeVorladen(browser.context, a, indexA.reihenfolge,
+        [[3, [2, 4]], [0, [1]], [letzterA, [letzterA - 1]]]));
 
     await check('viewer without a query: blank.gif at 800 x 600, a link that closes the window', () =>
       pruefeViewerOhneAbfrage(indexA.seite));
