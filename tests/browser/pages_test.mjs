@@ -117,7 +117,9 @@ async function beruehren(fenster, von, bis) {
   const punkt = (t) => [{ x: von[0] + (bis[0] - von[0]) * t, y: von[1] + (bis[1] - von[1]) * t }];
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: punkt(0) });
   if (von[0] !== bis[0] || von[1] !== bis[1]) {
-    for (const t of [0.25, 0.5, 0.75, 1]) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: punkt(t) });
+    for (const t of [0.25, 0.5, 0.75, 1]) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: punkt(t) });
+    }
   }
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach().catch(() => {});
@@ -428,14 +430,17 @@ async function pruefeAngriffe(browser, galerie, reihenfolge) {
 
 /// Fails unless the viewer at each index loads the given neighbours' files ahead, without any input.
 async function pruefeVorladen(browser, galerie, reihenfolge, faelle) {
+  const basis = pathToFileURL(path.join(galerie.pfad, 'picture.htm')).href;
   const fehler = [];
   for (const [index, nachbarn] of faelle) {
     const seite = await browser.newPage();
     const geladen = new Set();
     seite.on('requestfinished', (r) => geladen.add(fileURLToPath(r.url())));
-    await seite.goto(`${pathToFileURL(path.join(galerie.pfad, 'picture.htm')).href}?${index}&${galerie.breite}&${galerie.hoehe}`);
+    await seite.goto(`${basis}?${index}&${galerie.breite}&${galerie.hoehe}`);
     const dateien = nachbarn.map((k) => path.join(galerie.pfad, galerie.zeigt(reihenfolge[k])));
-    for (let warten = 0; warten < 50 && !dateien.every((d) => geladen.has(d)); ++warten) await seite.waitForTimeout(100);
+    for (let warten = 0; warten < 50 && !dateien.every((d) => geladen.has(d)); ++warten) {
+      await seite.waitForTimeout(100);
+    }
     const fehlen = dateien.filter((d) => !geladen.has(d)).map((d) => path.basename(d));
     if (fehlen.length > 0) fehler.push(`picture ${index}: ${fehlen.join(', ')} not loaded ahead`);
     await seite.close();
