@@ -163,7 +163,8 @@ TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.argumente);
-    const std::string befehl = "cd " + Quote(ordner_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+    const std::string befehl = "cd " + Quote(ordner_.string()) +
+                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                                std::string(QUILLMORA_BINARY) + " " + fall.argumente + " >/dev/null 2>fehler";
     const int roh = std::system(befehl.c_str());
     EXPECT_TRUE(WIFEXITED(roh) && WEXITSTATUS(roh) == 2);

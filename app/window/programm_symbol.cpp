@@ -23,15 +23,15 @@ struct Form {
 
 const std::vector<Form>& Formen() {
   static const std::vector<Form> formen = {
-      {false, 6, 6, 4, 3, kRot},          // release button
-      {false, 11, 5, 10, 5, kGrau},       // viewfinder hump
-      {false, 3, 9, 25, 16, kGrau},       // body
-      {false, 3, 21, 25, 1, kSchwarz},    // grip band
-      {false, 22, 11, 4, 2, kWeiss},      // flash window
-      {true, 15, 17, 7, 7, kHellgrau},    // lens: mount, barrel, glass, reflection
-      {true, 15, 17, 5, 5, kSchwarz},
-      {true, 15, 17, 3, 3, kBlau},
-      {false, 13, 15, 2, 2, kWeiss, false},
+      {false, 6, 6, 4, 3, kRot},             // release button
+      {false, 11, 5, 10, 5, kGrau},          // viewfinder hump
+      {false, 3, 9, 25, 16, kGrau},          // body
+      {false, 3, 21, 25, 1, kSchwarz},       // grip band
+      {false, 22, 11, 4, 2, kWeiss},         // flash window
+      {true, 15, 17, 7, 7, kHellgrau},       // lens: mount
+      {true, 15, 17, 5, 5, kSchwarz},        // barrel
+      {true, 15, 17, 3, 3, kBlau},           // glass
+      {false, 13, 15, 2, 2, kWeiss, false},  // reflection
   };
   return formen;
 }
@@ -39,7 +39,8 @@ const std::vector<Form>& Formen() {
 // Where the shape lies in smooth drawing: an outline's 1-pixel line is centred on the middle of the border pixels.
 QRectF Flaeche(const Form& form) {
   const double rand = form.umrandet ? 0.5 : 0.0;
-  if (form.kreis) return QRectF(form.x - form.breite + rand, form.y - form.hoehe + rand, 2.0 * form.breite, 2.0 * form.hoehe);
+  if (form.kreis)
+    return QRectF(form.x - form.breite + rand, form.y - form.hoehe + rand, 2.0 * form.breite, 2.0 * form.hoehe);
   return QRectF(form.x + rand, form.y + rand, form.breite, form.hoehe);
 }
 
@@ -85,7 +86,8 @@ QByteArray ProgrammBildSvg() {
   QByteArray svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n"
-      "  <rect width=\"32\" height=\"32\" fill=\"" + kCyan.name().toLatin1() + "\"/>\n";
+      "  <rect width=\"32\" height=\"32\" fill=\"" +
+      kCyan.name().toLatin1() + "\"/>\n";
   for (const Form& form : Formen()) {
     const QRectF f = Flaeche(form);
     const QByteArray farbe = " fill=\"" + form.farbe.name().toLatin1() + "\"" +
