@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "gallery/galerie_lauf.h"
@@ -22,7 +25,7 @@ namespace {
 
 constexpr const char* kHilfe =
     "Usage:\n"
-    "  quillmora                          open the main window\n"
+    "  quillmora [FOLDER]                 open the main window (showing FOLDER, an existing folder)\n"
     "  quillmora gallery FOLDER [options] make a gallery of FOLDER's *.jpg pictures (what \"Start\" does)\n"
     "      --title TEXT       page title (default \"Meine Bilder\")\n"
     "      --columns TEXT     thumbnails per row (default 5)\n"
@@ -169,6 +172,17 @@ int Uebersicht(int argc, char** argv) {
 
 const char* Hilfe() { return kHilfe; }
 
+bool NurOrdner(int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string arg = argv[1];
+  // A command wins over a folder of the same name in the working folder.
+  for (const char* befehl : {"gallery", "overview", "run-script", "help", "-h", "--help", "--version"}) {
+    if (arg == befehl) return false;
+  }
+  std::error_code fehler;
+  return std::filesystem::is_directory(arg, fehler);
+}
+
 int CliAusfuehren(int argc, char** argv) {
   const std::string befehl = argc > 1 ? argv[1] : "";
   if (befehl == "--help" || befehl == "-h" || befehl == "help") {
@@ -191,7 +205,9 @@ int CliAusfuehren(int argc, char** argv) {
     return RunScriptCommand(argv[2]);
 #endif
   }
-  return Nutzungsfehler(befehl.empty() ? "no command given" : "unknown command " + befehl);
+  if (befehl.empty()) return Nutzungsfehler("no command given");
+  if (argc == 2) return Nutzungsfehler("'" + befehl + "' is neither a command nor a folder");
+  return Nutzungsfehler("unknown command " + befehl);
 }
 
 }  // namespace quillmora

@@ -26,11 +26,12 @@ bool FensterMoeglich() {
 }  // namespace
 #endif
 
-// Without arguments the window; everything else is the command line, which needs no display.
+// Without arguments, or with just a folder, the window; everything else is the command line, which needs no display.
 int main(int argc, char** argv) {
-  if (argc > 1) return quillmora::CliAusfuehren(argc, argv);
+  const bool mitOrdner = quillmora::NurOrdner(argc, argv);
+  if (argc > 1 && !mitOrdner) return quillmora::CliAusfuehren(argc, argv);
 #ifdef QUILLMORA_WITH_QT
-  if (FensterMoeglich()) return quillmora::FensterStarten(argc, argv);
+  if (FensterMoeglich()) return quillmora::FensterStarten(argc, argv, mitOrdner ? argv[1] : "");
   std::fprintf(stderr, "quillmora: no display for the window; the command line works without one.\n");
 #else
   std::fprintf(stderr, "quillmora: this build has no window; the command line works as usual.\n");

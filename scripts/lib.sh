@@ -20,6 +20,10 @@ qm_install() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The Debian package: dpkg-shlibdeps for its dependencies; lintian and the validators for its check.
+QM_PACKAGE_PACKAGES=(dpkg-dev file)
+QM_PACKAGE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db bash-completion)
+
 # The browser tests: Debian's Chromium, and playwright-core from npm (tests/browser/package-lock.json) to drive it.
 QM_BROWSER_PACKAGES=(chromium)
 

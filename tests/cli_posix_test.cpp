@@ -145,6 +145,34 @@ TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
   EXPECT_NE(fehler.find("gallery FOLDER"), std::string::npos) << fehler;
 }
 
+// A folder alone opens the window (here: says that there is no display for it); a command wins over a folder of the
+// same name, and a single argument that is neither is named.
+TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
+  fs::create_directories(ordner_ / "gallery");
+  std::ofstream(ordner_ / "bild.jpg") << "no folder";
+  struct Fall {
+    std::string argumente;
+    std::string meldung;
+  };
+  const Fall faelle[] = {
+      {Bilder(), "no display for the window"},
+      {".", "no display for the window"},
+      {"gallery", "FOLDER is missing"},
+      {"bild.jpg", "'bild.jpg' is neither a command nor a folder"},
+      {"fehlt", "'fehlt' is neither a command nor a folder"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.argumente);
+    const std::string befehl = "cd " + Quote(ordner_.string()) +
+                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                               std::string(QUILLMORA_BINARY) + " " + fall.argumente + " >/dev/null 2>fehler";
+    const int roh = std::system(befehl.c_str());
+    EXPECT_TRUE(WIFEXITED(roh) && WEXITSTATUS(roh) == 2);
+    const std::string fehler = DateiLesen(ordner_ / "fehler");
+    EXPECT_NE(fehler.find(fall.meldung), std::string::npos) << fehler;
+  }
+}
+
 TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
   std::ofstream(ordner_ / "Bilder" / "kaputt.jpg") << "no picture";
   ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:red-blue " +

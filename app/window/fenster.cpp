@@ -1,6 +1,7 @@
 #include "app/window/fenster.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include "app/window/programm_symbol.h"
 #include "app/window/quillmora.h"
@@ -9,15 +10,17 @@
 
 namespace quillmora {
 
-int FensterStarten(int& argc, char** argv) {
+int FensterStarten(int& argc, char** argv, const std::string& ordner) {
   QApplication app(argc, argv);
   app.setApplicationName("QuillMora");
   app.setWindowIcon(ProgrammSymbol());
+  // The task bar finds the icon and the name through the installed desktop entry.
+  app.setDesktopFileName("quillmora");
 
   RealFileSystem fs;
   // The script runs in a process of its own that outlives the window; nothing waits for it.
   DetachedRunnerStarter starter(OwnExecutable());
-  Quillmora fenster(fs, starter);
+  Quillmora fenster(fs, starter, QFile::decodeName(ordner.c_str()));
   fenster.show();
   return app.exec();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Start-up of the window, for main() when the program gets no arguments.
+// Start-up of the window, for main() when the program gets no arguments or just a folder.
+#include <string>
 
 namespace quillmora {
 
-/// Shows the main window and runs the event loop until it is closed; returns the exit code.
-int FensterStarten(int& argc, char** argv);
+/// Shows the main window on `ordner` (the working folder when it is empty) and runs the event loop until the window
+/// is closed; returns the exit code.
+int FensterStarten(int& argc, char** argv, const std::string& ordner);
 
 }  // namespace quillmora

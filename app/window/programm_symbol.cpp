@@ -2,41 +2,106 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <vector>
 
 namespace quillmora {
+namespace {
+
+// Colours of the 16-colour palette only.
+const QColor kCyan(0, 255, 255), kGrau(128, 128, 128), kHellgrau(192, 192, 192), kSchwarz(0, 0, 0),
+    kWeiss(255, 255, 255), kBlau(0, 0, 255), kRot(255, 0, 0);
+
+// One shape in the 32 x 32 pixel grid. An outlined rectangle covers the pixels x to x + breite (a black 1-pixel
+// border and the fill inside), as QPainter draws it without antialiasing; a circle is given by its centre pixel and
+// radius; a shape without outline covers exactly breite x hoehe pixels.
+struct Form {
+  bool kreis;
+  int x, y, breite, hoehe;
+  QColor farbe;
+  bool umrandet = true;
+};
+
+const std::vector<Form>& Formen() {
+  static const std::vector<Form> formen = {
+      {false, 6, 6, 4, 3, kRot},             // release button
+      {false, 11, 5, 10, 5, kGrau},          // viewfinder hump
+      {false, 3, 9, 25, 16, kGrau},          // body
+      {false, 3, 21, 25, 1, kSchwarz},       // grip band
+      {false, 22, 11, 4, 2, kWeiss},         // flash window
+      {true, 15, 17, 7, 7, kHellgrau},       // lens: mount
+      {true, 15, 17, 5, 5, kSchwarz},        // barrel
+      {true, 15, 17, 3, 3, kBlau},           // glass
+      {false, 13, 15, 2, 2, kWeiss, false},  // reflection
+  };
+  return formen;
+}
+
+// Where the shape lies in smooth drawing: an outline's 1-pixel line is centred on the middle of the border pixels.
+QRectF Flaeche(const Form& form) {
+  const double rand = form.umrandet ? 0.5 : 0.0;
+  if (form.kreis)
+    return QRectF(form.x - form.breite + rand, form.y - form.hoehe + rand, 2.0 * form.breite, 2.0 * form.hoehe);
+  return QRectF(form.x + rand, form.y + rand, form.breite, form.hoehe);
+}
+
+}  // namespace
 
 QImage ProgrammBild() {
-  // Colours of the 16-colour palette only; without antialiasing no mixed shades appear at the edges.
-  const QColor cyan(0, 255, 255), grau(128, 128, 128), hellgrau(192, 192, 192), schwarz(0, 0, 0),
-      weiss(255, 255, 255), blau(0, 0, 255), rot(255, 0, 0);
-
   QImage bild(32, 32, QImage::Format_RGB32);
-  bild.fill(cyan);
+  bild.fill(kCyan);
   QPainter maler(&bild);
+  // Without antialiasing no mixed shades appear at the edges.
   maler.setRenderHint(QPainter::Antialiasing, false);
-  maler.setPen(schwarz);
-
-  maler.setBrush(rot);  // release button
-  maler.drawRect(6, 6, 4, 3);
-  maler.setBrush(grau);  // viewfinder hump
-  maler.drawRect(11, 5, 10, 5);
-  maler.drawRect(3, 9, 25, 16);  // body
-  maler.setBrush(schwarz);  // grip band
-  maler.drawRect(3, 21, 25, 1);
-  maler.setBrush(weiss);  // flash window
-  maler.drawRect(22, 11, 4, 2);
-
-  maler.setBrush(hellgrau);  // lens: mount, barrel, glass, reflection
-  maler.drawEllipse(QPoint(15, 17), 7, 7);
-  maler.setBrush(schwarz);
-  maler.drawEllipse(QPoint(15, 17), 5, 5);
-  maler.setBrush(blau);
-  maler.drawEllipse(QPoint(15, 17), 3, 3);
-  maler.setPen(Qt::NoPen);
-  maler.setBrush(weiss);
-  maler.drawRect(13, 15, 2, 2);
-  maler.end();
+  for (const Form& form : Formen()) {
+    maler.setPen(form.umrandet ? QPen(kSchwarz) : QPen(Qt::NoPen));
+    maler.setBrush(form.farbe);
+    if (form.kreis) {
+      maler.drawEllipse(QPoint(form.x, form.y), form.breite, form.hoehe);
+    } else {
+      maler.drawRect(form.x, form.y, form.breite, form.hoehe);
+    }
+  }
   return bild;
+}
+
+QImage ProgrammBild(int groesse) {
+  QImage bild(groesse, groesse, QImage::Format_ARGB32);
+  bild.fill(kCyan);
+  QPainter maler(&bild);
+  maler.setRenderHint(QPainter::Antialiasing, true);
+  maler.scale(groesse / 32.0, groesse / 32.0);
+  for (const Form& form : Formen()) {
+    maler.setPen(form.umrandet ? QPen(kSchwarz, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin) : QPen(Qt::NoPen));
+    maler.setBrush(form.farbe);
+    if (form.kreis) {
+      maler.drawEllipse(Flaeche(form));
+    } else {
+      maler.drawRect(Flaeche(form));
+    }
+  }
+  return bild;
+}
+
+QByteArray ProgrammBildSvg() {
+  QByteArray svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n"
+      "  <rect width=\"32\" height=\"32\" fill=\"" +
+      kCyan.name().toLatin1() + "\"/>\n";
+  for (const Form& form : Formen()) {
+    const QRectF f = Flaeche(form);
+    const QByteArray farbe = " fill=\"" + form.farbe.name().toLatin1() + "\"" +
+                             (form.umrandet ? " stroke=\"" + kSchwarz.name().toLatin1() + "\"" : QByteArray());
+    if (form.kreis) {
+      svg += "  <ellipse cx=\"" + QByteArray::number(f.center().x()) + "\" cy=\"" + QByteArray::number(f.center().y()) +
+             "\" rx=\"" + QByteArray::number(f.width() / 2) + "\" ry=\"" + QByteArray::number(f.height() / 2) + "\"" +
+             farbe + "/>\n";
+    } else {
+      svg += "  <rect x=\"" + QByteArray::number(f.x()) + "\" y=\"" + QByteArray::number(f.y()) + "\" width=\"" +
+             QByteArray::number(f.width()) + "\" height=\"" + QByteArray::number(f.height()) + "\"" + farbe + "/>\n";
+    }
+  }
+  return svg + "</svg>\n";
 }
 
 QIcon ProgrammSymbol() { return QIcon(QPixmap::fromImage(ProgrammBild())); }

@@ -117,8 +117,8 @@ class WarteZeiger {
 
 }  // namespace
 
-Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QWidget* parent)
-    : Quillmora(fs, starter, Laufwerke(), QDir::currentPath(), parent) {}
+Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, const QString& startOrdner, QWidget* parent)
+    : Quillmora(fs, starter, Laufwerke(), startOrdner.isEmpty() ? QDir::currentPath() : startOrdner, parent) {}
 
 Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwerke, const QString& startOrdner,
                      QWidget* parent)

@@ -28,9 +28,9 @@ class Quillmora : public QWidget {
   Q_OBJECT
 
  public:
-  /// The window over the machine's drives, showing the current working folder. Runs write through `fs` and
-  /// start their script through `starter`; both must outlive the window.
-  Quillmora(FileSystem& fs, ScriptStarter& starter, QWidget* parent = nullptr);
+  /// The window over the machine's drives, showing `startOrdner` (the current working folder when it is empty).
+  /// Runs write through `fs` and start their script through `starter`; both must outlive the window.
+  Quillmora(FileSystem& fs, ScriptStarter& starter, const QString& startOrdner = QString(), QWidget* parent = nullptr);
 
   /// The same over the given drive roots, showing `startOrdner`.
   Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwerke, const QString& startOrdner,

@@ -256,6 +256,17 @@ TEST_F(QuillmoraTest, AtStartVerzeichnisShowsTheListsFolderAndTheCreditLine) {
   EXPECT_TRUE(version.endsWith(" V.2.0.1")) << version.toStdString();
 }
 
+// "quillmora FOLDER", as the desktop entry and a file manager's "Open with" call it: the machine's own drives, and
+// the list and Verzeichnis on that folder rather than on the working folder.
+TEST_F(QuillmoraTest, OpenedOnAFolderItShowsThatFolder) {
+  ASSERT_NE(QDir::currentPath(), a_ + "/urlaub");
+  fenster_ = std::make_unique<Quillmora>(fs_, starter_, a_ + "/urlaub");
+  fenster_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_.get()));
+  EXPECT_EQ(ListenPfad(), a_ + "/urlaub");
+  EXPECT_EQ(Feld("Verzeichnis").text(), QDir::toNativeSeparators(a_ + "/urlaub"));
+}
+
 TEST_F(QuillmoraTest, AFolderPickedInTheListBecomesVerzeichnis) {
   Oeffnen({a_}, a_);
   auto& liste = Control<QTreeView>("dirList");
