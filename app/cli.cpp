@@ -148,6 +148,7 @@ int Galerie(int argc, char** argv) {
   }
   if (umwandlung == Umwandlung::Warten) {
     for (const std::string& fehler : wartend.Fehler()) ergebnis.bericht.fehler.push_back(fehler);
+    for (const std::string& warnung : wartend.Warnungen()) ergebnis.bericht.warnungen.push_back(warnung);
   }
   const int status = Melden(ergebnis.bericht);
   std::printf("%s\n", NativerPfad(felder.Verzeichnis + "\\index.htm").c_str());

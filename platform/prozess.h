@@ -101,8 +101,12 @@ unsigned Prozessoren();
 /// An environment variable as the command interpreter sees it (names ignore case); nullopt when not set.
 std::optional<std::string> Umgebungsvariable(const std::string& name);
 
-/// The current folder, absolute; empty with the reason in `grund` when it cannot be read.
-std::string Arbeitsordner(std::string& grund);
+/// The folder that holds the file at `nativerPfad`, absolute and with links resolved; empty with the reason in
+/// `grund` when it cannot be found out.
+std::string SkriptOrdner(const std::string& nativerPfad, std::string& grund);
+
+/// Whether the two paths name the same existing folder (the same file system object, whatever the text).
+bool GleicherOrdner(const std::string& a, const std::string& b);
 
 /// Whether file names in a script line are Windows paths to this system ("\" stays, drives and UNC names).
 bool WindowsPfade();
