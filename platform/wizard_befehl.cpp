@@ -210,12 +210,6 @@ std::pair<std::string, std::string> OrdnerUndName(const std::string& datei, cons
   return {ordner, pfad.substr(letzter + 1)};
 }
 
-bool IstAbsolut(const std::string& ordner, const BefehlsUmfeld& umfeld) {
-  if (!umfeld.windowsPfade) return ordner.starts_with('/');
-  return ordner.starts_with('\\') || (ordner.size() >= 3 && ordner[1] == ':' && ordner[2] == '\\' &&
-                                      std::isalpha(static_cast<unsigned char>(ordner[0])));
-}
-
 // A file of the script's own folder, named there; nullopt with the reason for any other.
 std::optional<std::string> ImSkriptOrdner(const std::string& datei, const BefehlsUmfeld& umfeld, std::string& grund) {
   const auto [ordner, name] = OrdnerUndName(datei, umfeld);
@@ -240,9 +234,9 @@ std::optional<std::string> ImSkriptOrdner(const std::string& datei, const Befehl
     grund = "not a file name: " + datei;
     return std::nullopt;
   }
+  // A relative folder is the command interpreter's: the current folder's (a gallery of a relative folder text).
   if (!ordner.empty()) {
-    const bool gleich = IstAbsolut(ordner, umfeld) &&
-                        (umfeld.gleicherOrdner ? umfeld.gleicherOrdner(ordner) : ordner == umfeld.arbeitsordner);
+    const bool gleich = umfeld.gleicherOrdner ? umfeld.gleicherOrdner(ordner) : ordner == umfeld.arbeitsordner;
     if (!gleich) {
       grund = "not in the script's folder: " + datei;
       return std::nullopt;

@@ -16,7 +16,8 @@ struct BefehlsUmfeld {
   /// The script's own folder, absolute ("/" separated; "\\" with `windowsPfade`): relative names are read against
   /// it, every file of a line must lie in it, and the call names them there.
   std::string arbeitsordner;
-  /// Whether the folder a line names (absolute, as the line has it) is `arbeitsordner` itself; unset: the same text.
+  /// Whether the folder a line names (as the line has it; a relative one is the current folder's, as the command
+  /// interpreter reads it) is `arbeitsordner` itself; unset: the same text.
   std::function<bool(const std::string& ordner)> gleicherOrdner;
   /// false: "\" separates and becomes "/" (POSIX). true: file names are Windows paths and stay as written: a
   /// drive, UNC or rooted path as it is, a relative one read against `arbeitsordner`.
