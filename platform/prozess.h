@@ -75,8 +75,13 @@ struct SkriptSperre {
   std::shared_ptr<void> halter;  ///< keeps the lock
 };
 
+/// The environment variable through which a detached runner learns the process id of the gallery run that
+/// started it and still holds the folder (POSIX).
+inline constexpr const char* kUebergeberVariable = "QUILLMORA_GALLERY_PID";
+
 /// Stops the earlier runner of the folder that holds the script at `nativerPfad` and takes the folder's lock in
-/// `sperrOrdner` (empty: the standard folder). `abgebrochen` is asked while waiting. Never throws.
+/// `sperrOrdner` (empty: the standard folder); the gallery run named by kUebergeberVariable is waited for, not
+/// stopped. `abgebrochen` is asked while waiting. Never throws.
 SkriptSperre SkriptOrdnerSperren(const std::string& nativerPfad, const std::string& sperrOrdner,
                                  const std::function<bool()>& abgebrochen);
 

@@ -324,7 +324,10 @@ SkriptSperre SkriptOrdnerSperren(const std::string& nativerPfad, const std::stri
   std::string grund;
   const std::string ordner = SkriptOrdner(nativerPfad, grund);
   if (ordner.empty()) return ergebnis;
-  auto sperre = std::make_shared<LaeuferSperre>(LaeuferSperre::Erwerben(ordner, sperrOrdner, abgebrochen));
+  // The gallery run that started this runner holds the folder until its pages are written; it is waited for.
+  const char* uebergeber = std::getenv(kUebergeberVariable);
+  auto sperre = std::make_shared<LaeuferSperre>(
+      LaeuferSperre::Erwerben(ordner, sperrOrdner, abgebrochen, uebergeber ? std::atoi(uebergeber) : 0));
   ergebnis.grund = sperre->Grund();
   switch (sperre->stand()) {
     case LaeuferSperre::Stand::Gehalten:

@@ -2,8 +2,10 @@
 // runner's outcome and the summary.
 #include "platform/script_starts.h"
 
+#include <csignal>
 #include <cstdio>
 
+#include "platform/galerie_besitz.h"
 #include "platform/pfad.h"
 #include "platform/prozess.h"
 
@@ -55,7 +57,13 @@ ScriptResult ScriptMitAnzeige(const std::string& pfad, const RunScriptOptions& o
 }
 
 std::string WaitingRunner::Start(const std::string& pfad) {
+  // A newer run asked for the folder while this one wrote its pages: its own script is the one to run.
+  if (std::string verdraengt = GalerieBesitz::StoppPruefen(); !verdraengt.empty()) return verdraengt;
   ergebnis_ = ScriptMitAnzeige(pfad, optionen_);
+  if (ergebnis_->signal == SIGTERM) {
+    GalerieBesitz::StoppNotieren();
+    if (std::string verdraengt = GalerieBesitz::StoppPruefen(); !verdraengt.empty()) return verdraengt;
+  }
   // Stopped by a newer run in the folder, or by the user: whatever the caller would write now is that run's.
   EndBySignal(ergebnis_->signal);
   // Messages for the whole script (line 0) come first and mean that no line ran.
