@@ -119,7 +119,8 @@ bool WindowsPfade();
 /// The font file that stands for "%SystemRoot%\Fonts\arial.ttf"; empty when there is none.
 std::string ArialErsatzSuchen();
 
-/// Reads the whole file into `bytes`; returns the empty text or the reason.
+/// Reads the whole file into `bytes` when it is a regular file (never waits on a FIFO or a device); returns the
+/// empty text or the reason ("not a regular file" for any other).
 std::string DateiLesen(const std::string& pfad, std::string& bytes);
 
 /// Whether anything is at the path.
