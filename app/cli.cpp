@@ -12,6 +12,7 @@
 
 #include "gallery/galerie_lauf.h"
 #include "overview/uebersicht_lauf.h"
+#include "platform/galerie_besitz.h"
 #include "platform/pfad.h"
 #include "platform/real_file_system.h"
 #include "platform/script_starts.h"
@@ -142,8 +143,18 @@ int Galerie(int argc, char** argv) {
   ScriptStarter& starter = umwandlung == Umwandlung::Keine         ? static_cast<ScriptStarter&>(keiner)
                            : umwandlung == Umwandlung::NichtWarten ? static_cast<ScriptStarter&>(abgetrennt)
                                                                    : static_cast<ScriptStarter&>(wartend);
+  // The folder is this run's from its first write to its last picture; an earlier run there stops first.
+  GalerieBesitz besitz(felder.Verzeichnis);
+  if (!besitz.Fehler().empty()) {
+    std::fprintf(stderr, "quillmora: %s: %s\n", NativerPfad(felder.Verzeichnis).c_str(), besitz.Fehler().c_str());
+    return 1;
+  }
   Bilderliste liste;
   GalerieErgebnis ergebnis = GalerieLauf(fs, starter, felder, liste);
+  if (const std::string verdraengt = GalerieBesitz::StoppPruefen(); !verdraengt.empty()) {
+    std::fprintf(stderr, "quillmora: %s: %s\n", NativerPfad(felder.Verzeichnis).c_str(), verdraengt.c_str());
+    return 1;
+  }
   if (const auto& fehler = ergebnis.einstellungsfehler) {
     std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(fehler->feld).c_str(), fehler->text.c_str(),
                  Grund(fehler->grund).c_str(), fehler->feld.c_str());
@@ -151,6 +162,7 @@ int Galerie(int argc, char** argv) {
   }
   if (umwandlung == Umwandlung::Warten) {
     for (const std::string& fehler : wartend.Fehler()) ergebnis.bericht.fehler.push_back(fehler);
+    for (const std::string& warnung : wartend.Warnungen()) ergebnis.bericht.warnungen.push_back(warnung);
   }
   const int status = Melden(ergebnis.bericht);
   std::printf("%s\n", NativerPfad(felder.Verzeichnis + "\\index.htm").c_str());

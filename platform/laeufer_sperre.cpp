@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace quillmora {
 namespace {
@@ -64,10 +66,16 @@ void Stoppen(pid_t pid, int signal) {
   }
 }
 
+// The lock files this process holds: POSIX record locks belong to the process, so a second hold of the same file
+// would succeed at once, and closing its descriptor would give up the first.
+std::mutex gGehaltenMutex;
+std::set<std::string> gGehalten;
+
 enum class Warten { Ok, Fehler, Abgebrochen, NichtBeendet };
 
 // Locks `byte`, stopping every process that holds it meanwhile. `haelt` gets the last holder.
-Warten Sperren(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid_t& haelt, std::string& grund) {
+Warten Sperren(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid_t uebergeber, pid_t& haelt,
+               std::string& grund) {
   pid_t gestoppt = 0;
   bool getoetet = false;
   Uhr::time_point seit{};
@@ -82,7 +90,9 @@ Warten Sperren(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid
     if (fcntl(fd, F_GETLK, &bereich) == 0 && bereich.l_type != F_UNLCK) {
       haelt = bereich.l_pid;
       const auto jetzt = Uhr::now();
-      if (haelt != gestoppt) {
+      if (haelt == uebergeber) {
+        // The gallery run that started this runner finishes its pages; then the folder is this runner's.
+      } else if (haelt != gestoppt) {
         Stoppen(haelt, SIGTERM);
         gestoppt = haelt;
         getoetet = false;
@@ -128,11 +138,15 @@ std::string LaeuferSperre::Datei(const std::string& sperrOrdner, const std::stri
 }
 
 LaeuferSperre LaeuferSperre::Erwerben(const std::string& ordner, const std::string& sperrOrdner,
-                                      const std::function<bool()>& abgebrochen) {
+                                      const std::function<bool()>& abgebrochen, pid_t uebergeber) {
   const std::string wo = sperrOrdner.empty() ? StandardOrdner() : sperrOrdner;
   if (wo.empty()) return {Stand::OhneSperre, "no folder for the lock (HOME is not set)", -1, ""};
   if (const int fehler = OrdnerAnlegen(wo)) return {Stand::OhneSperre, wo + ": " + Fehlertext(fehler), -1, ""};
   const std::string datei = Datei(wo, ordner);
+  {
+    const std::lock_guard<std::mutex> schutz(gGehaltenMutex);
+    if (gGehalten.count(datei)) return {Stand::Gehalten, "", -1, ""};
+  }
   while (true) {
     const int fd = open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return {Stand::OhneSperre, datei + ": " + Fehlertext(errno), -1, ""};
@@ -140,8 +154,8 @@ LaeuferSperre LaeuferSperre::Erwerben(const std::string& ordner, const std::stri
     // First the place in the queue (whoever waited there gives way to the newer runner), then the folder itself.
     pid_t haelt = 0;
     std::string grund;
-    Warten stand = Sperren(fd, kWartet, abgebrochen, haelt, grund);
-    if (stand == Warten::Ok) stand = Sperren(fd, kLaeuft, abgebrochen, haelt, grund);
+    Warten stand = Sperren(fd, kWartet, abgebrochen, uebergeber, haelt, grund);
+    if (stand == Warten::Ok) stand = Sperren(fd, kLaeuft, abgebrochen, uebergeber, haelt, grund);
     if (stand != Warten::Ok) {
       close(fd);
       if (stand == Warten::Fehler) return {Stand::OhneSperre, datei + ": " + grund, -1, ""};
@@ -161,6 +175,8 @@ LaeuferSperre LaeuferSperre::Erwerben(const std::string& ordner, const std::stri
     // For whoever looks: who converts which folder.
     const std::string inhalt = std::to_string(getpid()) + " " + ordner + "\n";
     if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, inhalt.data(), inhalt.size(), 0);
+    const std::lock_guard<std::mutex> schutz(gGehaltenMutex);
+    gGehalten.insert(datei);
     return {Stand::Gehalten, "", fd, datei};
   }
 }
@@ -170,8 +186,19 @@ LaeuferSperre::LaeuferSperre(LaeuferSperre&& andere) noexcept
   andere.fd_ = -1;
 }
 
+// Asked through the held descriptor: closing any other descriptor of the file would give up this process's locks.
+bool LaeuferSperre::AndererWartet() const {
+  if (fd_ < 0) return false;
+  struct flock bereich = Bereich(F_WRLCK, kWartet);
+  return fcntl(fd_, F_GETLK, &bereich) == 0 && bereich.l_type != F_UNLCK;
+}
+
 LaeuferSperre::~LaeuferSperre() {
   if (fd_ < 0) return;
+  {
+    const std::lock_guard<std::mutex> schutz(gGehaltenMutex);
+    gGehalten.erase(datei_);
+  }
   // Nobody waits: the file goes, so that the lock folder does not fill up with every folder ever converted.
   struct flock warteplatz = Bereich(F_WRLCK, kWartet);
   if (fcntl(fd_, F_SETLK, &warteplatz) == 0) unlink(datei_.c_str());

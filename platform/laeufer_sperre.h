@@ -2,6 +2,8 @@
 // One conversion per gallery folder at a time. A runner holds its folder's lock while it converts; a new runner
 // for the same folder stops the one before it and waits until it has ended, so two never write the same files.
 // The lock files live in the user's runtime or cache folder, never in the gallery.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -19,9 +21,12 @@ class LaeuferSperre {
   /// Takes the lock of the folder `ordner` (an absolute path) in `sperrOrdner` (made if missing; empty: the
   /// StandardOrdner). A runner that holds it, or waits for it, gets SIGTERM (its whole process group when it
   /// leads one, so its convert processes too) and, when it has not ended 10 s later, SIGKILL; of several that
-  /// wait, the newest goes on. `abgebrochen` is asked while waiting. Never throws; the outcome is in `stand`.
+  /// wait, the newest goes on. The process `uebergeber` (the gallery run that started this runner) is not
+  /// stopped but waited for while it finishes its pages. When this process holds the lock already, the result
+  /// is held and gives nothing up when it goes. `abgebrochen` is asked while waiting. Never throws; the outcome
+  /// is in `stand`.
   static LaeuferSperre Erwerben(const std::string& ordner, const std::string& sperrOrdner,
-                                const std::function<bool()>& abgebrochen);
+                                const std::function<bool()>& abgebrochen, pid_t uebergeber = 0);
 
   /// $XDG_RUNTIME_DIR/quillmora, else $XDG_CACHE_HOME/quillmora, else ~/.cache/quillmora; empty without a home.
   static std::string StandardOrdner();
@@ -36,6 +41,8 @@ class LaeuferSperre {
   ~LaeuferSperre();
 
   Stand stand() const { return stand_; }
+  /// Whether another process waits for the lock this object holds: a newer run asked this one to stop.
+  bool AndererWartet() const;
   const std::string& Grund() const { return grund_; }
 
  private:

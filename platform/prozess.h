@@ -75,8 +75,13 @@ struct SkriptSperre {
   std::shared_ptr<void> halter;  ///< keeps the lock
 };
 
+/// The environment variable through which a detached runner learns the process id of the gallery run that
+/// started it and still holds the folder (POSIX).
+inline constexpr const char* kUebergeberVariable = "QUILLMORA_GALLERY_PID";
+
 /// Stops the earlier runner of the folder that holds the script at `nativerPfad` and takes the folder's lock in
-/// `sperrOrdner` (empty: the standard folder). `abgebrochen` is asked while waiting. Never throws.
+/// `sperrOrdner` (empty: the standard folder); the gallery run named by kUebergeberVariable is waited for, not
+/// stopped. `abgebrochen` is asked while waiting. Never throws.
 SkriptSperre SkriptOrdnerSperren(const std::string& nativerPfad, const std::string& sperrOrdner,
                                  const std::function<bool()>& abgebrochen);
 
@@ -101,8 +106,12 @@ unsigned Prozessoren();
 /// An environment variable as the command interpreter sees it (names ignore case); nullopt when not set.
 std::optional<std::string> Umgebungsvariable(const std::string& name);
 
-/// The current folder, absolute; empty with the reason in `grund` when it cannot be read.
-std::string Arbeitsordner(std::string& grund);
+/// The folder that holds the file at `nativerPfad`, absolute and with links resolved; empty with the reason in
+/// `grund` when it cannot be found out.
+std::string SkriptOrdner(const std::string& nativerPfad, std::string& grund);
+
+/// Whether the two paths name the same existing folder (the same file system object, whatever the text).
+bool GleicherOrdner(const std::string& a, const std::string& b);
 
 /// Whether file names in a script line are Windows paths to this system ("\" stays, drives and UNC names).
 bool WindowsPfade();
@@ -110,7 +119,8 @@ bool WindowsPfade();
 /// The font file that stands for "%SystemRoot%\Fonts\arial.ttf"; empty when there is none.
 std::string ArialErsatzSuchen();
 
-/// Reads the whole file into `bytes`; returns the empty text or the reason.
+/// Reads the whole file into `bytes` when it is a regular file (never waits on a FIFO or a device); returns the
+/// empty text or the reason ("not a regular file" for any other).
 std::string DateiLesen(const std::string& pfad, std::string& bytes);
 
 /// Whether anything is at the path.

@@ -5,7 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,42 +42,86 @@ bool IstAusfuehrbar(const std::string& pfad) {
   return stat(pfad.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(pfad.c_str(), X_OK) == 0;
 }
 
-// Starts argv without a shell: stdin from /dev/null, stdout and stderr to the given descriptors (-1: /dev/null),
-// in the folder `ordner` when one is given. Returns the process id, or -errno.
+// `name` in one of the ":" separated folders (an empty entry is the current folder); empty when in none.
+std::string ImSuchpfad(std::string_view suchpfad, std::string_view name) {
+  size_t anfang = 0;
+  while (anfang <= suchpfad.size()) {
+    size_t ende = suchpfad.find(':', anfang);
+    if (ende == std::string_view::npos) ende = suchpfad.size();
+    std::string ordner(suchpfad.substr(anfang, ende - anfang));
+    if (ordner.empty()) ordner = ".";
+    const std::string kandidat = ordner + "/" + std::string(name);
+    if (IstAusfuehrbar(kandidat)) return kandidat;
+    anfang = ende + 1;
+  }
+  return "";
+}
+
+// Starts argv without a shell (argv[0] a path, or a name looked up in PATH): stdin from /dev/null, stdout and
+// stderr to the given descriptors (-1: /dev/null), in the folder `ordner` when one is given. The child ends with
+// the thread that started it, however that ends (kill -9 too), so that no convert outlives its runner. Returns
+// the process id, or -errno.
 pid_t ProzessStarten(const std::vector<std::string>& argv, char* const* umgebung, int ausgabeFd, int fehlerFd,
                      const std::string& ordner = "") {
+  // Everything the child needs is made before fork: after it, only system calls are safe in a threaded program.
+  const char* suchpfad = std::getenv("PATH");
+  std::string programm = argv.front();
+  if (programm.find('/') == std::string::npos) {
+    programm = ImSuchpfad(suchpfad ? suchpfad : "/usr/local/bin:/usr/bin:/bin", programm);
+    if (programm.empty()) return -ENOENT;
+  }
   std::vector<char*> zeiger;
   for (const std::string& a : argv) zeiger.push_back(const_cast<char*>(a.c_str()));
   zeiger.push_back(nullptr);
+  int meldung[2];  // a failed exec sends its errno here; a successful one closes it unwritten
+  if (pipe2(meldung, O_CLOEXEC) != 0) return -errno;
 
-  posix_spawn_file_actions_t aktionen;
-  posix_spawn_file_actions_init(&aktionen);
-  posix_spawn_file_actions_addopen(&aktionen, 0, "/dev/null", O_RDONLY, 0);
-  if (ausgabeFd >= 0) {
-    posix_spawn_file_actions_adddup2(&aktionen, ausgabeFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&aktionen, 1, "/dev/null", O_WRONLY, 0);
+  // No handler of this process may run in the child; it gets the stop signals as the system gives them.
+  sigset_t alle, vorher;
+  sigfillset(&alle);
+  pthread_sigmask(SIG_SETMASK, &alle, &vorher);
+  const pid_t eltern = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != eltern) _exit(127);  // the runner ended before the line above
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(signal, &standard, nullptr);
+    int fehler = 0;
+    const int leer = open("/dev/null", O_RDWR);
+    if (leer < 0 || dup2(leer, STDIN_FILENO) < 0 || dup2(ausgabeFd >= 0 ? ausgabeFd : leer, STDOUT_FILENO) < 0 ||
+        dup2(fehlerFd >= 0 ? fehlerFd : leer, STDERR_FILENO) < 0) {
+      fehler = errno;
+    }
+    if (fehler == 0 && !ordner.empty() && chdir(ordner.c_str()) != 0) fehler = errno;
+    if (fehler == 0) {
+      sigset_t keine;
+      sigemptyset(&keine);
+      sigprocmask(SIG_SETMASK, &keine, nullptr);
+      execve(programm.c_str(), zeiger.data(), umgebung);
+      fehler = errno;
+    }
+    (void)!write(meldung[1], &fehler, sizeof fehler);
+    _exit(127);
   }
-  if (fehlerFd >= 0) {
-    posix_spawn_file_actions_adddup2(&aktionen, fehlerFd, 2);
-  } else {
-    posix_spawn_file_actions_addopen(&aktionen, 2, "/dev/null", O_WRONLY, 0);
+  const int gabelFehler = errno;
+  pthread_sigmask(SIG_SETMASK, &vorher, nullptr);
+  close(meldung[1]);
+  if (pid < 0) {
+    close(meldung[0]);
+    return -gabelFehler;
   }
-  if (!ordner.empty()) posix_spawn_file_actions_addchdir_np(&aktionen, ordner.c_str());
-  // The stop signals as the system gives them, whatever this process (a window's thread) has made of them.
-  posix_spawnattr_t attribute;
-  posix_spawnattr_init(&attribute);
-  sigset_t signale;
-  sigemptyset(&signale);
-  posix_spawnattr_setsigmask(&attribute, &signale);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&signale, signal);
-  posix_spawnattr_setsigdefault(&attribute, &signale);
-  posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int fehler = posix_spawnp(&pid, zeiger[0], &aktionen, &attribute, zeiger.data(), umgebung);
-  posix_spawnattr_destroy(&attribute);
-  posix_spawn_file_actions_destroy(&aktionen);
-  return fehler == 0 ? pid : -fehler;
+  int fehler = 0;
+  ssize_t n;
+  while ((n = read(meldung[0], &fehler, sizeof fehler)) < 0 && errno == EINTR) {
+  }
+  close(meldung[0]);
+  if (n != static_cast<ssize_t>(sizeof fehler)) return pid;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return -fehler;
 }
 
 int Warten(pid_t pid) {
@@ -127,17 +171,6 @@ extern "C" void SignalBehandeln(int signal) {
 }
 
 constexpr int kStoppSignale[] = {SIGTERM, SIGINT, SIGHUP};
-
-// The real folder of the script, the key of its lock; empty when it cannot be resolved.
-std::string SkriptOrdner(const std::string& nativerPfad) {
-  const size_t trenner = nativerPfad.rfind('/');
-  const std::string ordner = trenner == std::string::npos ? "." : trenner == 0 ? "/" : nativerPfad.substr(0, trenner);
-  char* echt = realpath(ordner.c_str(), nullptr);
-  if (!echt) return "";
-  std::string ergebnis = echt;
-  std::free(echt);
-  return ergebnis;
-}
 
 }  // namespace
 
@@ -288,9 +321,13 @@ void EndBySignal(int signal) {
 SkriptSperre SkriptOrdnerSperren(const std::string& nativerPfad, const std::string& sperrOrdner,
                                  const std::function<bool()>& abgebrochen) {
   SkriptSperre ergebnis;
-  const std::string ordner = SkriptOrdner(nativerPfad);
+  std::string grund;
+  const std::string ordner = SkriptOrdner(nativerPfad, grund);
   if (ordner.empty()) return ergebnis;
-  auto sperre = std::make_shared<LaeuferSperre>(LaeuferSperre::Erwerben(ordner, sperrOrdner, abgebrochen));
+  // The gallery run that started this runner holds the folder until its pages are written; it is waited for.
+  const char* uebergeber = std::getenv(kUebergeberVariable);
+  auto sperre = std::make_shared<LaeuferSperre>(
+      LaeuferSperre::Erwerben(ordner, sperrOrdner, abgebrochen, uebergeber ? std::atoi(uebergeber) : 0));
   ergebnis.grund = sperre->Grund();
   switch (sperre->stand()) {
     case LaeuferSperre::Stand::Gehalten:
@@ -307,16 +344,7 @@ SkriptSperre SkriptOrdnerSperren(const std::string& nativerPfad, const std::stri
 
 std::string FindImageMagick(std::string_view suchpfad) {
   for (const char* name : {"convert", "magick"}) {
-    size_t anfang = 0;
-    while (anfang <= suchpfad.size()) {
-      size_t ende = suchpfad.find(':', anfang);
-      if (ende == std::string_view::npos) ende = suchpfad.size();
-      std::string ordner(suchpfad.substr(anfang, ende - anfang));
-      if (ordner.empty()) ordner = ".";  // an empty entry is the current folder
-      const std::string kandidat = ordner + "/" + name;
-      if (IstAusfuehrbar(kandidat)) return kandidat;
-      anfang = ende + 1;
-    }
+    if (std::string programm = ImSuchpfad(suchpfad, name); !programm.empty()) return programm;
   }
   return "";
 }
@@ -357,17 +385,24 @@ std::optional<std::string> Umgebungsvariable(const std::string& name) {
   return std::nullopt;
 }
 
-std::string Arbeitsordner(std::string& grund) {
-  std::string ordner(4096, '\0');
-  while (getcwd(ordner.data(), ordner.size()) == nullptr) {
-    if (errno != ERANGE) {
-      grund = Fehlertext(errno);
-      return "";
-    }
-    ordner.resize(ordner.size() * 2);
+std::string SkriptOrdner(const std::string& nativerPfad, std::string& grund) {
+  const size_t trenner = nativerPfad.rfind('/');
+  const std::string ordner = trenner == std::string::npos ? "." : trenner == 0 ? "/" : nativerPfad.substr(0, trenner);
+  char* echt = realpath(ordner.c_str(), nullptr);
+  if (!echt) {
+    grund = Fehlertext(errno);
+    return "";
   }
-  ordner.resize(std::strlen(ordner.c_str()));
-  return ordner;
+  std::string ergebnis = echt;
+  std::free(echt);
+  return ergebnis;
+}
+
+bool GleicherOrdner(const std::string& a, const std::string& b) {
+  struct stat erster {
+  }, zweiter{};
+  return stat(a.c_str(), &erster) == 0 && stat(b.c_str(), &zweiter) == 0 && S_ISDIR(erster.st_mode) &&
+         erster.st_dev == zweiter.st_dev && erster.st_ino == zweiter.st_ino;
 }
 
 bool WindowsPfade() { return false; }
@@ -424,13 +459,24 @@ std::string ArialErsatzSuchen() {
   return !datei.empty() && access(datei.c_str(), R_OK) == 0 ? datei : "";
 }
 
-// A folder is refused when read, not when opened.
+// Regular files only: O_NONBLOCK opens a FIFO without waiting for a writer, and the check refuses it (and a
+// device) before anything is read.
 std::string DateiLesen(const std::string& pfad, std::string& bytes) {
-  const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fehlertext(errno);
-  const int fehler = AllesLesen(fd, bytes);
+  struct stat info {};
+  std::string fehler;
+  if (fstat(fd, &info) != 0) {
+    fehler = Fehlertext(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    fehler = Fehlertext(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    fehler = "not a regular file";
+  } else if (const int lesefehler = AllesLesen(fd, bytes); lesefehler != 0) {
+    fehler = Fehlertext(lesefehler);
+  }
   close(fd);
-  return fehler == 0 ? "" : Fehlertext(fehler);
+  return fehler;
 }
 
 bool Existiert(const std::string& pfad) { return access(pfad.c_str(), F_OK) == 0; }

@@ -452,16 +452,46 @@ std::optional<std::string> Umgebungsvariable(const std::string& name) {
   return wert;
 }
 
-std::string Arbeitsordner(std::string& grund) {
-  const DWORD groesse = GetCurrentDirectoryW(0, nullptr);
-  std::wstring ordner(groesse, L'\0');
-  const DWORD laenge = groesse ? GetCurrentDirectoryW(groesse, ordner.data()) : 0;
-  if (laenge == 0 || laenge >= groesse) {
+std::string SkriptOrdner(const std::string& nativerPfad, std::string& grund) {
+  const size_t trenner = nativerPfad.find_last_of("\\/");
+  const std::string ordner = trenner == std::string::npos ? "." : nativerPfad.substr(0, trenner + 1);
+  const std::optional<std::wstring> breit = NachUtf16(ordner);
+  if (!breit) {
+    grund = WindowsGrund(ERROR_NO_UNICODE_TRANSLATION);
+    return "";
+  }
+  std::wstring voll(32768, L'\0');
+  const DWORD laenge = GetFullPathNameW(breit->c_str(), static_cast<DWORD>(voll.size()), voll.data(), nullptr);
+  if (laenge == 0 || laenge >= voll.size()) {
     grund = WindowsGrund(GetLastError());
     return "";
   }
-  ordner.resize(laenge);
-  return AusUtf16(ordner);
+  voll.resize(laenge);
+  while (voll.size() > 3 && (voll.back() == L'\\' || voll.back() == L'/')) voll.pop_back();
+  return AusUtf16(voll);
+}
+
+namespace {
+
+// The volume and the file index: what makes a folder itself, whatever the path that names it.
+std::optional<std::pair<DWORD, uint64_t>> OrdnerKennung(const std::string& ordner) {
+  const std::optional<std::wstring> breit = NachUtf16(ordner);
+  if (!breit) return std::nullopt;
+  Handle datei(CreateFileW(breit->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (datei.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(datei.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return std::pair{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+bool GleicherOrdner(const std::string& a, const std::string& b) {
+  const auto erster = OrdnerKennung(a);
+  return erster && erster == OrdnerKennung(b);
 }
 
 bool WindowsPfade() { return true; }
@@ -485,6 +515,8 @@ std::string DateiLesen(const std::string& pfad, std::string& bytes) {
   Handle datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (datei.get() == INVALID_HANDLE_VALUE) return WindowsGrund(GetLastError());
+  // A pipe or a device would be read until someone ends it.
+  if (GetFileType(datei.get()) != FILE_TYPE_DISK) return "not a regular file";
   char puffer[4096];
   DWORD n = 0;
   while (true) {

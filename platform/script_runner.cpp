@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "platform/decoder_hinweis.h"
@@ -63,17 +66,27 @@ std::string Endung(std::string_view pfad) {
   return punkt != std::string_view::npos && punkt > 0 ? std::string(name.substr(punkt)) : "";
 }
 
-// ".NAME.quillmora-tmp.EXT" beside the output: hidden, so that no listing (the picture list, the overview) sees
-// it, and with the output's extension, from which convert takes the format.
-std::string VorlaeufigerName(const std::string& ausgabe, int zeile) {
+// ".NAME.quillmora-tmp-LAUF.EXT" beside the output: hidden, so that no listing (the picture list, the overview)
+// sees it, with the output's extension, from which convert takes the format, and with this run's own mark, so that
+// no convert of another run (one that outlived a runner killed outright) writes into the same file.
+std::string VorlaeufigerName(const std::string& ausgabe, int zeile, const std::string& lauf) {
   const size_t trenner = LetzterTrenner(ausgabe);
   const std::string ordner = ausgabe.substr(0, trenner + 1);
   const std::string name = ausgabe.substr(trenner + 1);
   const std::string endung = Endung(name);
-  if (name.size() + kVorlaeufig.size() + endung.size() + 1 > kNameHoechstens) {
-    return ordner + std::string(kVorlaeufig) + "-" + std::to_string(zeile) + endung;
+  const std::string marke = std::string(kVorlaeufig) + "-" + lauf;
+  if (name.size() + marke.size() + endung.size() + 1 > kNameHoechstens) {
+    return ordner + marke + "-" + std::to_string(zeile) + endung;
   }
-  return ordner + "." + name + std::string(kVorlaeufig) + endung;
+  return ordner + "." + name + marke + endung;
+}
+
+// What sets this run's hidden names apart from every other run's.
+std::string LaufMarke() {
+  const auto zeit = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  char marke[24];
+  std::snprintf(marke, sizeof marke, "%08x", static_cast<unsigned>(std::random_device{}() ^ zeit ^ (zeit >> 32)));
+  return marke;
 }
 
 bool IstVorlaeufig(std::string_view name) {
@@ -100,7 +113,14 @@ std::string AlsEndgueltig(std::string text, const Auftrag& auftrag) {
   return text;
 }
 
-std::string Beendigung(const ProzessEnde& ende, const Auftrag& auftrag) {
+// How a line ended: `fehler` when it made no picture; else `warnung` holds what convert said while it made it
+// (a truncated JPEG: "Premature end of JPEG file", the lower part grey).
+struct Ausgang {
+  std::string fehler;
+  std::string warnung;
+};
+
+Ausgang Beendigung(const ProzessEnde& ende, const Auftrag& auftrag) {
   const std::string& vorlaeufig = auftrag.vorlaeufig;
   const std::string stderrText = AlsEndgueltig(Trimmen(ende.meldung), auftrag);
   std::string fehler;
@@ -117,14 +137,14 @@ std::string Beendigung(const ProzessEnde& ende, const Auftrag& auftrag) {
     const std::string name = vorlaeufig.substr(trenner + 1);
     VorlaeufigeEntfernen(vorlaeufig.substr(0, trenner),
                          name.substr(0, name.size() - Endung(auftrag.aufruf.ausgabe).size()) + "-");
-    return fehler;
+    return {fehler, ""};
   } else if (const std::string grund = Umbenennen(vorlaeufig, auftrag.aufruf.ausgabe); !grund.empty()) {
     fehler = "cannot name the picture " + auftrag.aufruf.ausgabe + ": " + grund;
   } else {
-    return "";
+    return {"", stderrText};
   }
   Entfernen(vorlaeufig);
-  return fehler;
+  return {fehler, ""};
 }
 
 // Runs the commands, at most `grenze` at once and within `speicher`, and collects every failure. A stop ends
@@ -143,23 +163,25 @@ void Ausfuehren(std::vector<Auftrag>& auftraege, size_t bilder, const std::vecto
   for (const Auftrag& auftrag : auftraege) ++offenJeBild[auftrag.bild];
   const int gesamt = static_cast<int>(auftraege.size());
 
-  auto melden = [&](size_t index, bool begonnen, bool ok) {
+  auto melden = [&](size_t index, bool begonnen, const Ausgang& ausgang) {
     if (!fortschritt) return;
     const KonverterAufruf& aufruf = auftraege[index].aufruf;
     fortschritt({fertig, gesamt, bilderFertig, static_cast<int>(bilder), Dateiname(aufruf.ausgabe),
-                 Dateiname(aufruf.eingabe), begonnen, ok});
+                 Dateiname(aufruf.eingabe), begonnen, !begonnen && ausgang.fehler.empty(), !ausgang.warnung.empty()});
   };
-  auto abschliessen = [&](size_t index, const std::string& fehler) {
+  auto abschliessen = [&](size_t index, const Ausgang& ausgang) {
     const Auftrag& auftrag = auftraege[index];
-    if (fehler.empty()) {
-      ++ergebnis.erledigt;
-    } else {
+    const std::string datei = Dateiname(auftrag.aufruf.ausgabe);
+    if (!ausgang.fehler.empty()) {
       ++ergebnis.fehlgeschlagen;
-      ergebnis.meldungen.push_back({auftrag.zeile, Dateiname(auftrag.aufruf.ausgabe), fehler});
+      ergebnis.meldungen.push_back({auftrag.zeile, datei, ausgang.fehler});
+    } else {
+      ++ergebnis.erledigt;
+      if (!ausgang.warnung.empty()) ergebnis.warnungen.push_back({auftrag.zeile, datei, ausgang.warnung});
     }
     ++fertig;
     if (--offenJeBild[auftrag.bild] == 0) ++bilderFertig;
-    melden(index, false, fehler.empty());
+    melden(index, false, ausgang);
   };
 
   while ((naechster < auftraege.size() || prozesse.Laufend() > 0) && !prozesse.Gestoppt()) {
@@ -173,20 +195,20 @@ void Ausfuehren(std::vector<Auftrag>& auftraege, size_t bilder, const std::vecto
       argv.insert(argv.end(), argumente.begin(), argumente.end());
       if (const std::string grund = prozesse.Starten(index, argv, EingabeOrdner(auftrag.aufruf.eingabe));
           !grund.empty()) {
-        abschliessen(index, grund);
+        abschliessen(index, {grund, ""});
         continue;
       }
       belegt += auftrag.bedarf;
-      melden(index, true, false);
+      melden(index, true, {});
     }
     if (prozesse.Laufend() == 0) continue;
 
     const std::optional<ProzessEnde> ende = prozesse.WartenAufEines();
     if (!ende) continue;
     const size_t index = ende->kennung;
-    const std::string fehler = Beendigung(*ende, auftraege[index]);
+    const Ausgang ausgang = Beendigung(*ende, auftraege[index]);
     belegt -= auftraege[index].bedarf;
-    abschliessen(index, fehler);
+    abschliessen(index, ausgang);
   }
 
   if (!prozesse.Gestoppt()) return;
@@ -203,15 +225,33 @@ std::string ProgressText(const ScriptProgress& fortschritt) {
   return std::to_string(fortschritt.fertig) + " / " + std::to_string(fortschritt.gesamt) + " " + fortschritt.datei;
 }
 
-std::string MessageText(const ScriptMessage& meldung) {
+namespace {
+
+std::string MitOrt(const ScriptMessage& meldung, std::string_view art) {
   std::string text;
   if (meldung.zeile > 0) text = "line " + std::to_string(meldung.zeile);
   if (!meldung.datei.empty()) text += (text.empty() ? "" : ", ") + meldung.datei;
   if (!text.empty()) text += ": ";
+  text += art;
   for (char c : meldung.text) {
     text += c;
     if (c == '\n') text += "  ";
   }
+  return text;
+}
+
+}  // namespace
+
+std::string MessageText(const ScriptMessage& meldung) { return MitOrt(meldung, ""); }
+
+std::string WarningText(const ScriptMessage& warnung) { return MitOrt(warnung, "warning: "); }
+
+std::string SummaryText(const ScriptResult& ergebnis) {
+  std::string text = std::to_string(ergebnis.erledigt) + " done";
+  if (!ergebnis.warnungen.empty()) text += " (" + std::to_string(ergebnis.warnungen.size()) + " with warnings)";
+  text += ", " + std::to_string(ergebnis.fehlgeschlagen) + " failed, " + std::to_string(ergebnis.uebersprungen) +
+          " skipped";
+  if (ergebnis.gestoppt) text += ", " + std::to_string(ergebnis.offen) + " not done: stopped";
   return text;
 }
 
@@ -231,11 +271,13 @@ ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen
   umfeld.variable = Umgebungsvariable;
   umfeld.windowsPfade = WindowsPfade();
   std::string grund;
-  umfeld.arbeitsordner = Arbeitsordner(grund);
+  // Relative names are the script's folder's, and no line reaches beyond it.
+  umfeld.arbeitsordner = SkriptOrdner(nativerPfad, grund);
   if (umfeld.arbeitsordner.empty()) {
-    ergebnis.meldungen.push_back({0, "", "the current folder cannot be read: " + grund});
+    ergebnis.meldungen.push_back({0, pfad, "its folder cannot be read: " + grund});
     return ergebnis;
   }
+  umfeld.gleicherOrdner = [&umfeld](const std::string& ordner) { return GleicherOrdner(ordner, umfeld.arbeitsordner); };
   std::optional<std::string> schrift;
   umfeld.arialErsatz = [&schrift]() {
     if (!schrift) schrift = ArialErsatzSuchen();
@@ -283,6 +325,7 @@ ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen
     } else {
       // What each picture is, read from its header once: the hints and the memory follow from it.
       std::map<std::string, std::pair<size_t, std::optional<BildGroesse>>> bilder;
+      const std::string lauf = LaufMarke();
       for (Auftrag& auftrag : auftraege) {
         auto [eintrag, neu] = bilder.try_emplace(auftrag.aufruf.eingabe, bilder.size(), std::nullopt);
         if (neu) eintrag->second.second = JpegGroesse(auftrag.aufruf.eingabe);
@@ -290,7 +333,7 @@ ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen
         const std::optional<BildGroesse>& groesse = eintrag->second.second;
         auftrag.bedarf =
             groesse ? SpeicherBedarf(DecoderHinweisSetzen(auftrag.aufruf, *groesse)) : SpeicherBedarfUnbekannt();
-        auftrag.vorlaeufig = VorlaeufigerName(auftrag.aufruf.ausgabe, auftrag.zeile);
+        auftrag.vorlaeufig = VorlaeufigerName(auftrag.aufruf.ausgabe, auftrag.zeile, lauf);
       }
       const unsigned grenze = optionen.gleichzeitig > 0 ? optionen.gleichzeitig : Prozessoren();
       const uint64_t speicher = optionen.speicher > 0 ? optionen.speicher : HalberArbeitsspeicher();
@@ -302,8 +345,10 @@ ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen
     ergebnis.offen = static_cast<int>(auftraege.size()) - ergebnis.erledigt - ergebnis.fehlgeschlagen;
   }
   ergebnis.signal = prozesse.Signal();
-  std::stable_sort(ergebnis.meldungen.begin(), ergebnis.meldungen.end(),
-                   [](const ScriptMessage& a, const ScriptMessage& b) { return a.zeile < b.zeile; });
+  for (std::vector<ScriptMessage>* liste : {&ergebnis.meldungen, &ergebnis.warnungen}) {
+    std::stable_sort(liste->begin(), liste->end(),
+                     [](const ScriptMessage& a, const ScriptMessage& b) { return a.zeile < b.zeile; });
+  }
   return ergebnis;
 }
 

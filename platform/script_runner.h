@@ -40,6 +40,7 @@ struct ScriptResult {
   int signal = 0;                        ///< the signal (SIGTERM, SIGINT, SIGHUP) that stopped the run, 0 when none did
   bool gestoppt = false;                 ///< stopped by a signal or StopRunningScripts before every line was done
   std::vector<ScriptMessage> meldungen;  ///< in line order
+  std::vector<ScriptMessage> warnungen;  ///< convert's warnings for lines whose picture was made, in line order
   std::vector<std::string> hinweise;     ///< the pictures were made, but not quite as asked (the font)
 
   /// Whether every line made its picture.
@@ -58,6 +59,7 @@ struct ScriptProgress {
   std::string bild;       ///< the input file's name
   bool begonnen = false;  ///< true: the line has just started; false: it has just ended, `ok` says how
   bool ok = false;
+  bool warnung = false;  ///< ended with its picture made, but convert warned (see ScriptResult::warnungen)
 };
 
 using ScriptProgressCallback = std::function<void(const ScriptProgress&)>;
@@ -68,18 +70,26 @@ std::string ProgressText(const ScriptProgress& fortschritt);
 /// "line 3, x_t.jpg: convert: ..." (further lines of convert's message indented).
 std::string MessageText(const ScriptMessage& meldung);
 
+/// "line 3, x_t.jpg: warning: convert: ...": the picture was made, but convert warned.
+std::string WarningText(const ScriptMessage& warnung);
+
+/// "N done, N failed, N skipped", with "(N with warnings)" after the done ones when convert warned, and
+/// ", N not done: stopped" when the run was stopped.
+std::string SummaryText(const ScriptResult& ergebnis);
+
 /// The program that converts: `convert` in one of the ":" separated folders, else `magick`; empty when neither.
 /// On Windows the folders are ";" separated and the search is ImageMagickFinden's.
 std::string FindImageMagick(std::string_view suchpfad);
 
-/// Reads the script at the path text (CP850, "\" as separator) and runs every understood line, several at once
-/// within the memory cap, and waits for all of them. First it stops an earlier runner of the script's folder
-/// (the folder lock). convert writes to a hidden name beside the output (".NAME.quillmora-tmp.EXT"), which becomes
-/// the output's name only when convert succeeded; a failed or stopped line leaves no file. SIGTERM, SIGINT and
-/// SIGHUP (on Windows: Ctrl+C, Ctrl+Break, closing the console, and a newer runner's request) stop the run: the
-/// running commands are ended, their files removed, and `signal` is set. Never throws: an unreadable script, a
-/// missing ImageMagick and every failed line are in the result. `fortschritt` is called on this thread when a
-/// line starts and when it ends. One RunScript at a time in a process.
+/// Reads the script at the path text (CP850, "\" as separator; a regular file only) and runs every understood line
+/// (one that reads a picture of the script's own folder and writes its derived name there, see WizardBefehlLesen),
+/// several at once within the memory cap, and waits for all of them. First it stops an earlier runner of the script's
+/// folder (the folder lock). convert writes to a hidden name of this run beside the output
+/// (".NAME.quillmora-tmp-RUN.EXT"), which becomes the output's name only when convert succeeded; a failed or stopped
+/// line leaves no file. SIGTERM, SIGINT and SIGHUP (on Windows: Ctrl+C, Ctrl+Break, closing the console, and a newer
+/// runner's request) stop the run: the running commands are ended, their files removed, and `signal` is set. Never
+/// throws: an unreadable script, a missing ImageMagick and every failed line are in the result. `fortschritt` is called
+/// on this thread when a line starts and when it ends. One RunScript at a time in a process.
 ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen = {},
                        const ScriptProgressCallback& fortschritt = {});
 

@@ -10,10 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/pfad.h"
+#include "platform/prozess.h"
 #include "platform/script_starts.h"
+
+extern char** environ;
 
 namespace quillmora {
 namespace {
@@ -46,10 +50,20 @@ std::string DetachedRunnerStarter::Start(const std::string& pfad) {
   if (selfExecutable_.empty()) return "the program's own file is not known";
   // The runner could not say so to anyone, so an unreadable script is refused here.
   if (access(NativerPfad(pfad).c_str(), R_OK) != 0) return std::strerror(errno);
+  // Nor could it say that it has nothing to convert with; the caller says so before it returns.
+  if (ImageMagickBefehl({}).empty()) return KeinImageMagick();
 
   // Everything the child needs is made before fork: after it, only system calls are safe in a threaded program.
   std::string befehl = "run-script";
   std::vector<char*> argv{selfExecutable_.data(), befehl.data(), const_cast<char*>(pfad.c_str()), nullptr};
+  // This process may hold the folder still (its gallery run writes the viewer page): the runner waits for it.
+  const std::string variable = kUebergeberVariable;
+  std::string uebergeber = variable + "=" + std::to_string(getpid());
+  std::vector<char*> umgebung{uebergeber.data()};
+  for (char** eintrag = environ; eintrag && *eintrag; ++eintrag) {
+    if (!std::string_view(*eintrag).starts_with(variable + "=")) umgebung.push_back(*eintrag);
+  }
+  umgebung.push_back(nullptr);
   const long hoechstens = std::min(sysconf(_SC_OPEN_MAX) > 0 ? sysconf(_SC_OPEN_MAX) : 1024L, 65536L);
 
   // The grandchild reports a failed exec through this pipe; a successful exec closes it unwritten.
@@ -108,7 +122,7 @@ std::string DetachedRunnerStarter::Start(const std::string& pfad) {
     sigset_t keine;
     sigemptyset(&keine);
     sigprocmask(SIG_SETMASK, &keine, nullptr);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), umgebung.data());
     const int fehler = errno;
     (void)!write(rohr[1], &fehler, sizeof fehler);
     _exit(127);

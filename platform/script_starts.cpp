@@ -1,15 +1,19 @@
 // What the ways of starting the script share on every system: the progress on the terminal, the waiting
 // runner's outcome and the summary.
+#include "platform/script_starts.h"
+
+#include <csignal>
 #include <cstdio>
 
+#include "platform/galerie_besitz.h"
 #include "platform/pfad.h"
 #include "platform/prozess.h"
-#include "platform/script_starts.h"
 
 namespace quillmora {
 namespace {
 
-// Progress on stderr: one line rewritten in place on a terminal or console, plain lines where it goes to a file or pipe.
+// Progress on stderr: one line rewritten in place on a terminal or console, plain lines where it goes to a file or
+// pipe.
 class FortschrittAnzeige {
  public:
   FortschrittAnzeige() : terminal_(StderrIstTerminal()) {}
@@ -18,6 +22,7 @@ class FortschrittAnzeige {
     if (fortschritt.begonnen) return;
     std::string text = ProgressText(fortschritt);
     if (!fortschritt.ok) text += " (failed)";
+    if (fortschritt.warnung) text += " (warning)";
     if (!terminal_) {
       std::fprintf(stderr, "%s\n", text.c_str());
       return;
@@ -52,7 +57,13 @@ ScriptResult ScriptMitAnzeige(const std::string& pfad, const RunScriptOptions& o
 }
 
 std::string WaitingRunner::Start(const std::string& pfad) {
+  // A newer run asked for the folder while this one wrote its pages: its own script is the one to run.
+  if (std::string verdraengt = GalerieBesitz::StoppPruefen(); !verdraengt.empty()) return verdraengt;
   ergebnis_ = ScriptMitAnzeige(pfad, optionen_);
+  if (ergebnis_->signal == SIGTERM) {
+    GalerieBesitz::StoppNotieren();
+    if (std::string verdraengt = GalerieBesitz::StoppPruefen(); !verdraengt.empty()) return verdraengt;
+  }
   // Stopped by a newer run in the folder, or by the user: whatever the caller would write now is that run's.
   EndBySignal(ergebnis_->signal);
   // Messages for the whole script (line 0) come first and mean that no line ran.
@@ -71,6 +82,13 @@ std::vector<std::string> WaitingRunner::Fehler() const {
   return fehler;
 }
 
+std::vector<std::string> WaitingRunner::Warnungen() const {
+  std::vector<std::string> warnungen;
+  if (!ergebnis_) return warnungen;
+  for (const ScriptMessage& warnung : ergebnis_->warnungen) warnungen.push_back(MessageText(warnung));
+  return warnungen;
+}
+
 std::string StopEarlierConversion(const std::string& verzeichnis) {
   return FruehereUmwandlungBeenden(NativerPfad(verzeichnis));
 }
@@ -79,13 +97,9 @@ void PrintScriptSummary(const ScriptResult& ergebnis) {
   for (const ScriptMessage& meldung : ergebnis.meldungen) {
     std::fprintf(stderr, "%s\n", MessageText(meldung).c_str());
   }
+  for (const ScriptMessage& warnung : ergebnis.warnungen) std::fprintf(stderr, "%s\n", WarningText(warnung).c_str());
   for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", hinweis.c_str());
-  if (ergebnis.gestoppt) {
-    std::printf("%d done, %d failed, %d skipped, %d not done: stopped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen,
-                ergebnis.uebersprungen, ergebnis.offen);
-  } else {
-    std::printf("%d done, %d failed, %d skipped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen, ergebnis.uebersprungen);
-  }
+  std::printf("%s\n", SummaryText(ergebnis).c_str());
   std::fflush(stdout);
 }
 

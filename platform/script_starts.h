@@ -48,6 +48,10 @@ class WaitingRunner : public ScriptStarter {
   /// line was not run. What stopped the whole script is Start's return value, not repeated here.
   std::vector<std::string> Fehler() const;
 
+  /// One text for each line of the last Start whose picture was made while convert warned:
+  /// "line 4, x_t.jpg: convert: Premature end of JPEG file ...".
+  std::vector<std::string> Warnungen() const;
+
  private:
   RunScriptOptions optionen_;
   std::optional<ScriptResult> ergebnis_;
@@ -65,8 +69,7 @@ class NoStart : public ScriptStarter {
 /// plain lines otherwise.
 ScriptResult ScriptMitAnzeige(const std::string& pfad, const RunScriptOptions& optionen);
 
-/// Names every failed or skipped line and each hint on stderr, then prints "N done, N failed, N skipped" (and
-/// how many were not done when the run was stopped) on stdout.
+/// Names every failed or skipped line, each warning and each hint on stderr, then prints SummaryText on stdout.
 void PrintScriptSummary(const ScriptResult& ergebnis);
 
 /// `quillmora run-script PATH`: runs the script with progress on stderr, then names every failed or skipped line

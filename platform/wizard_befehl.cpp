@@ -38,34 +38,33 @@ WizardBefehl Abgelehnt(std::string grund) {
   return befehl;
 }
 
-// A batch file's "%" expansion: "%%" is one "%", %1..%9 and %* are the (absent) arguments, %NAME% is the
-// variable or nothing, and a "%" without a closing one disappears.
-std::string ProzentErsetzen(std::string_view zeile, const BefehlsUmfeld& umfeld) {
+// A batch file's "%" expansion, of the two forms the gallery writer uses: "%%" is one "%", and %SystemRoot% the
+// Windows folder (in the font path). Any other "%" (a variable, an argument, a lone one) could put text of
+// the environment into a file name; such a line is refused, with the reason in `grund`.
+std::optional<std::string> ProzentErsetzen(std::string_view zeile, const BefehlsUmfeld& umfeld, std::string& grund) {
+  constexpr std::string_view kErlaubt = "%SystemRoot%";
   std::string ergebnis;
   size_t i = 0;
   while (i < zeile.size()) {
     if (zeile[i] != '%') {
       ergebnis += zeile[i++];
-      continue;
-    }
-    if (i + 1 >= zeile.size()) break;  // a lone "%" at the end
-    const char naechstes = zeile[i + 1];
-    if (naechstes == '%') {
+    } else if (zeile.substr(i).starts_with("%%")) {
       ergebnis += '%';
       i += 2;
-    } else if (std::isdigit(static_cast<unsigned char>(naechstes)) || naechstes == '*') {
-      i += 2;  // the script is started without arguments
+    } else if (GleichOhneFall(zeile.substr(i, kErlaubt.size()), kErlaubt)) {
+      if (umfeld.variable) ergebnis += umfeld.variable("SystemRoot").value_or("");
+      i += kErlaubt.size();
     } else {
       const size_t ende = zeile.find('%', i + 1);
-      if (ende == std::string_view::npos) {
-        ++i;
-        continue;
+      const char naechstes = i + 1 < zeile.size() ? zeile[i + 1] : ' ';
+      if (std::isdigit(static_cast<unsigned char>(naechstes)) || naechstes == '*') {
+        grund = "argument %" + std::string(1, naechstes) + " is not run";
+        return std::nullopt;
       }
-      const std::string name(zeile.substr(i + 1, ende - i - 1));
-      if (umfeld.variable) {
-        if (std::optional<std::string> wert = umfeld.variable(name)) ergebnis += *wert;
-      }
-      i = ende + 1;
+      grund = ende == std::string_view::npos
+                  ? "a single % is not run (the script writes %%): " + std::string(zeile.substr(i))
+                  : "variable " + std::string(zeile.substr(i, ende - i + 1)) + " is not run";
+      return std::nullopt;
     }
   }
   return ergebnis;
@@ -94,11 +93,24 @@ std::optional<std::string> SonderzeichenAufloesen(std::string_view zeile, std::s
   return ergebnis;
 }
 
+// One argument as the C runtime reads it, and whether its quotes were plain: none at all, or one pair around the
+// whole of it. Anything else ("a"b"c", \", "" inside quotes) makes the C runtime join or drop quotes, and a line
+// whose text means something else than it shows is refused rather than read.
+struct Argument {
+  std::string text;
+  bool schlicht = true;
+};
+
 // CommandLineToArgvW: the program name ends at whitespace outside quotes, with no escapes; then 2n backslashes
 // and a quote give n backslashes and toggle quoting, 2n+1 give n and a literal quote, other backslashes are
 // literal, and "" inside quotes is a literal quote.
-std::vector<std::string> Zerlegen(std::string_view zeile) {
-  std::vector<std::string> argumente;
+std::vector<Argument> Zerlegen(std::string_view zeile) {
+  std::vector<Argument> argumente;
+  const auto schlicht = [](std::string_view roh) {
+    const size_t anzahl = static_cast<size_t>(std::count(roh.begin(), roh.end(), '"'));
+    return anzahl == 0 ||
+           (anzahl == 2 && roh.size() >= 2 && roh.front() == '"' && roh.back() == '"' && !roh.ends_with("\\\""));
+  };
   size_t i = 0;
   std::string programm;
   bool inAnfuehrung = false;
@@ -109,11 +121,12 @@ std::vector<std::string> Zerlegen(std::string_view zeile) {
       programm += zeile[i];
     }
   }
-  argumente.push_back(programm);
+  argumente.push_back({programm, schlicht(zeile.substr(0, i))});
 
   while (true) {
     while (i < zeile.size() && IstLeerraum(zeile[i])) ++i;
     if (i >= zeile.size()) break;
+    const size_t anfang = i;
     std::string argument;
     inAnfuehrung = false;
     while (i < zeile.size() && (inAnfuehrung || !IstLeerraum(zeile[i]))) {
@@ -138,7 +151,7 @@ std::vector<std::string> Zerlegen(std::string_view zeile) {
         if (i < zeile.size() && (inAnfuehrung || !IstLeerraum(zeile[i]))) argument += zeile[i++];
       }
     }
-    argumente.push_back(std::move(argument));
+    argumente.push_back({std::move(argument), schlicht(zeile.substr(anfang, i - anfang))});
   }
   return argumente;
 }
@@ -182,26 +195,76 @@ bool ZeichnungVerstanden(std::string_view mvg, std::string& grund) {
   return false;
 }
 
-// A Windows path: "\\server\share\x", "C:\x", "C:x" and "\x" are the system's to resolve and stay; a relative one
-// is read against the working folder, which also keeps "msl:x" from being read as ImageMagick's "format:" prefix.
-std::string AlsWindowsDatei(std::string argument, const BefehlsUmfeld& umfeld) {
-  std::replace(argument.begin(), argument.end(), '/', '\\');
-  const bool laufwerk =
-      argument.size() >= 2 && argument[1] == ':' && std::isalpha(static_cast<unsigned char>(argument[0]));
-  if (laufwerk || argument.starts_with('\\')) return argument;
-  std::string ordner = umfeld.arbeitsordner;
-  if (!ordner.ends_with('\\') && !ordner.ends_with('/')) ordner += '\\';
-  return ordner + argument;
+// Where a file of a line lies: its folder (empty for a bare name) and its name, "\" and "/" both separating.
+// Separators doubled or at the end of the folder count once, as the file system reads them.
+std::pair<std::string, std::string> OrdnerUndName(const std::string& datei, const BefehlsUmfeld& umfeld) {
+  const char trenner = umfeld.windowsPfade ? '\\' : '/';
+  std::string pfad = datei;
+  std::replace(pfad.begin(), pfad.end(), umfeld.windowsPfade ? '/' : '\\', trenner);
+  const size_t letzter = pfad.rfind(trenner);
+  if (letzter == std::string::npos) return {"", pfad};
+  std::string ordner = pfad.substr(0, letzter);
+  while (ordner.size() > 1 && ordner.back() == trenner) ordner.pop_back();
+  // "C:" alone is a drive's current folder; "C:\" its root.
+  if (ordner.empty() || (umfeld.windowsPfade && ordner.size() == 2 && ordner[1] == ':')) ordner += trenner;
+  return {ordner, pfad.substr(letzter + 1)};
 }
 
-std::string AlsDatei(std::string argument, const BefehlsUmfeld& umfeld) {
-  if (umfeld.windowsPfade) return AlsWindowsDatei(std::move(argument), umfeld);
-  std::replace(argument.begin(), argument.end(), '\\', '/');
-  if (argument.starts_with('/')) return argument;
-  // Absolute, so that a folder called "msl:x" cannot be read as ImageMagick's "format:" prefix.
-  std::string ordner = umfeld.arbeitsordner;
-  if (!ordner.ends_with('/')) ordner += '/';
-  return ordner + argument;
+// A file of the script's own folder, named there; nullopt with the reason for any other.
+std::optional<std::string> ImSkriptOrdner(const std::string& datei, const BefehlsUmfeld& umfeld, std::string& grund) {
+  const auto [ordner, name] = OrdnerUndName(datei, umfeld);
+  const char trenner = umfeld.windowsPfade ? '\\' : '/';
+  bool klettert = name == "." || name == "..";
+  for (size_t anfang = 0; anfang <= ordner.size();) {
+    const size_t ende = std::min(ordner.find(trenner, anfang), ordner.size());
+    const std::string_view teil = std::string_view(ordner).substr(anfang, ende - anfang);
+    klettert = klettert || teil == "." || teil == "..";
+    anfang = ende + 1;
+  }
+  if (klettert) {
+    grund = "climbs out of the script's folder: " + datei;
+    return std::nullopt;
+  }
+  if (name.empty()) {
+    grund = "no file name: " + datei;
+    return std::nullopt;
+  }
+  // On Windows ":" in a name would write a file's hidden stream, or another drive.
+  if (umfeld.windowsPfade && name.find(':') != std::string::npos) {
+    grund = "not a file name: " + datei;
+    return std::nullopt;
+  }
+  // A relative folder is the command interpreter's: the current folder's (a gallery of a relative folder text).
+  if (!ordner.empty()) {
+    const bool gleich = umfeld.gleicherOrdner ? umfeld.gleicherOrdner(ordner) : ordner == umfeld.arbeitsordner;
+    if (!gleich) {
+      grund = "not in the script's folder: " + datei;
+      return std::nullopt;
+    }
+  }
+  std::string skriptOrdner = umfeld.arbeitsordner;
+  if (!skriptOrdner.ends_with(trenner)) skriptOrdner += trenner;
+  return skriptOrdner + name;
+}
+
+std::string NameVon(const std::string& pfad, const BefehlsUmfeld& umfeld) {
+  return pfad.substr(pfad.rfind(umfeld.windowsPfade ? '\\' : '/') + 1);
+}
+
+// The gallery's derived names of a picture: every "." replaced by "_t.", "_a." or "_c.".
+bool IstAbgeleitet(std::string_view bild, std::string_view ausgabe) {
+  for (const std::string_view zusatz : {"_t.", "_a.", "_c."}) {
+    std::string abgeleitet;
+    for (const char c : bild) {
+      if (c == '.') {
+        abgeleitet += zusatz;
+      } else {
+        abgeleitet += c;
+      }
+    }
+    if (abgeleitet == ausgabe) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -216,39 +279,48 @@ std::string AlsAusgabeArgument(std::string_view datei) {
 }
 
 WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfeld) {
-  const std::string erweitert = ProzentErsetzen(zeile, umfeld);
-  std::string_view rest = erweitert;
+  std::string grund;
+  const std::optional<std::string> erweitert = ProzentErsetzen(zeile, umfeld, grund);
+  if (!erweitert) return Abgelehnt(grund);
+  std::string_view rest = *erweitert;
   while (!rest.empty() && IstLeerraum(rest.front())) rest.remove_prefix(1);
   if (rest.starts_with('@')) rest.remove_prefix(1);  // "@" only silences the echo
   while (!rest.empty() && IstLeerraum(rest.front())) rest.remove_prefix(1);
   if (rest.empty()) return {};
 
-  std::string grund;
   const std::optional<std::string> befehlszeile = SonderzeichenAufloesen(rest, grund);
   if (!befehlszeile) return Abgelehnt(grund);
-  const std::vector<std::string> argumente = Zerlegen(*befehlszeile);
+  const std::vector<Argument> argumente = Zerlegen(*befehlszeile);
 
-  const std::string& programm = argumente.front();
+  const std::string& programm = argumente.front().text;
   if (!GleichOhneFall(programm, KonverterProgramm) &&
       !GleichOhneFall(programm, std::string(KonverterProgramm) + ".exe")) {
     return Abgelehnt("not a convert command: " + programm);
+  }
+  for (const Argument& argument : argumente) {
+    if (!argument.schlicht) return Abgelehnt("quotes inside an argument: " + argument.text);
   }
 
   WizardBefehl befehl;
   befehl.art = WizardBefehl::Art::Aufruf;
   KonverterAufruf& aufruf = befehl.aufruf;
-  std::vector<std::string> dateien;
+  size_t dateien = 0;
   for (size_t i = 1; i < argumente.size(); ++i) {
-    const std::string& argument = argumente[i];
+    const std::string& argument = argumente[i].text;
     if (!argument.starts_with('-') && !argument.starts_with('+')) {
       if (argument.empty()) return Abgelehnt("empty file name");
-      dateien.push_back(AlsDatei(argument, umfeld));
-      if (dateien.size() == 1) {
-        aufruf.eingabe = dateien.back();
+      const std::optional<std::string> datei = ImSkriptOrdner(argument, umfeld, grund);
+      if (!datei) return Abgelehnt(grund);
+      if (++dateien == 1) {
+        if (!EndetOhneFall(*datei, ".jpg")) return Abgelehnt("reads no .jpg picture: " + argument);
+        aufruf.eingabe = *datei;
         aufruf.eingabeIndex = aufruf.argumente.size();
         aufruf.argumente.push_back(aufruf.eingabe);
-      } else if (dateien.size() == 2) {
-        aufruf.ausgabe = dateien.back();
+      } else if (dateien == 2) {
+        if (!IstAbgeleitet(NameVon(aufruf.eingabe, umfeld), NameVon(*datei, umfeld))) {
+          return Abgelehnt("writes " + argument + ", no _t., _a. or _c. name of the picture it reads");
+        }
+        aufruf.ausgabe = *datei;
         aufruf.ausgabeIndex = aufruf.argumente.size();
         aufruf.argumente.push_back(AlsAusgabeArgument(aufruf.ausgabe));
       } else {
@@ -264,7 +336,7 @@ WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfe
       aufruf.argumente.push_back(argument);
       continue;
     }
-    std::string wert = argumente[++i];
+    std::string wert = argumente[++i].text;
     if (option->name == "-font") {
       std::string schraeg = wert;
       std::replace(schraeg.begin(), schraeg.end(), '\\', '/');
@@ -285,8 +357,8 @@ WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfe
     aufruf.argumente.push_back(argument);
     aufruf.argumente.push_back(std::move(wert));
   }
-  if (dateien.empty()) return Abgelehnt("no input file");
-  if (dateien.size() < 2) return Abgelehnt("no output file");
+  if (dateien == 0) return Abgelehnt("no input file");
+  if (dateien < 2) return Abgelehnt("no output file");
   return befehl;
 }
 

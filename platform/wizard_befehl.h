@@ -13,8 +13,12 @@ namespace quillmora {
 struct BefehlsUmfeld {
   /// The value of an environment variable, nullopt when it is not defined.
   std::function<std::optional<std::string>(const std::string& name)> variable;
-  /// Absolute folder that relative file names are read against ("/" separated; "\" with `windowsPfade`).
+  /// The script's own folder, absolute ("/" separated; "\\" with `windowsPfade`): relative names are read against
+  /// it, every file of a line must lie in it, and the call names them there.
   std::string arbeitsordner;
+  /// Whether the folder a line names (as the line has it; a relative one is the current folder's, as the command
+  /// interpreter reads it) is `arbeitsordner` itself; unset: the same text.
+  std::function<bool(const std::string& ordner)> gleicherOrdner;
   /// false: "\" separates and becomes "/" (POSIX). true: file names are Windows paths and stay as written: a
   /// drive, UNC or rooted path as it is, a relative one read against `arbeitsordner`.
   bool windowsPfade = false;
@@ -52,8 +56,10 @@ inline constexpr std::string_view KonverterProgramm = "C:\\Programme\\VisualMagi
 std::string AlsAusgabeArgument(std::string_view datei);
 
 /// Turns one script line (decoded to UTF-8, without its line end) into a convert call: expands "%%" and
-/// %NAME% as a batch file does, splits by the Microsoft C runtime's rules and checks program, options and files.
-/// Never fails: anything it does not understand comes back as Abgelehnt with the reason.
+/// %SystemRoot% as a batch file does, splits by the Microsoft C runtime's rules and checks program, options and
+/// files: it reads one .jpg picture of the script's folder and writes its "_t.", "_a." or "_c." name there.
+/// Never fails: anything else (another folder, another name, any other variable, quotes inside an argument)
+/// comes back as Abgelehnt with the reason.
 WizardBefehl WizardBefehlLesen(std::string_view zeile, const BefehlsUmfeld& umfeld);
 
 }  // namespace quillmora

@@ -1,13 +1,21 @@
 // The program as a user runs it: real files in a temporary folder, the real ImageMagick.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "datei_hilfen.h"
+
+extern char** environ;
 
 namespace quillmora {
 namespace {
@@ -113,7 +121,8 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
     SCOPED_TRACE(fall.argumente);
     const Aufruf aufruf = Quillmora(fall.argumente);
     EXPECT_EQ(aufruf.status, fall.status);
-    for (const std::string& teil : fall.meldung) EXPECT_NE(aufruf.fehler.find(teil), std::string::npos) << aufruf.fehler;
+    for (const std::string& teil : fall.meldung)
+      EXPECT_NE(aufruf.fehler.find(teil), std::string::npos) << aufruf.fehler;
   }
   EXPECT_FALSE(fs::exists(ordner_ / "fehlt"));
   // The settings are read before anything is deleted.
@@ -173,10 +182,100 @@ TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
   }
 }
 
+TEST_F(CliTest, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
+  // A stand-in convert: slow for the older run (it would take half a minute per picture), quick for the newer.
+  fs::create_directories(ordner_ / "bin");
+  const fs::path pids = ordner_ / "pids";
+  std::ofstream(ordner_ / "bin" / "convert") << "#!/bin/sh\nfor a; do out=$a; done\n"
+                                                "if [ -n \"$QM_LANGSAM\" ]; then echo $$ >> " +
+                                                    Quote(pids.string()) +
+                                                    "; exec sleep 30; fi\nprintf bild > \"$out\"\n";
+  fs::permissions(ordner_ / "bin" / "convert", fs::perms::owner_all);
+  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(ordner_ / "Bilder" / name) << name;
+  const std::string pfad = "PATH=" + (ordner_ / "bin").string() + ":" + std::getenv("PATH");
+
+  // The older run, a job of its own as a shell starts it.
+  std::string programm = QUILLMORA_BINARY, befehl = "gallery", bilder = (ordner_ / "Bilder").string();
+  char* argv[] = {programm.data(), befehl.data(), bilder.data(), nullptr};
+  std::vector<std::string> umgebung{pfad, "QM_LANGSAM=1"};
+  for (char** eintrag = environ; *eintrag; ++eintrag) {
+    if (!std::string_view(*eintrag).starts_with("PATH=")) umgebung.emplace_back(*eintrag);
+  }
+  std::vector<char*> zeiger;
+  for (std::string& e : umgebung) zeiger.push_back(e.data());
+  zeiger.push_back(nullptr);
+  posix_spawn_file_actions_t aktionen;
+  posix_spawn_file_actions_init(&aktionen);
+  posix_spawn_file_actions_addopen(&aktionen, 1, (ordner_ / "aelter.aus").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&aktionen, 2, (ordner_ / "aelter.fehler").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawnattr_t attribute;
+  posix_spawnattr_init(&attribute);
+  posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attribute, 0);
+  pid_t aelter = -1;
+  ASSERT_EQ(posix_spawn(&aelter, argv[0], &aktionen, &attribute, argv, zeiger.data()), 0);
+  posix_spawn_file_actions_destroy(&aktionen);
+  posix_spawnattr_destroy(&attribute);
+  for (int i = 0; i < 500 && DateiLesen(pids).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(DateiLesen(pids).empty()) << "the older run's conversion did not start";
+
+  // The newer run stamps a copyright: its viewer page names _c copies, which only its own script makes.
+  const int roh = std::system(("env " + Quote(pfad) + " " + QUILLMORA_BINARY + " gallery " + Bilder() +
+                               " --copyright Muster >/dev/null 2>" + Quote((ordner_ / "neuer.fehler").string()))
+                                  .c_str());
+  const Aufruf neuer{WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, "", DateiLesen(ordner_ / "neuer.fehler")};
+  int status = 0;
+  ASSERT_EQ(waitpid(aelter, &status, 0), aelter);
+  EXPECT_EQ(neuer.status, 0) << neuer.fehler;
+  for (const char* name : {"a_t.jpg", "a_c.jpg", "b_t.jpg", "b_c.jpg"}) {
+    EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / name), "bild") << name;
+  }
+  EXPECT_NE(DateiLesen(ordner_ / "Bilder" / "picture.htm").find("a_c.jpg"), std::string::npos);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(DateiLesen(ordner_ / "aelter.fehler").find("superseded by a newer run in this folder"), std::string::npos)
+      << DateiLesen(ordner_ / "aelter.fehler");
+}
+
+TEST_F(CliTest, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
+  // The detached runner waits while the run writes its viewer page, rather than stopping it as an earlier run.
+  fs::create_directories(ordner_ / "bin");
+  std::ofstream(ordner_ / "bin" / "convert") << "#!/bin/sh\nfor a; do out=$a; done\nprintf bild > \"$out\"\n";
+  fs::permissions(ordner_ / "bin" / "convert", fs::perms::owner_all);
+  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(ordner_ / "Bilder" / name) << name;
+  const std::string pfad = "PATH=" + (ordner_ / "bin").string() + ":" + std::getenv("PATH");
+  for (int lauf = 0; lauf < 3; ++lauf) {
+    SCOPED_TRACE(lauf);
+    const Aufruf aufruf = Quillmora("--version >/dev/null; env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(pfad) + " " +
+                                    QUILLMORA_BINARY + " gallery " + Bilder() + " --no-wait");
+    EXPECT_EQ(aufruf.status, 0) << aufruf.fehler;
+    EXPECT_EQ(aufruf.fehler, "");
+    const auto fertig = [&] {
+      return !DateiLesen(ordner_ / "Bilder" / "a_t.jpg").empty() && !DateiLesen(ordner_ / "Bilder" / "b_t.jpg").empty();
+    };
+    for (int i = 0; i < 500 && !fertig(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / "a_t.jpg"), "bild");
+    EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / "b_t.jpg"), "bild");
+  }
+}
+
+TEST_F(CliTest, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
+  std::ofstream(ordner_ / "Bilder" / "a.jpg") << "a";
+  fs::create_directories(ordner_ / "leer");
+  const Aufruf aufruf = Quillmora("--version >/dev/null; env PATH=" + Quote((ordner_ / "leer").string()) + " " +
+                                  QUILLMORA_BINARY + " gallery " + Bilder() + " --no-wait");
+  EXPECT_EQ(aufruf.status, 1);
+  EXPECT_NE(aufruf.fehler.find("wizard.bat: not started: ImageMagick is not installed"), std::string::npos)
+      << aufruf.fehler;
+}
+
 TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
   std::ofstream(ordner_ / "Bilder" / "kaputt.jpg") << "no picture";
-  ASSERT_EQ(std::system(("/usr/bin/convert -size 64x48 gradient:red-blue " +
-                         Quote((ordner_ / "Bilder" / "gut.jpg").string())).c_str()), 0);
+  ASSERT_EQ(
+      std::system(("/usr/bin/convert -size 64x48 gradient:red-blue " + Quote((ordner_ / "Bilder" / "gut.jpg").string()))
+                      .c_str()),
+      0);
   const Aufruf aufruf = Quillmora("gallery " + Bilder() + " --resize");
   EXPECT_EQ(aufruf.status, 1);
   EXPECT_NE(aufruf.fehler.find("kaputt_t.jpg"), std::string::npos) << aufruf.fehler;

@@ -1,5 +1,3 @@
-#include "platform/script_runner.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/script_runner.h"
 #include "platform/script_starts.h"
 
 extern char** environ;
@@ -253,11 +252,46 @@ TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) 
   EXPECT_EQ(Groesse("Urlaub [2]_t.jpg"), "120x90");
 }
 
+TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
+  // The script lies in g/a"b"c; its siblings hold pictures of the same names. Relative names are the script's
+  // folder's, not the current folder's; every line that would read or write elsewhere is refused whole.
+  const std::string g = Pfad("g");
+  const std::string eigener = g + "/a\"b\"c";
+  for (const std::string& ordner : {eigener, g + "/abc", g + "/fold??"}) {
+    fs::create_directories(ordner);
+    Bild("a.jpg");
+    fs::copy_file(Pfad("a.jpg"), ordner + "/a.jpg");
+  }
+  const std::vector<std::string> zeilen = {
+      Vorschau(eigener, "a.jpg", "a_t.jpg"),  // the C runtime would drop the quotes: g/abc
+      std::string(kProgramm) + "a.jpg a_t.jpg",    std::string(kProgramm) + "a.jpg ..\\a_t.jpg",
+      Vorschau(g + "/fold??", "a.jpg", "a_t.jpg"),  // what an unencodable folder name becomes
+      std::string(kProgramm) + "a.jpg out.html",
+  };
+  std::string bytes;
+  for (const std::string& zeile : zeilen) bytes += zeile + "\r\n";
+  std::ofstream(eigener + "/wizard.bat", std::ios::binary) << bytes;
+
+  RunScriptOptions optionen;
+  optionen.programm = kConvert;
+  const ScriptResult ergebnis = RunScript(eigener + "\\wizard.bat", optionen);
+  EXPECT_EQ(ergebnis.erledigt, 1);
+  EXPECT_EQ(ergebnis.uebersprungen, 4);
+  EXPECT_EQ(Groesse("g/a\"b\"c/a_t.jpg"), "200x150");  // line 2, a plain copy
+  for (const char* datei : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold??/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
+    EXPECT_FALSE(fs::exists(Pfad(datei))) << datei;
+  }
+  ASSERT_EQ(ergebnis.meldungen.size(), 4u);
+  EXPECT_EQ(MessageText(ergebnis.meldungen[0]).find("line 1: not run: quotes inside an argument"), 0u);
+  EXPECT_EQ(MessageText(ergebnis.meldungen[1]), "line 3: not run: climbs out of the script's folder: ..\\a_t.jpg");
+  EXPECT_EQ(MessageText(ergebnis.meldungen[2]).find("line 4: not run: not in the script's folder"), 0u);
+}
+
 TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
   Bild("a.jpg", "64x48");
   fs::create_directory(Pfad("leer"));
   const std::string pfad =
-      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "a.jpg", "b_t.jpg"), "echo fertig"}, ordner_);
+      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "a.jpg", "a_a.jpg"), "echo fertig"}, ordner_);
   RunScriptOptions optionen;
   optionen.suchpfad = Pfad("leer");
   WaitingRunner runner(optionen);
@@ -276,7 +310,8 @@ TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
 TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
   fs::create_directory(Pfad("ordner"));
   for (const auto& [pfad, grund] : {std::pair{ordner_ + "\\fehlt\\wizard.bat", "No such file or directory"},
-                                    std::pair{ordner_ + "\\ordner", "Is a directory"}}) {
+                                    std::pair{ordner_ + "\\ordner", "Is a directory"},
+                                    std::pair<std::string, const char*>{"/dev/null", "not a regular file"}}) {
     SCOPED_TRACE(pfad);
     WaitingRunner runner;
     EXPECT_EQ(runner.Start(pfad), grund);
@@ -284,6 +319,46 @@ TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
     EXPECT_TRUE(runner.Fehler().empty());
     EXPECT_EQ(runner.Ergebnis()->erledigt + runner.Ergebnis()->fehlgeschlagen, 0);
   }
+}
+
+TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
+  // Opening a FIFO for reading waits for a writer; the runner would hang there, deaf to SIGTERM.
+  ASSERT_EQ(mkfifo(Pfad("wizard.bat").c_str(), 0600), 0);
+  const pid_t runner = RunnerStarten(ordner_ + "\\wizard.bat", true);
+  int status = 0;
+  const bool geendet = WartenBis([&] { return waitpid(runner, &status, WNOHANG) == runner; });
+  if (!geendet) {
+    kill(runner, SIGKILL);
+    waitpid(runner, &status, 0);
+  }
+  ASSERT_TRUE(geendet) << "run-script waits for a writer of the FIFO";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  std::ifstream protokoll(Pfad("lauf.log"));
+  const std::string text((std::istreambuf_iterator<char>(protokoll)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(ordner_ + "\\wizard.bat: not a regular file"), std::string::npos) << text;
+}
+
+TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) {
+  // The lower half of the copy is grey: the picture counts as made, and convert's warning is passed on.
+  Bild("a.jpg", "400x300");
+  fs::resize_file(Pfad("a.jpg"), fs::file_size(Pfad("a.jpg")) / 2);
+  std::vector<ScriptProgress> fortschritte;
+  RunScriptOptions optionen;
+  optionen.programm = kConvert;
+  const ScriptResult ergebnis = RunScript(Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg")}, ordner_), optionen,
+                                          [&](const ScriptProgress& p) { fortschritte.push_back(p); });
+  EXPECT_EQ(ergebnis.erledigt, 1);
+  EXPECT_TRUE(ergebnis.AllesErledigt());
+  EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
+  ASSERT_EQ(ergebnis.warnungen.size(), 1u);
+  EXPECT_EQ(WarningText(ergebnis.warnungen[0])
+                .find("line 1, a_t.jpg: warning: convert: Premature end of JPEG file `" + Pfad("a.jpg")),
+            0u)
+      << WarningText(ergebnis.warnungen[0]);
+  EXPECT_EQ(SummaryText(ergebnis), "1 done (1 with warnings), 0 failed, 0 skipped");
+  ASSERT_FALSE(fortschritte.empty());
+  EXPECT_TRUE(fortschritte.back().ok);
+  EXPECT_TRUE(fortschritte.back().warnung);
 }
 
 TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
@@ -363,13 +438,13 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
   const std::string protokoll = Pfad("protokoll");
   const std::string programm =
       Programm("echo + >> '" + protokoll + "'\nsleep 0.05\necho - >> '" + protokoll + "'\necho bild > \"$out\"\n");
-  Datei("gross.jpg", JpegKopf(4000, 3000));
   std::vector<std::string> ganz, vorschau;
-  for (const char* n : {"1", "2", "3", "4"}) {
+  for (const std::string n : {"1", "2", "3", "4"}) {
     // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
-    ganz.push_back(std::string(kProgramm) + "\"" + ordner_ + "\\gross.jpg\" -strip \"" + ordner_ + "\\g" + n +
-                   ".jpg\"");
-    vorschau.push_back(Vorschau(ordner_, "gross.jpg", std::string("g") + n + ".jpg"));
+    Datei("g" + n + ".jpg", JpegKopf(4000, 3000));
+    ganz.push_back(std::string(kProgramm) + "\"" + ordner_ + "\\g" + n + ".jpg\" -strip \"" + ordner_ + "\\g" + n +
+                   "_a.jpg\"");
+    vorschau.push_back(Vorschau(ordner_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
   }
   struct Fall {
     const char* name;
@@ -393,7 +468,7 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
     const ScriptResult ergebnis = RunScript(Skript(fall.zeilen, ordner_), optionen);
     EXPECT_EQ(ergebnis.erledigt, 4);
     EXPECT_TRUE(ergebnis.AllesErledigt());
-    for (const char* datei : {"g1.jpg", "g2.jpg", "g3.jpg", "g4.jpg"}) {
+    for (const char* datei : {"g1_a.jpg", "g2_a.jpg", "g3_a.jpg", "g4_a.jpg"}) {
       EXPECT_TRUE(fs::exists(Pfad(datei))) << datei;
       fs::remove(Pfad(datei));
     }
@@ -408,42 +483,45 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
 TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
   // The stand-in notes its arguments, writes a part of a picture and ends as the row says.
   Datei("gross.jpg", JpegKopf(4000, 3000));
+  Datei("gross.JPG", JpegKopf(4000, 3000));
   const std::string in = Pfad("gross.jpg");
   struct Fall {
     std::string zeile;
     const char* ende;
-    std::vector<std::string> argumente;
+    std::vector<std::string> argumente;  // the last one, the hidden name, is checked apart
     const char* ausgabe;
     std::string meldung;
   };
   const Fall faelle[] = {
-      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"),
+      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"),
        "exit 0",
        {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
-        Pfad(".g_t.jpg.quillmora-tmp.jpg")},
-       "g_t.jpg",
+        Pfad(".gross_t.jpg.quillmora-tmp-*.jpg")},
+       "gross_t.jpg",
        ""},
       // The resize line's hint at twice the size, and the exact size a full decode gives.
-      {std::string(kProgramm) + "-resize 640x480 \"" + ordner_ + "\\gross.jpg\" \"" + ordner_ + "\\g_a.JPG\"",
+      {std::string(kProgramm) + "-resize 640x480 \"" + ordner_ + "\\gross.JPG\" \"" + ordner_ + "\\gross_a.JPG\"",
        "exit 0",
-       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", in, Pfad(".g_a.JPG.quillmora-tmp.JPG")},
-       "g_a.JPG",
+       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", Pfad("gross.JPG"),
+        Pfad(".gross_a.JPG.quillmora-tmp-*.JPG")},
+       "gross_a.JPG",
        ""},
-      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"),
+      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"),
        "echo \"convert: kaputt $out\" >&2; exit 1",
        {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
-        Pfad(".g_t.jpg.quillmora-tmp.jpg")},
+        Pfad(".gross_t.jpg.quillmora-tmp-*.jpg")},
        nullptr,
-       "convert: kaputt " + Pfad("g_t.jpg")},
-      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
-      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
+       "convert: kaputt " + Pfad("gross_t.jpg")},
+      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
+      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
       // A picture of several frames (a GIF named .jpg) comes out as NAME-0.EXT, NAME-1.EXT.
-      {Vorschau(ordner_, "gross.jpg", "g_t.jpg"),
+      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"),
        "rm \"$out\"; printf x > \"${out%.jpg}-0.jpg\"; printf x > \"${out%.jpg}-1.jpg\"",
        {},
        nullptr,
        "convert wrote no output file"},
   };
+  std::set<std::string> versteckteNamen;
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.zeile + " / " + fall.ende);
     RunScriptOptions optionen;
@@ -454,10 +532,18 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
       std::ifstream notiz(Pfad("argumente"));
       std::vector<std::string> argumente;
       for (std::string zeile; std::getline(notiz, zeile);) argumente.push_back(zeile);
-      EXPECT_EQ(argumente, fall.argumente);
+      ASSERT_EQ(argumente.size(), fall.argumente.size());
+      const std::string muster = fall.argumente.back();
+      const std::string versteckt = argumente.back();
+      EXPECT_TRUE(versteckt.starts_with(muster.substr(0, muster.find('*'))) &&
+                  versteckt.ends_with(muster.substr(muster.find('*') + 1)))
+          << versteckt;
+      versteckteNamen.insert(versteckt);
+      argumente.pop_back();
+      EXPECT_EQ(argumente, std::vector<std::string>(fall.argumente.begin(), fall.argumente.end() - 1));
     }
     EXPECT_TRUE(Versteckte().empty());
-    for (const char* datei : {"g_t.jpg", "g_a.JPG"}) {
+    for (const char* datei : {"gross_t.jpg", "gross_a.JPG"}) {
       const bool erwartet = fall.ausgabe && std::string_view(fall.ausgabe) == datei;
       EXPECT_EQ(fs::exists(Pfad(datei)), erwartet) << datei;
       fs::remove(Pfad(datei));
@@ -470,6 +556,8 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
       EXPECT_EQ(ergebnis.meldungen[0].text, fall.meldung);  // the picture's own name, never the hidden one
     }
   }
+  // Each run has hidden names of its own, so that a convert left over from another run never writes into them.
+  EXPECT_EQ(versteckteNamen.size(), 3u);
 }
 
 TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
@@ -502,11 +590,10 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
 TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
   // The stand-in writes a part of its picture and then waits, as a convert of a large photo does.
   Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  Datei("gross.jpg", JpegKopf(4000, 3000));
-  const std::string skript =
-      Skript({Vorschau(ordner_, "gross.jpg", "a_t.jpg"), Vorschau(ordner_, "gross.jpg", "b_t.jpg"),
-              Vorschau(ordner_, "gross.jpg", "c_t.jpg")},
-             ordner_);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Datei(name, JpegKopf(4000, 3000));
+  const std::string skript = Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg"),
+                                     Vorschau(ordner_, "c.jpg", "c_t.jpg")},
+                                    ordner_);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     fs::remove(Pfad("pids"));
@@ -519,6 +606,28 @@ TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
     for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
     EXPECT_TRUE(Versteckte().empty());
     for (const char* datei : {"a_t.jpg", "b_t.jpg", "c_t.jpg"}) EXPECT_FALSE(fs::exists(Pfad(datei))) << datei;
+  }
+}
+
+TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
+  Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
+  for (const char* name : {"a.jpg", "b.jpg"}) Datei(name, JpegKopf(400, 300));
+  const std::string skript =
+      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg")}, ordner_);
+  // In this process's group, so that nothing but the runner's own care ends its convert processes.
+  const pid_t runner = RunnerStarten(skript, false);
+  ASSERT_TRUE(WartenBis([&] { return Pids("pids").size() == 2; }));
+  kill(runner, SIGKILL);
+  ASSERT_EQ(waitpid(runner, nullptr, 0), runner);
+  // Ended, or a zombie waiting for init to collect it.
+  const auto laeuft = [](pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string nummer, name, zustand;
+    return static_cast<bool>(stat >> nummer >> name >> zustand) && zustand != "Z";
+  };
+  for (pid_t convert : Pids("pids")) {
+    EXPECT_TRUE(WartenBis([&] { return !laeuft(convert); })) << "convert " << convert << " still runs";
+    if (laeuft(convert)) kill(convert, SIGKILL);
   }
 }
 

@@ -15,15 +15,14 @@ using Argumente = std::vector<std::string>;
 constexpr const char* kArial = "/fonts/LiberationSans-Regular.ttf";
 constexpr const char* kDraw = "fill black text 3,10 '\u00A9Muster' fill white text 3,11 '\u00A9Muster'";
 
-BefehlsUmfeld Umfeld(std::string arial = kArial) {
+BefehlsUmfeld Umfeld(std::string arial = kArial, std::string ordner = "/home/anna") {
   BefehlsUmfeld umfeld;
   umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
-    static const std::map<std::string, std::string> werte{
-        {"ORDNER", "/srv/bilder"}, {"LEER", ""}, {"ZWEI", "a.jpg b.jpg"}};
+    static const std::map<std::string, std::string> werte{{"SystemRoot", "C:\\WINDOWS"}, {"ORDNER", "/home/anna"}};
     const auto it = werte.find(name);
     return it == werte.end() ? std::nullopt : std::optional(it->second);
   };
-  umfeld.arbeitsordner = "/home/anna";
+  umfeld.arbeitsordner = std::move(ordner);
   umfeld.arialErsatz = [arial]() { return arial; };
   return umfeld;
 }
@@ -31,38 +30,39 @@ BefehlsUmfeld Umfeld(std::string arial = kArial) {
 std::string Konverter(std::string_view rest) { return std::string(KonverterProgramm) + " " + std::string(rest); }
 
 TEST(WizardBefehl, TurnsTheWriterLinesIntoConvertCalls) {
-  // The four lines the writer makes for C:\Bilder, urlaub.jpg, 640x480 and "Muster", as written to wizard.bat
-  // (0xB8 is the copyright sign in CP850). "C:\Bilder" is no absolute path on POSIX.
-  const std::string in = "/home/anna/C:/Bilder/urlaub.jpg";
+  // The four lines the writer makes for /home/anna/Bilder, urlaub.jpg, 640x480 and "Muster", as written to
+  // wizard.bat (0xB8 is the copyright sign in CP850).
+  const std::string in = "/home/anna/Bilder/urlaub.jpg";
   struct Fall {
     const char* zeile;
     Argumente argumente;
     std::string ausgabe;
   };
   const Fall faelle[] = {
-      {"C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"C:\\Bilder\\urlaub.jpg\" -resize 120x120 "
-       "+profile \"*\" \"C:\\Bilder\\urlaub_t.jpg\"",
-       {"-size", "120x160", in, "-resize", "120x120", "+profile", "*", "/home/anna/C:/Bilder/urlaub_t.jpg"},
-       "/home/anna/C:/Bilder/urlaub_t.jpg"},
-      {"C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"C:\\Bilder\\urlaub.jpg\" -font "
+      {"C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"/home/anna/Bilder\\urlaub.jpg\" -resize 120x120 "
+       "+profile \"*\" \"/home/anna/Bilder\\urlaub_t.jpg\"",
+       {"-size", "120x160", in, "-resize", "120x120", "+profile", "*", "/home/anna/Bilder/urlaub_t.jpg"},
+       "/home/anna/Bilder/urlaub_t.jpg"},
+      {"C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"/home/anna/Bilder\\urlaub.jpg\" -font "
        "%SystemRoot%\\Fonts\\arial.ttf -pointsize 14 -draw \"fill black text 3,10 '\xB8Muster' fill white text "
-       "3,11 '\xB8Muster'\" \"C:\\Bilder\\urlaub_a.jpg\"",
+       "3,11 '\xB8Muster'\" \"/home/anna/Bilder\\urlaub_a.jpg\"",
        {"-resize", "640x480", in, "-font", kArial, "-pointsize", "14", "-draw", kDraw,
-        "/home/anna/C:/Bilder/urlaub_a.jpg"},
-       "/home/anna/C:/Bilder/urlaub_a.jpg"},
-      {"C:\\Programme\\VisualMagick\\bin\\convert \"C:\\Bilder\\urlaub.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf "
-       "-pointsize 14 -draw \"fill black text 3,10 '\xB8Muster' fill white text 3,11 '\xB8Muster'\" "
-       "\"C:\\Bilder\\urlaub_c.jpg\"",
-       {in, "-font", kArial, "-pointsize", "14", "-draw", kDraw, "/home/anna/C:/Bilder/urlaub_c.jpg"},
-       "/home/anna/C:/Bilder/urlaub_c.jpg"},
-      {"C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"C:\\Bilder\\urlaub.jpg\" "
-       "\"C:\\Bilder\\urlaub_a.jpg\"",
-       {"-resize", "640x480", in, "/home/anna/C:/Bilder/urlaub_a.jpg"},
-       "/home/anna/C:/Bilder/urlaub_a.jpg"},
+        "/home/anna/Bilder/urlaub_a.jpg"},
+       "/home/anna/Bilder/urlaub_a.jpg"},
+      {"C:\\Programme\\VisualMagick\\bin\\convert \"/home/anna/Bilder\\urlaub.jpg\" -font "
+       "%SystemRoot%\\Fonts\\arial.ttf -pointsize 14 -draw \"fill black text 3,10 '\xB8Muster' fill white text "
+       "3,11 '\xB8Muster'\" \"/home/anna/Bilder\\urlaub_c.jpg\"",
+       {in, "-font", kArial, "-pointsize", "14", "-draw", kDraw, "/home/anna/Bilder/urlaub_c.jpg"},
+       "/home/anna/Bilder/urlaub_c.jpg"},
+      {"C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"/home/anna/Bilder\\urlaub.jpg\" "
+       "\"/home/anna/Bilder\\urlaub_a.jpg\"",
+       {"-resize", "640x480", in, "/home/anna/Bilder/urlaub_a.jpg"},
+       "/home/anna/Bilder/urlaub_a.jpg"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.zeile);
-    const WizardBefehl befehl = WizardBefehlLesen(Dekodieren(fall.zeile, Codepage::Cp850), Umfeld());
+    const WizardBefehl befehl =
+        WizardBefehlLesen(Dekodieren(fall.zeile, Codepage::Cp850), Umfeld(kArial, "/home/anna/Bilder"));
     ASSERT_EQ(befehl.art, Art::Aufruf) << befehl.grund;
     EXPECT_EQ(befehl.aufruf.argumente, fall.argumente);
     EXPECT_EQ(befehl.aufruf.eingabe, in);
@@ -82,36 +82,28 @@ TEST(WizardBefehl, ReadsTheLineAsTheCommandInterpreterAndTheCRuntimeDo) {
   };
   const Fall faelle[] = {
       // "%%" is one "%"; ImageMagick gets the output's "%" doubled, else it would read "%d" as a frame number.
-      {Konverter("\"C:\\50%%\\a.jpg\" \"C:\\50%%\\a%%d_t.jpg\""),
-       {"/home/anna/C:/50%/a.jpg", "/home/anna/C:/50%%/a%%d_t.jpg"}},
-      {Konverter("\"%ORDNER%\\a.jpg\" \"%ORDNER%\\a_t.jpg\""), {"/srv/bilder/a.jpg", "/srv/bilder/a_t.jpg"}},
-      {Konverter("\"%NIX%/srv\\a.jpg\" \"%LEER%/srv\\b.jpg\""), {"/srv/a.jpg", "/srv/b.jpg"}},
-      // A lone "%" goes; one with a later "%" pairs with it, across the quotes, and names a variable.
-      {Konverter("\"/srv/a%b.jpg\" /srv/c.jpg"), {"/srv/ab.jpg", "/srv/c.jpg"}},
-      {Konverter("\"/srv/a%b.jpg\" \"/srv/c%.jpg\" /srv/d.jpg"), {"/srv/a.jpg", "/srv/d.jpg"}},
-      {Konverter("\"/srv/c%1.jpg\" \"/srv/d%*.jpg\""), {"/srv/c.jpg", "/srv/d.jpg"}},
-      {Konverter("%ZWEI%"), {"/home/anna/a.jpg", "/home/anna/b.jpg"}},
-      {Konverter("-size 1^20x160 a.jpg b.jpg"), {"-size", "120x160", "/home/anna/a.jpg", "/home/anna/b.jpg"}},
-      {Konverter("-size a\\\\\"b c\" x y"), {"-size", "a\\b c", "/home/anna/x", "/home/anna/y"}},
-      {Konverter("-size a\\\\\\\"b x y"), {"-size", "a\\\"b", "/home/anna/x", "/home/anna/y"}},
-      {Konverter("-size a\\\\\\\\\"b\" x y"), {"-size", "a\\\\b", "/home/anna/x", "/home/anna/y"}},
-      {Konverter("-size a\\b\\ x y"), {"-size", "a\\b\\", "/home/anna/x", "/home/anna/y"}},
-      {Konverter("-size \"a\"\"b\" x y"), {"-size", "a\"b", "/home/anna/x", "/home/anna/y"}},
-      {Konverter("-size a\"b c\"d \"\"x y"), {"-size", "ab cd", "/home/anna/x", "/home/anna/y"}},
-      {Konverter("\t-size  \"\"  x\t y "), {"-size", "", "/home/anna/x", "/home/anna/y"}},
-      {"@" + Konverter("x y"), {"/home/anna/x", "/home/anna/y"}},
+      {Konverter("\"/home/anna\\50%%d.jpg\" \"/home/anna\\50%%d_t.jpg\""),
+       {"/home/anna/50%d.jpg", "/home/anna/50%%d_t.jpg"}},
+      // Relative names are the script's folder's.
+      {Konverter("a.jpg a_t.jpg"), {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {Konverter("-size 1^20x160 a.jpg a_t.jpg"), {"-size", "120x160", "/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {Konverter("\t-size  \"\"  a.jpg\t a_t.jpg "), {"-size", "", "/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {"@" + Konverter("a.jpg a_c.jpg"), {"/home/anna/a.jpg", "/home/anna/a_c.jpg"}},
       // The writer's escapes in the draw text are ImageMagick's: passed on, "\" not mapped.
-      {Konverter("\"/d/a.jpg\" -draw \"fill black text 3,10 '\u00A9a\\\\b\\'c' fill white text 3,11 'x\\\\'\" "
-                 "\"/d/a_c.jpg\""),
-       {"/d/a.jpg", "-draw", "fill black text 3,10 '\u00A9a\\\\b\\'c' fill white text 3,11 'x\\\\'", "/d/a_c.jpg"}},
-      // A folder that ends in a separator gives two; relative folders are made absolute, so "msl:x" stays a
-      // folder and is no ImageMagick format prefix.
-      {Konverter("\"C:\\\\a.jpg\" \"/data/\\a_t.jpg\""), {"/home/anna/C://a.jpg", "/data//a_t.jpg"}},
-      {Konverter("\"fotos\\a.jpg\" \"msl:x\\a_t.jpg\""), {"/home/anna/fotos/a.jpg", "/home/anna/msl:x/a_t.jpg"}},
-      {Konverter("-size 120x160 \"/d/a.jpg\" -auto-orient -resize 120x120 \"/d/a_t.jpg\""),
-       {"-size", "120x160", "/d/a.jpg", "-auto-orient", "-resize", "120x120", "/d/a_t.jpg"}},
-      {"c:\\programme\\visualmagick\\BIN\\Convert.EXE x y", {"/home/anna/x", "/home/anna/y"}},
-      {"\"C:\\Programme\\VisualMagick\\bin\\convert\" x y", {"/home/anna/x", "/home/anna/y"}},
+      {Konverter("\"/home/anna\\a.jpg\" -draw \"fill black text 3,10 '\u00A9a\\\\b\\'c' fill white text 3,11 "
+                 "'x\\\\'\" \"/home/anna\\a_c.jpg\""),
+       {"/home/anna/a.jpg", "-draw", "fill black text 3,10 '\u00A9a\\\\b\\'c' fill white text 3,11 'x\\\\'",
+        "/home/anna/a_c.jpg"}},
+      // A folder text that ends in a separator gives two; the call names the file once. "msl:" stays a name,
+      // no ImageMagick format prefix, as every file is named by its absolute path.
+      {Konverter("\"/home/anna/\\a.jpg\" \"/home/anna\\\\a_t.jpg\""), {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {Konverter("\"msl:a.jpg\" \"msl:a_t.jpg\""), {"/home/anna/msl:a.jpg", "/home/anna/msl:a_t.jpg"}},
+      // Every "." of the name gets the suffix; the case of ".JPG" stays.
+      {Konverter("a.b.JPG a_a.b_a.JPG"), {"/home/anna/a.b.JPG", "/home/anna/a_a.b_a.JPG"}},
+      {Konverter("-size 120x160 \"/home/anna\\a.jpg\" -auto-orient -resize 120x120 \"/home/anna\\a_t.jpg\""),
+       {"-size", "120x160", "/home/anna/a.jpg", "-auto-orient", "-resize", "120x120", "/home/anna/a_t.jpg"}},
+      {"c:\\programme\\visualmagick\\BIN\\Convert.EXE a.jpg a_t.jpg", {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {"\"C:\\Programme\\VisualMagick\\bin\\convert\" a.jpg a_t.jpg", {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.zeile);
@@ -120,7 +112,7 @@ TEST(WizardBefehl, ReadsTheLineAsTheCommandInterpreterAndTheCRuntimeDo) {
     EXPECT_EQ(befehl.aufruf.argumente, fall.argumente);
   }
   const WizardBefehl prozent = WizardBefehlLesen(faelle[0].zeile, Umfeld());
-  EXPECT_EQ(prozent.aufruf.ausgabe, "/home/anna/C:/50%/a%d_t.jpg");
+  EXPECT_EQ(prozent.aufruf.ausgabe, "/home/anna/50%d_t.jpg");
 }
 
 TEST(WizardBefehl, RunsNothingItDoesNotUnderstand) {
@@ -134,20 +126,20 @@ TEST(WizardBefehl, RunsNothingItDoesNotUnderstand) {
       {"convert a.jpg b.jpg", "not a convert command: convert"},
       {"C:\\Windows\\System32\\convert.exe c: /fs:ntfs", "not a convert command"},
       {"C:\\Programme\\VisualMagick\\bin\\convert.com a b", "not a convert command"},
-      {"%COMSPEC% /c del *.*", "not a convert command: /c"},
-      {Konverter("a.jpg -write /etc/x b.jpg"), "unknown option -write"},
-      {Konverter("-profile /etc/passwd a.jpg b.jpg"), "unknown option -profile"},
+      {"%COMSPEC% /c del *.*", "variable %COMSPEC% is not run"},
+      {Konverter("a.jpg -write /etc/x a_t.jpg"), "unknown option -write"},
+      {Konverter("-profile /etc/passwd a.jpg a_t.jpg"), "unknown option -profile"},
       {Konverter("a.jpg - "), "unknown option -"},
-      {Konverter("\"/d/a.jpg\" \"/d/b.jpg\" & del *.*"), "chained command or redirection (&)"},
-      {Konverter("a.jpg b.jpg > log.txt"), "chained command or redirection (>)"},
-      {Konverter("a.jpg -draw \"image over 0,0 0,0 '/etc/passwd'\" b.jpg"), "draw primitive \"image\""},
-      {Konverter("a.jpg -draw \"text 3,10 '@/etc/passwd'\" b.jpg"), "draw text not understood"},
-      {Konverter("a.jpg -draw \"fill black text 3,10 'offen\" b.jpg"), "draw text not understood"},
-      {Konverter("a.jpg b.jpg c.jpg"), "more than one input and one output file: c.jpg"},
+      {Konverter("\"/home/anna\\a.jpg\" \"/home/anna\\a_t.jpg\" & del *.*"), "chained command or redirection (&)"},
+      {Konverter("a.jpg a_t.jpg > log.txt"), "chained command or redirection (>)"},
+      {Konverter("a.jpg -draw \"image over 0,0 0,0 '/etc/passwd'\" a_t.jpg"), "draw primitive \"image\""},
+      {Konverter("a.jpg -draw \"text 3,10 '@/etc/passwd'\" a_t.jpg"), "draw text not understood"},
+      {Konverter("a.jpg -draw \"fill black text 3,10 'offen\" a_t.jpg"), "draw text not understood"},
+      {Konverter("a.jpg a_t.jpg a_a.jpg"), "more than one input and one output file: a_a.jpg"},
       {Konverter("-size 120x160 a.jpg"), "no output file"},
       {Konverter("-size 120x160"), "no input file"},
       {Konverter("a.jpg \"\""), "empty file name"},
-      {Konverter("a.jpg b.jpg -resize"), "option -resize lacks its value"},
+      {Konverter("a.jpg a_t.jpg -resize"), "option -resize lacks its value"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.zeile);
@@ -157,8 +149,75 @@ TEST(WizardBefehl, RunsNothingItDoesNotUnderstand) {
   }
 }
 
+TEST(WizardBefehl, ReadsOnlyPicturesOfTheScriptsFolderAndWritesOnlyTheirDerivedNames) {
+  // The script lies in /home/anna/fold写真; a line that would read or write anything else is refused whole.
+  struct Fall {
+    std::string dateien;
+    const char* grund;
+  };
+  const Fall faelle[] = {
+      {"a.jpg \\x\\y.jpg", "not in the script's folder: \\x\\y.jpg"},
+      {"a.jpg /tmp/a_t.jpg", "not in the script's folder: /tmp/a_t.jpg"},
+      {"/etc/a.jpg a_t.jpg", "not in the script's folder: /etc/a.jpg"},
+      {"a.jpg C:\\..\\..\\a_t.jpg", "climbs out of the script's folder: C:\\..\\..\\a_t.jpg"},
+      {"a.jpg ..\\a_t.jpg", "climbs out of the script's folder: ..\\a_t.jpg"},
+      {"a.jpg \"/home/anna/fold\xE5\x86\x99\xE7\x9C\x9F\\..\\a_t.jpg\"", "climbs out of the script's folder"},
+      {"a.jpg .\\a_t.jpg", "climbs out of the script's folder"},
+      {"a.jpg sub\\a_t.jpg", "not in the script's folder: sub\\a_t.jpg"},
+      {"a.jpg %ORDNER%\\a_t.jpg", "variable %ORDNER% is not run"},
+      {"a.jpg %SystemRoot%\\a_t.jpg", "not in the script's folder: C:\\WINDOWS\\a_t.jpg"},
+      {"a%1.jpg a%1_t.jpg", "argument %1 is not run"},
+      {"\"100%.jpg\" 100_t.jpg", "a single % is not run"},
+      {"a.jpg out.html", "writes out.html, no _t., _a. or _c. name of the picture it reads"},
+      {"a.jpg a_t.jpg.html", "writes a_t.jpg.html"},
+      {"a.jpg b_t.jpg", "writes b_t.jpg"},
+      {"a.jpg a_x.jpg", "writes a_x.jpg"},
+      {"a.png a_t.png", "reads no .jpg picture: a.png"},
+      {"a.jpg a.jpg", "writes a.jpg"},
+      // A folder text the script cannot carry: "??" for characters outside its code page is another folder,
+      // and quotes in the text would be dropped by the C runtime, which reads the sibling "/home/anna/abc".
+      {"\"/home/anna/fold??\\a.jpg\" \"/home/anna/fold??\\a_t.jpg\"", "not in the script's folder"},
+      {"\"/home/anna/a\"b\"c\\a.jpg\" \"/home/anna/a\"b\"c\\a_t.jpg\"", "quotes inside an argument"},
+      {"-size a\\\\\"b c\" a.jpg a_t.jpg", "quotes inside an argument: a\\b c"},
+      {"-size a\\\\\\\"b a.jpg a_t.jpg", "quotes inside an argument"},
+      {"-size \"a\"\"b\" a.jpg a_t.jpg", "quotes inside an argument: a\"b"},
+      {"-size a\"b c\"d a.jpg a_t.jpg", "quotes inside an argument: ab cd"},
+      {"\"a.jpg\\\" a_t.jpg\"", "quotes inside an argument"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.dateien);
+    const WizardBefehl befehl =
+        WizardBefehlLesen(Konverter(fall.dateien), Umfeld(kArial, "/home/anna/fold\xE5\x86\x99\xE7\x9C\x9F"));
+    EXPECT_EQ(befehl.art, Art::Abgelehnt);
+    EXPECT_NE(befehl.grund.find(fall.grund), std::string::npos) << befehl.grund;
+  }
+}
+
+TEST(WizardBefehl, AFolderIsTheScriptsWhenTheSystemSaysSoAndTheCallNamesItsOwn) {
+  // Another text for the same folder (a link, "C:" for "c:") counts as the folder; the call names the files in
+  // the script's folder as the runner found it. A folder the system does not know is none.
+  BefehlsUmfeld umfeld = Umfeld(kArial, "/srv/echt");
+  umfeld.gleicherOrdner = [](const std::string& ordner) { return ordner == "/home/anna/link"; };
+  WizardBefehl befehl = WizardBefehlLesen(Konverter("\"/home/anna/link\\a.jpg\" \"/home/anna/link\\a_t.jpg\""), umfeld);
+  ASSERT_EQ(befehl.art, Art::Aufruf) << befehl.grund;
+  EXPECT_EQ(befehl.aufruf.argumente, (Argumente{"/srv/echt/a.jpg", "/srv/echt/a_t.jpg"}));
+  befehl = WizardBefehlLesen(Konverter("\"/srv/echt\\a.jpg\" \"/srv/echt\\a_t.jpg\""), umfeld);
+  EXPECT_EQ(befehl.art, Art::Abgelehnt);
+
+  // Windows paths: the drive's root with its doubled separator, and no ":" in a name (a file's hidden stream).
+  BefehlsUmfeld windows = Umfeld(kArial, "C:\\");
+  windows.windowsPfade = true;
+  befehl = WizardBefehlLesen(Konverter("\"C:\\\\a.jpg\" \"C:\\\\a_t.jpg\""), windows);
+  ASSERT_EQ(befehl.art, Art::Aufruf) << befehl.grund;
+  EXPECT_EQ(befehl.aufruf.argumente, (Argumente{"C:\\a.jpg", "C:\\a_t.jpg"}));
+  for (const char* dateien : {"a.jpg a:b_t.jpg", "a.jpg D:\\a_t.jpg", "a.jpg \\\\server\\share\\a_t.jpg"}) {
+    SCOPED_TRACE(dateien);
+    EXPECT_EQ(WizardBefehlLesen(Konverter(dateien), windows).art, Art::Abgelehnt);
+  }
+}
+
 TEST(WizardBefehl, SkipsEmptyLinesSilently) {
-  for (const char* zeile : {"", "  \t ", "%NIX%", "@"}) {
+  for (const char* zeile : {"", "  \t ", "@"}) {
     SCOPED_TRACE(zeile);
     EXPECT_EQ(WizardBefehlLesen(zeile, Umfeld()).art, Art::Leer);
   }
@@ -181,11 +240,11 @@ TEST(WizardBefehl, PutsAnInstalledFontInPlaceOfArial) {
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.schrift);
     const WizardBefehl befehl =
-        WizardBefehlLesen(Konverter("/x -font " + std::string(fall.schrift) + " /y"), Umfeld(fall.arial));
+        WizardBefehlLesen(Konverter("a.jpg -font " + std::string(fall.schrift) + " a_c.jpg"), Umfeld(fall.arial));
     ASSERT_EQ(befehl.art, Art::Aufruf) << befehl.grund;
     Argumente erwartet = fall.argumente;
-    erwartet.front() = "/x";
-    erwartet.back() = "/y";
+    erwartet.front() = "/home/anna/a.jpg";
+    erwartet.back() = "/home/anna/a_c.jpg";
     EXPECT_EQ(befehl.aufruf.argumente, erwartet);
     EXPECT_EQ(befehl.aufruf.ohneSchrift, fall.arial.empty());
   }

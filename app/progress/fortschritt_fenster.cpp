@@ -116,6 +116,10 @@ void FortschrittFenster::Fertig(const ScriptResult& ergebnis) {
                .arg(VonBildern(bilder))
                .arg(fehlerhaft);
   }
+  if (!ergebnis.warnungen.empty()) {
+    text += ergebnis.warnungen.size() == 1 ? QStringLiteral(" 1 Bild mit Warnung.")
+                                           : QStringLiteral(" %1 Bilder mit Warnungen.").arg(ergebnis.warnungen.size());
+  }
   if (ergebnis.uebersprungen > 0) {
     text += ergebnis.uebersprungen == 1
                 ? QStringLiteral(" 1 Zeile des Skripts nicht ausgeführt.")
@@ -125,6 +129,7 @@ void FortschrittFenster::Fertig(const ScriptResult& ergebnis) {
 
   QStringList zeilen;
   for (const ScriptMessage& meldung : ergebnis.meldungen) zeilen << AlsQString(MessageText(meldung));
+  for (const ScriptMessage& warnung : ergebnis.warnungen) zeilen << AlsQString(WarningText(warnung));
   for (const std::string& hinweis : ergebnis.hinweise) zeilen << AlsQString(hinweis);
   if (!zeilen.isEmpty()) {
     fehler_->setPlainText(zeilen.join(QLatin1Char('\n')));

@@ -26,6 +26,7 @@
 #include "app/window/text_bruecke.h"
 #include "gallery/galerie_lauf.h"
 #include "overview/uebersicht_lauf.h"
+#include "platform/galerie_besitz.h"
 #include "platform/pfad.h"
 #include "text/versions_text.h"
 
@@ -338,13 +339,26 @@ void Quillmora::Command1_Click() {
   felder.Anpassen = chkAnpassen->isChecked();
 
   GalerieErgebnis ergebnis;
+  std::string verdraengt;
   {
     WarteZeiger warten;
+    // The folder is this run's from its first write until its script has taken over.
+    GalerieBesitz besitz(felder.Verzeichnis);
     try {
-      ergebnis = GalerieLauf(fs_, starter_, felder, bilderliste_);
+      if (besitz.Fehler().empty()) {
+        ergebnis = GalerieLauf(fs_, starter_, felder, bilderliste_);
+      } else {
+        ergebnis.bericht.fehler.push_back(besitz.Fehler());
+      }
     } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
       ergebnis.bericht.fehler.push_back(ausnahme.what());
     }
+    verdraengt = GalerieBesitz::StoppPruefen();
+  }
+  if (!verdraengt.empty()) {
+    Misserfolg("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
+               QStringList{ZuQString(verdraengt)});
+    return;
   }
 
   if (ergebnis.einstellungsfehler) {

@@ -73,12 +73,13 @@ class ScriptRunnerWin32Test : public testing::Test {
 };
 
 TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatSucceeded) {
+  std::ofstream(ordner_ / "50%.jpg", std::ios::binary) << "50%.jpg";
   const std::string skript = Skript({
       Daumen("a.jpg", "a_t.jpg"),
       "C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"" + text_ + "\\a.jpg\" \"" + text_ + "\\a_a.jpg\"",
       Daumen("kaputt.jpg", "kaputt_t.jpg"),
       "echo nicht von uns",
-      Daumen("b.jpg", "50%%_t.jpg"),
+      Daumen("50%%.jpg", "50%%_t.jpg"),
   });
   RunScriptOptions optionen;
   optionen.programm = AusUtf16(FakeConvert().wstring());
@@ -107,9 +108,9 @@ TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatS
 
   EXPECT_EQ(Lesen(ordner_ / "a_t.jpg"), "a.jpg");
   EXPECT_EQ(Lesen(ordner_ / "a_a.jpg"), "a.jpg");
-  EXPECT_EQ(Lesen(ordner_ / "50%_t.jpg"), "b.jpg");  // "%%" in the script is one "%"
-  EXPECT_EQ(Namen(), (std::vector<std::string>{"50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg", "kaputt.jpg",
-                                               "wizard.bat"}));
+  EXPECT_EQ(Lesen(ordner_ / "50%_t.jpg"), "50%.jpg");  // "%%" in the script is one "%"
+  EXPECT_EQ(Namen(), (std::vector<std::string>{"50%.jpg", "50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg",
+                                               "kaputt.jpg", "wizard.bat"}));
 }
 
 TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
@@ -136,33 +137,44 @@ TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
   EXPECT_FALSE(fs::exists(ordner_ / "a_t.jpg"));
 }
 
-TEST(WizardBefehlWindowsPfade, KeepsNativePathsAndReadsRelativeOnesAgainstTheWorkingFolder) {
+TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
   BefehlsUmfeld umfeld;
   umfeld.windowsPfade = true;
   umfeld.arbeitsordner = "D:\\Arbeit";
+  // The runner asks the file system; here the folder's other spellings differ in case only.
+  umfeld.gleicherOrdner = [](const std::string& ordner) { return _stricmp(ordner.c_str(), "D:\\Arbeit") == 0; };
   std::string arial = "C:\\windows\\Fonts\\arial.ttf";
   umfeld.arialErsatz = [&arial] { return arial; };
   struct Fall {
     std::string datei;
-    std::string erwartet;
+    bool gelesen;
   };
   for (const Fall& fall : std::vector<Fall>{
-           {"C:\\Bilder\\a.jpg", "C:\\Bilder\\a.jpg"},
-           {"c:/Bilder/a.jpg", "c:\\Bilder\\a.jpg"},
-           {"\\\\server\\fotos\\a.jpg", "\\\\server\\fotos\\a.jpg"},
-           {"\\Bilder\\a.jpg", "\\Bilder\\a.jpg"},
-           {"a.jpg", "D:\\Arbeit\\a.jpg"},
-           {"Urlaub\\a.jpg", "D:\\Arbeit\\Urlaub\\a.jpg"},
-           {"msl:a.jpg", "D:\\Arbeit\\msl:a.jpg"},
+           {"D:\\Arbeit\\a.jpg", true},
+           {"d:/arbeit/a.jpg", true},
+           {"a.jpg", true},
+           {"C:\\Bilder\\a.jpg", false},
+           {"\\\\server\\fotos\\a.jpg", false},
+           {"\\Bilder\\a.jpg", false},
+           {"Urlaub\\a.jpg", false},  // no such folder here
+           {"D:\\Arbeit\\..\\Arbeit\\a.jpg", false},
+           {"msl:a.jpg", false},  // a drive, or a file's hidden stream
        }) {
     SCOPED_TRACE(fall.datei);
+    const std::string ausgabe = fall.datei.substr(0, fall.datei.size() - 4) + "_t.jpg";
     const WizardBefehl befehl = WizardBefehlLesen(
-        "C:\\Programme\\VisualMagick\\bin\\convert \"" + fall.datei + "\" \"" + fall.datei + "\"", umfeld);
+        "C:\\Programme\\VisualMagick\\bin\\convert \"" + fall.datei + "\" \"" + ausgabe + "\"", umfeld);
+    if (!fall.gelesen) {
+      EXPECT_EQ(befehl.art, WizardBefehl::Art::Abgelehnt);
+      continue;
+    }
     ASSERT_EQ(befehl.art, WizardBefehl::Art::Aufruf) << befehl.grund;
-    EXPECT_EQ(befehl.aufruf.eingabe, fall.erwartet);
-    EXPECT_EQ(befehl.aufruf.ausgabe, fall.erwartet);
+    EXPECT_EQ(befehl.aufruf.eingabe, "D:\\Arbeit\\a.jpg");
+    EXPECT_EQ(befehl.aufruf.ausgabe, "D:\\Arbeit\\a_t.jpg");
   }
 
+  umfeld.arbeitsordner = "C:\\";
+  umfeld.gleicherOrdner = nullptr;
   // Arial: the line's own path while the system has the font, ImageMagick's default font when not.
   const std::string stempel =
       "C:\\Programme\\VisualMagick\\bin\\convert \"C:\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
