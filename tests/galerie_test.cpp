@@ -370,6 +370,19 @@ TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
   EXPECT_EQ(ergebnis.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Bilder/index.htm") + ": Permission denied"});
 }
 
+TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
+  // Its lines may be anybody's: one planted there would run with the user's rights.
+  Bilder({"a.jpg"});
+  fs.AddFile(std::string(kOrdner) + "\\wizard.bat", "del *.*\r\n");
+  fs.MakeReadOnly(std::string(kOrdner) + "\\wizard.bat");
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(Datei("wizard.bat"), "del *.*\r\n");
+  EXPECT_TRUE(starter.gestartet.empty());
+  EXPECT_EQ(ergebnis.bericht.fehler,
+            (std::vector<std::string>{NativerPfad("C:/Bilder/wizard.bat") + ": Permission denied",
+                                      NativerPfad("C:/Bilder/wizard.bat") + ": not started, this run could not write it"}));
+}
+
 TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   // A folder that does not exist: the first image fails, nothing else is tried, nothing is created.
   FakeFileSystem ohneOrdner;
