@@ -9,21 +9,17 @@ namespace quillmora {
 
 GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const GalerieFelder& felder, Bilderliste& liste) {
   GalerieErgebnis ergebnis;
-  // An empty folder text would put every file into the root folder.
-  if (felder.Verzeichnis.empty()) {
-    ergebnis.einstellungsfehler = Einstellungsfehler{"Verzeichnis", "", Einstellungsfehler::Grund::Leer};
-    return ergebnis;
-  }
-  if (const std::string fehler = Grafik(fs, felder.Verzeichnis); !fehler.empty()) {
-    ergebnis.bericht.fehler.push_back(NativerPfad(felder.Verzeichnis + "\\") + fehler);
-    return ergebnis;
-  }
+  // The settings come first: a field the run cannot use leaves the folder exactly as it was.
   auto auftrag = EinstellungenLesen(felder);
   if (auto* fehler = std::get_if<Einstellungsfehler>(&auftrag)) {
     ergebnis.einstellungsfehler = *fehler;
     return ergebnis;
   }
   const GalerieAuftrag& a = std::get<GalerieAuftrag>(auftrag);
+  if (const std::string fehler = Grafik(fs, a.Verzeichnis); !fehler.empty()) {
+    ergebnis.bericht.fehler.push_back(NativerPfad(a.Verzeichnis + "\\") + fehler);
+    return ergebnis;
+  }
   HTMLDateiIndex(fs, starter, a, liste, ergebnis.bericht);
   HTMLDateiPicture(fs, a.Verzeichnis, a.Copyright, a.Anpassen, liste, ergebnis.bericht);
   return ergebnis;
