@@ -6,6 +6,17 @@
 #include "platform/pfad.h"
 
 namespace quillmora {
+namespace {
+
+// Whether a new file can be made in the folder: the reason when not.
+std::string OrdnerBeschreibbar(FileSystem& fs, const std::string& Verzeichnis) {
+  const std::string probe = Verzeichnis + "\\quillmora-probe.tmp";
+  if (std::string fehler = fs.WriteFile(probe, ""); !fehler.empty()) return fehler;
+  fs.DeleteMatching(probe);
+  return "";
+}
+
+}  // namespace
 
 GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const GalerieFelder& felder, Bilderliste& liste) {
   GalerieErgebnis ergebnis;
@@ -16,6 +27,12 @@ GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const Galeri
     return ergebnis;
   }
   const GalerieAuftrag& a = std::get<GalerieAuftrag>(auftrag);
+  // Files already there may still be rewritten where the folder takes no new one, but no thumbnail can be made:
+  // said once here, instead of once for each picture by the conversion.
+  if (const std::string fehler = OrdnerBeschreibbar(fs, a.Verzeichnis); !fehler.empty()) {
+    ergebnis.bericht.fehler.push_back(NativerPfad(a.Verzeichnis) + ": the folder cannot be written: " + fehler);
+    return ergebnis;
+  }
   if (const std::string fehler = Grafik(fs, a.Verzeichnis); !fehler.empty()) {
     ergebnis.bericht.fehler.push_back(NativerPfad(a.Verzeichnis + "\\") + fehler);
     return ergebnis;

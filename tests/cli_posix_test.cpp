@@ -116,7 +116,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
       {"gallery " + Bilder() + " --title", 2, {"--title needs a value"}},
       {"gallery", 2, {"FOLDER is missing"}},
       {"painting " + Bilder(), 2, {"unknown command painting"}},
-      {"gallery " + fehlt + " --no-convert", 1, {"fehlt/film.gif: No such file or directory"}},
+      {"gallery " + fehlt + " --no-convert", 1, {"fehlt: the folder cannot be written: No such file or directory"}},
       {"overview " + fehlt, 1, {"fehlt/abzw.gif: No such file or directory"}},
   };
   for (const Fall& fall : faelle) {

@@ -405,23 +405,50 @@ TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) 
   EXPECT_EQ(Zeilen(leer.Bytes(std::string(kOrdner) + "\\picture.htm"))[7], "\"\");");
 }
 
-TEST_F(GalerieTest, NamesThePagesCannotHoldAreLeftOutEverywhereWithAWarning) {
-  Bilder({"富士山.jpg", "a.jpg", "€uro.jpg", "Zitat \"x\".jpg"});
+TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAWarning) {
+  struct Fall {
+    const char* name;
+    const char* grund;
+  };
+  const Fall faelle[] = {
+      {"富士山.jpg", "cannot name"},
+      {"€uro.jpg", "cannot name"},  // no "€" in code page 850
+      {"Zitat \"x\".jpg", "\" or a \\"},
+      // CR LF would end the script's line: "del *.*" would stand on a line of its own.
+      {"x\r\ndel *.*\r\nrem.jpg", "control character"},
+      {"tab\tx.jpg", "control character"},
+      {"esc\x1B[2J.jpg", "control character"},
+      {"next\xC2\x85line.jpg", "control character"},
+      // "u" and the combining diaeresis: the script could only name the composed "ü", another file.
+      {"Mu\xCC\x88ller.jpg", "decomposed"},
+  };
+  for (const Fall& fall : faelle) Bilder({fall.name});
+  Bilder({"a.jpg"});
   const GalerieErgebnis ergebnis = Lauf();
   EXPECT_TRUE(ergebnis.bericht.Erfolgreich());
-  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 3u);
-  EXPECT_NE(ergebnis.bericht.warnungen[0].find("富士山.jpg"), std::string::npos);
-  EXPECT_NE(ergebnis.bericht.warnungen[1].find("€uro.jpg"), std::string::npos);  // no "€" in code page 850
-  EXPECT_NE(ergebnis.bericht.warnungen[2].find("Zitat \"x\".jpg"), std::string::npos);
+  ASSERT_EQ(ergebnis.bericht.warnungen.size(), std::size(faelle));
+  for (size_t i = 0; i < std::size(faelle); ++i) {
+    SCOPED_TRACE(faelle[i].name);
+    EXPECT_TRUE(ergebnis.bericht.warnungen[i].starts_with(std::string(faelle[i].name) + ": left out"));
+    EXPECT_NE(ergebnis.bericht.warnungen[i].find(faelle[i].grund), std::string::npos) << ergebnis.bericht.warnungen[i];
+  }
   EXPECT_EQ(liste.anzahl, 1);
   EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 1u);
+}
+
+TEST_F(GalerieTest, JpegFilesAreNamedOnceWithTheirCount) {
+  Bilder({"a.jpeg", "b.jpg", "C.JPEG"});
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(ergebnis.bericht.warnungen,
+            std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: a gallery takes .jpg files only"});
+  EXPECT_EQ(liste.anzahl, 1);
 }
 
 TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
   for (int i = 0; i < 503; ++i) fs.AddFile(std::string(kOrdner) + "\\p" + std::to_string(1000 + i) + ".jpg");
   const GalerieErgebnis ergebnis = Lauf();
-  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 1u);
-  EXPECT_NE(ergebnis.bericht.warnungen[0].find("3 pictures left out"), std::string::npos);
+  EXPECT_EQ(ergebnis.bericht.warnungen,
+            std::vector<std::string>{"3 pictures left out from p1500.jpg on: a gallery holds at most 500"});
   EXPECT_EQ(liste.anzahl, 500);
   EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 500u);
   const std::vector<std::string> viewer = Zeilen(Datei("picture.htm"));
@@ -429,6 +456,32 @@ TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
   EXPECT_EQ(viewer[506], "\"p1499.jpg\");");
   EXPECT_NE(Datei("index.htm").find("BildOeffnen( 499 ,"), std::string::npos);
   EXPECT_EQ(Datei("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
+}
+
+TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
+  // Its files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
+  Bilder({"a.jpg", "a_t.jpg", "b.jpg"});
+  fs.AddFile(std::string(kOrdner) + "\\index.htm", "old page");
+  fs.MakeReadOnly(kOrdner);
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(ergebnis.bericht.fehler,
+            std::vector<std::string>{NativerPfad("C:/Bilder") + ": the folder cannot be written: Permission denied"});
+  EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
+  EXPECT_EQ(Datei("index.htm"), "old page");
+  EXPECT_TRUE(starter.gestartet.empty());
+}
+
+TEST_F(GalerieTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
+  // Listed as pictures, they would get thumbnails such as a_t_t.jpg.
+  Bilder({"a.jpg", "a_t.jpg", "b.jpg", "B_T.JPG", "b_c.jpg"});
+  for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kOrdner) + "\\" + name);
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(liste.anzahl, 2);
+  EXPECT_EQ(Datei("wizard.bat").find("_t_t"), std::string::npos);
+  EXPECT_EQ(ergebnis.bericht.fehler,
+            std::vector<std::string>{NativerPfad("C:/Bilder") +
+                                     ": 3 pictures of an earlier run could not be deleted, first a_t.jpg: "
+                                     "Permission denied"});
 }
 
 TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
@@ -462,7 +515,8 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   GalerieFelder felder;
   felder.Verzeichnis = "C:\\Fehlt";
   const GalerieErgebnis fehlt = GalerieLauf(ohneOrdner, starter, felder, liste);
-  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Fehlt/film.gif") + ": No such file or directory"});
+  EXPECT_EQ(fehlt.bericht.fehler,
+            std::vector<std::string>{NativerPfad("C:/Fehlt") + ": the folder cannot be written: No such file or directory"});
   EXPECT_TRUE(starter.gestartet.empty());
 
   // A settings error comes before anything is written or deleted.

@@ -383,7 +383,7 @@ TEST_F(QuillmoraTest, AFailedRunNamesTheFileAndTheWindowGoesOn) {
   const struct {
     const char* lauf;
     const char* datei;
-  } laeufe[] = {{"Start", "film.gif"}, {"Übersicht", "abzw.gif"}};
+  } laeufe[] = {{"Start", "fehlt: the folder cannot be written"}, {"Übersicht", "abzw.gif"}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(laeufe[i].lauf);
     const QString& text = leser_.boxen[i].text;
