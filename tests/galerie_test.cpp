@@ -458,6 +458,29 @@ TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
   EXPECT_EQ(Datei("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
 }
 
+TEST_F(GalerieTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
+  // Browsers trim an address's outer spaces and read "png:" as a scheme.
+  struct Fall {
+    const char* name;
+    const char* daumen;
+    const char* viewer;
+  };
+  const Fall faelle[] = {
+      {" a.jpg", "%20a_t.jpg", "\"%20a.jpg\","},
+      {"  b c.jpg", "%20%20b c_t.jpg", "\"%20%20b c.jpg\","},
+      {"png:b.jpg", "./png:b_t.jpg", "\"./png:b.jpg\");"},
+  };
+  for (const Fall& fall : faelle) Bilder({fall.name});
+  Lauf();
+  const std::string index = Datei("index.htm");
+  const std::string viewer = Datei("picture.htm");
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    EXPECT_NE(index.find(std::string("<img src=\"") + fall.daumen + "\" alt=\"" + fall.name + "\""), std::string::npos);
+    EXPECT_NE(viewer.find(std::string("\r\n") + fall.viewer + "\r\n"), std::string::npos);
+  }
+}
+
 TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
   // Its files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
   Bilder({"a.jpg", "a_t.jpg", "b.jpg"});
