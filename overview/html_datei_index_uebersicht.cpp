@@ -53,6 +53,12 @@ void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::str
                                 " (left out of the overview)");
     return;
   }
+  // The page is Windows-1252: a name it cannot hold would link a folder that does not exist.
+  if (!Kodieren(N, Codepage::Windows1252)) {
+    bericht.warnungen.push_back(NativerPfad(Verzeichnis + "\\" + N) +
+                                ": left out of the overview, the page cannot name this folder");
+    return;
+  }
   const std::string index = UrlTeil(N + "/index.htm");
   seite.Zeile("<tr>");
   seite.Zeile("<td><img src='linie.gif' alt='Linie' border=0></td>");

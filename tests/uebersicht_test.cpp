@@ -142,6 +142,17 @@ TEST_F(UebersichtTest, FoldersBrowsersWouldMisreadAreLinkedToTheirOwnGallery) {
   EXPECT_EQ(zeilen[24], "<td><a href='./png:x/index.htm'>weiter ...</a></td>");
 }
 
+TEST_F(UebersichtTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
+  Galerie("写真", "<title>Fotos</title>", {"a_t.jpg"});
+  Galerie("Alpen", "<title>A</title>");
+  const Bericht bericht = Lauf();
+  EXPECT_TRUE(bericht.Erfolgreich());
+  EXPECT_EQ(bericht.warnungen, std::vector<std::string>{NativerPfad("D:/Reisen/写真") +
+                                                        ": left out of the overview, the page cannot name this folder"});
+  EXPECT_EQ(Zeilen().size(), 13u);
+  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\index.htm").find('?'), std::string::npos);
+}
+
 TEST_F(UebersichtTest, MoreThanFiftyFoldersKeepTheFirstFifty) {
   for (int i = 0; i < 52; ++i) Galerie("G" + std::to_string(100 + i), "<title>t</title>");
   const Bericht bericht = Lauf();
