@@ -10,7 +10,6 @@
 #include "text/text_ersetzen.h"
 
 namespace quillmora {
-
 namespace {
 
 constexpr const char* kAbgeleitete[] = {"*_t.jpg", "*_c.jpg", "*_a.jpg"};
@@ -52,11 +51,10 @@ void AbgeleiteteBilderLoeschen(FileSystem& fs, const std::string& Verzeichnis, B
   for (const char* muster : kAbgeleitete) {
     for (std::string& fehler : fs.DeleteMatching(Verzeichnis + "\\" + muster)) geblieben.push_back(std::move(fehler));
   }
+  // One line for all of them: they usually stay for one reason (read-only files, a folder of someone else's).
   if (geblieben.empty()) return;
-  // Usually the folder itself cannot be written: one line says so instead of one per picture.
-  std::string text = NativerPfad(Verzeichnis) + ": " + std::to_string(geblieben.size()) +
-                     " pictures of an earlier run could not be deleted, first " + geblieben.front();
-  bericht.fehler.push_back(std::move(text));
+  bericht.fehler.push_back(NativerPfad(Verzeichnis) + ": " + std::to_string(geblieben.size()) +
+                           " pictures of an earlier run could not be deleted, first " + geblieben.front());
 }
 
 void ListeFuellen(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste, Bericht& bericht) {
@@ -81,8 +79,10 @@ void ListeFuellen(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& l
     bericht.warnungen.push_back(std::to_string(ohnePlatz.size()) + " pictures left out from " + ohnePlatz.front() +
                                 " on: a gallery holds at most " + std::to_string(Bilderliste::kKapazitaet));
   }
+  // Windows lists "x.jpeg" for "*.jpg" as well when its short name ends in ".JPG": such a file is a picture.
   std::vector<std::string> jpeg;
   fs.List(Verzeichnis + "\\*.jpeg", false, jpeg);
+  std::erase_if(jpeg, [&](const std::string& name) { return std::ranges::find(namen, name) != namen.end(); });
   if (!jpeg.empty()) {
     bericht.warnungen.push_back(std::to_string(jpeg.size()) + " pictures ending in .jpeg left out, first " +
                                 jpeg.front() + ": a gallery takes .jpg files only");

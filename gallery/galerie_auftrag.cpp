@@ -55,9 +55,10 @@ std::variant<int16_t, Grund> ZahlLesen(const std::string& text) {
     // Too small for a double rounds to 0; too large is out of range. Which one it is follows from the position
     // of the first digit that is not 0 (1e-400 and 0.000...1 are tiny, 1e400 is not).
     const std::string mantisse = std::string(ganz) + std::string(bruch);
-    const long erste = static_cast<long>(mantisse.find_first_not_of('0'));
-    const long groessenordnung = static_cast<long>(ganz.size()) - erste + exponent;
-    if (groessenordnung > 0) return Grund::ZuGross;
+    const size_t erste = mantisse.find_first_not_of('0');
+    if (erste != std::string::npos && static_cast<long>(ganz.size()) - static_cast<long>(erste) + exponent > 0) {
+      return Grund::ZuGross;
+    }
     wert = 0;
   }
   const double gerundet = std::nearbyint(wert);  // the default rounding mode rounds ties to even

@@ -30,7 +30,16 @@ struct GalerieAuftrag {
 
 /// A field text the run cannot use: which field, its text, and why.
 struct Einstellungsfehler {
-  enum class Grund { KeineZahl, ZuGross, ZuKlein, Anfuehrungszeichen, NichtDarstellbar, Steuerzeichen, Vorzeichen, Leer };
+  enum class Grund {
+    KeineZahl,
+    ZuGross,
+    ZuKlein,
+    Anfuehrungszeichen,
+    NichtDarstellbar,
+    Steuerzeichen,
+    Vorzeichen,
+    Leer
+  };
   std::string feld;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt", "Verzeichnis"
   std::string text;
   Grund grund;

@@ -104,7 +104,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
       {"gallery " + Bilder() + " --width -640", 2, {"--width: '-640' is below 1"}},
       {"gallery " + Bilder() + " --columns -2", 2, {"--columns: '-2' is below 0"}},
       {"gallery " + Bilder() + " --columns 1e400.", 2, {"--columns: '1e400.' is not a number"}},
-      {"gallery " + Bilder() + " --copyright " + Quote("x\r\ndel *.*\r\nrem"), 2, {"--copyright", "control characters"}},
+      {"gallery " + Bilder() + " --copyright " + Quote("x\r\ndel"), 2, {"--copyright", "control characters"}},
       {"gallery " + Quote((ordner_ / "a\"b\"c").string()), 2, {"FOLDER", "double quote"}},
       {"gallery " + Quote((ordner_ / "fold写真").string()), 2, {"FOLDER", "code page 850"}},
       {"gallery -x", 2, {"FOLDER: '-x' must not begin with - or +"}},

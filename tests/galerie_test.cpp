@@ -439,8 +439,8 @@ TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAW
 TEST_F(GalerieTest, JpegFilesAreNamedOnceWithTheirCount) {
   Bilder({"a.jpeg", "b.jpg", "C.JPEG"});
   const GalerieErgebnis ergebnis = Lauf();
-  EXPECT_EQ(ergebnis.bericht.warnungen,
-            std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: a gallery takes .jpg files only"});
+  EXPECT_EQ(ergebnis.bericht.warnungen, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
+                                                                "a gallery takes .jpg files only"});
   EXPECT_EQ(liste.anzahl, 1);
 }
 
@@ -527,9 +527,9 @@ TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
   const GalerieErgebnis ergebnis = Lauf();
   EXPECT_EQ(Datei("wizard.bat"), "del *.*\r\n");
   EXPECT_TRUE(starter.gestartet.empty());
-  EXPECT_EQ(ergebnis.bericht.fehler,
-            (std::vector<std::string>{NativerPfad("C:/Bilder/wizard.bat") + ": Permission denied",
-                                      NativerPfad("C:/Bilder/wizard.bat") + ": not started, this run could not write it"}));
+  const std::string wizard = NativerPfad("C:/Bilder/wizard.bat");
+  EXPECT_EQ(ergebnis.bericht.fehler, (std::vector<std::string>{wizard + ": Permission denied",
+                                                               wizard + ": not started, this run could not write it"}));
 }
 
 TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
@@ -538,8 +538,8 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   GalerieFelder felder;
   felder.Verzeichnis = "C:\\Fehlt";
   const GalerieErgebnis fehlt = GalerieLauf(ohneOrdner, starter, felder, liste);
-  EXPECT_EQ(fehlt.bericht.fehler,
-            std::vector<std::string>{NativerPfad("C:/Fehlt") + ": the folder cannot be written: No such file or directory"});
+  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Fehlt") +
+                                                           ": the folder cannot be written: No such file or directory"});
   EXPECT_TRUE(starter.gestartet.empty());
 
   // A settings error comes before anything is written or deleted.

@@ -147,8 +147,9 @@ TEST_F(UebersichtTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
   Galerie("Alpen", "<title>A</title>");
   const Bericht bericht = Lauf();
   EXPECT_TRUE(bericht.Erfolgreich());
-  EXPECT_EQ(bericht.warnungen, std::vector<std::string>{NativerPfad("D:/Reisen/写真") +
-                                                        ": left out of the overview, the page cannot name this folder"});
+  EXPECT_EQ(bericht.warnungen,
+            std::vector<std::string>{NativerPfad("D:/Reisen/写真") +
+                                     ": left out of the overview, the page cannot name this folder"});
   EXPECT_EQ(Zeilen().size(), 13u);
   EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\index.htm").find('?'), std::string::npos);
 }
