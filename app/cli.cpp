@@ -54,13 +54,16 @@ std::string Option(const std::string& feld) {
   return feld;
 }
 
-std::string Grund(Einstellungsfehler::Grund grund) {
+std::string Grund(const Einstellungsfehler& fehler) {
   using G = Einstellungsfehler::Grund;
-  switch (grund) {
+  switch (fehler.grund) {
     case G::KeineZahl: return "is not a number";
     case G::ZuGross: return "is not between -32768 and 32767";
+    case G::ZuKlein: return "is below " + std::to_string(fehler.mindestens);
     case G::Anfuehrungszeichen: return "must not contain a double quote (\")";
     case G::NichtDarstellbar: return "holds characters the conversion script cannot write (code page 850)";
+    case G::Steuerzeichen: return "must not contain control characters (line breaks, tabs and the like)";
+    case G::Vorzeichen: return "must not begin with - or + (the conversion would read it as an option)";
     case G::Leer: return "is empty";
   }
   return "";
@@ -157,7 +160,7 @@ int Galerie(int argc, char** argv) {
   }
   if (const auto& fehler = ergebnis.einstellungsfehler) {
     std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(fehler->feld).c_str(), fehler->text.c_str(),
-                 Grund(fehler->grund).c_str(), fehler->feld.c_str());
+                 Grund(*fehler).c_str(), fehler->feld.c_str());
     return 2;
   }
   if (umwandlung == Umwandlung::Warten) {

@@ -17,13 +17,14 @@ struct Bilderliste {
 };
 
 /// Deletes the thumbnails, stamped and resized copies of an earlier run ("*_t.jpg", "*_c.jpg", "*_a.jpg").
-/// Nothing to delete is normal; a file that stays is noted as a failure, since it would be listed as a picture.
+/// Nothing to delete is normal; files that stay are noted as one failure (the script cannot replace them).
 void AbgeleiteteBilderLoeschen(FileSystem& fs, const std::string& Verzeichnis, Bericht& bericht);
 
-/// Fills the list with the folder's "*.jpg" files in listing order. A name the pages or the script could not
-/// carry (outside Windows-1252 or code page 850, or with a double quote or backslash) is left out with a warning;
-/// beyond 500 names the rest is left out with a warning. A folder that cannot be listed gives an empty list and a
-/// failure.
+/// Fills the list with the folder's "*.jpg" files in listing order, leaving out the derived pictures of an earlier
+/// run. A name the pages or the script could not carry (outside Windows-1252 or code page 850, with a double quote,
+/// a backslash or a control character) is left out with a warning; beyond 500 names the rest is left out with a
+/// warning naming the first of them, and ".jpeg" files get one warning. A folder that cannot be listed gives an
+/// empty list and a failure.
 void ListeFuellen(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste, Bericht& bericht);
 
 /// Sorts slots 1 to anzahl by the names' bytes.

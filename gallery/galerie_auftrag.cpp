@@ -1,33 +1,86 @@
 #include "gallery/galerie_auftrag.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "text/codepage.h"
+#include "text/steuerzeichen.h"
 
 namespace quillmora {
 namespace {
 
 using Grund = Einstellungsfehler::Grund;
 
-// A number field as the window's number conversion reads it: blanks around it are ignored, "." or "," may
-// separate a fraction, and a fraction rounds to the nearest integer, ties to even.
+// The exponent's value, held at a bound far beyond any double so that a long run of digits cannot overflow.
+long Exponent(std::string_view ziffern, bool negativ) {
+  long wert = 0;
+  for (char c : ziffern) wert = std::min(wert * 10 + (c - '0'), 1000000L);
+  return negativ ? -wert : wert;
+}
+
+// A number field as the window's number conversion reads it: blanks around it are ignored, a sign, digits with
+// "." or "," before a fraction, and an exponent. The form is checked first, so that a text that is no number is
+// never called too large; a fraction then rounds to the nearest integer, ties to even.
 std::variant<int16_t, Grund> ZahlLesen(const std::string& text) {
   const size_t anfang = text.find_first_not_of(" \t");
   if (anfang == std::string::npos) return Grund::KeineZahl;
   std::string zahl = text.substr(anfang, text.find_last_not_of(" \t") + 1 - anfang);
-  for (char& c : zahl) {
-    if (c == ',') c = '.';
-    if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E') return Grund::KeineZahl;
+  std::replace(zahl.begin(), zahl.end(), ',', '.');
+
+  const auto ziffern = [&](size_t& i) {
+    const size_t von = i;
+    while (i < zahl.size() && zahl[i] >= '0' && zahl[i] <= '9') ++i;
+    return std::string_view(zahl).substr(von, i - von);
+  };
+  size_t i = zahl.starts_with('+') || zahl.starts_with('-') ? 1 : 0;
+  const std::string_view ganz = ziffern(i);
+  std::string_view bruch;
+  if (i < zahl.size() && zahl[i] == '.') bruch = ziffern(++i);
+  if (ganz.empty() && bruch.empty()) return Grund::KeineZahl;
+  long exponent = 0;
+  if (i < zahl.size() && (zahl[i] == 'e' || zahl[i] == 'E')) {
+    const bool negativ = ++i < zahl.size() && zahl[i] == '-';
+    if (i < zahl.size() && (zahl[i] == '+' || zahl[i] == '-')) ++i;
+    const std::string_view hoch = ziffern(i);
+    if (hoch.empty()) return Grund::KeineZahl;
+    exponent = Exponent(hoch, negativ);
   }
+  if (i != zahl.size()) return Grund::KeineZahl;
+
   if (zahl.starts_with('+')) zahl.erase(0, 1);
   double wert = 0;
-  const auto [ende, fehler] = std::from_chars(zahl.data(), zahl.data() + zahl.size(), wert);
-  if (fehler == std::errc::result_out_of_range) return Grund::ZuGross;
-  if (fehler != std::errc() || ende != zahl.data() + zahl.size()) return Grund::KeineZahl;
+  if (std::from_chars(zahl.data(), zahl.data() + zahl.size(), wert).ec == std::errc::result_out_of_range) {
+    // Too small for a double rounds to 0; too large is out of range. Which one it is follows from the position
+    // of the first digit that is not 0 (1e-400 and 0.000...1 are tiny, 1e400 is not).
+    const std::string mantisse = std::string(ganz) + std::string(bruch);
+    const size_t erste = mantisse.find_first_not_of('0');
+    if (erste != std::string::npos && static_cast<long>(ganz.size()) - static_cast<long>(erste) + exponent > 0) {
+      return Grund::ZuGross;
+    }
+    wert = 0;
+  }
   const double gerundet = std::nearbyint(wert);  // the default rounding mode rounds ties to even
   if (gerundet < -32768 || gerundet > 32767) return Grund::ZuGross;
   return static_cast<int16_t>(gerundet);
+}
+
+// A number field read and held to its smallest value.
+std::variant<int16_t, Einstellungsfehler> Zahlfeld(const char* feld, const std::string& text, int16_t mindestens) {
+  const auto zahl = ZahlLesen(text);
+  if (const auto* grund = std::get_if<Grund>(&zahl)) return Einstellungsfehler{feld, text, *grund};
+  if (std::get<int16_t>(zahl) < mindestens) return Einstellungsfehler{feld, text, Grund::ZuKlein, mindestens};
+  return std::get<int16_t>(zahl);
+}
+
+// Why the script cannot carry the text inside a quoted file or draw argument exactly, if it cannot: a double quote
+// would end the argument, a control character the line, and a character code page 850 lacks becomes another one.
+std::optional<Grund> NichtImSkript(const std::string& text) {
+  if (text.find('"') != std::string::npos) return Grund::Anfuehrungszeichen;
+  if (HatSteuerzeichen(text)) return Grund::Steuerzeichen;
+  if (!Kodieren(text, Codepage::Cp850)) return Grund::NichtDarstellbar;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -36,8 +89,11 @@ std::string Einstellungsfehler::Beschreibung() const {
   switch (grund) {
     case Grund::KeineZahl: return feld + ": '" + text + "' ist keine Zahl";
     case Grund::ZuGross: return feld + ": '" + text + "' liegt nicht zwischen -32768 und 32767";
+    case Grund::ZuKlein: return feld + ": '" + text + "' ist kleiner als " + std::to_string(mindestens);
     case Grund::Anfuehrungszeichen: return feld + ": '" + text + "' darf kein \" enthalten";
     case Grund::NichtDarstellbar: return feld + ": '" + text + "' enthält Zeichen, die das Skript nicht schreiben kann";
+    case Grund::Steuerzeichen: return feld + ": '" + text + "' enthält Steuerzeichen (Zeilenumbruch, Tabulator ...)";
+    case Grund::Vorzeichen: return feld + ": '" + text + "' darf nicht mit - oder + beginnen";
     case Grund::Leer: return feld + ": kein Ordner angegeben";
   }
   return feld;
@@ -51,22 +107,24 @@ std::variant<GalerieAuftrag, Einstellungsfehler> EinstellungenLesen(const Galeri
   auftrag.Verzeichnis = felder.Verzeichnis;
   auftrag.Copyright = felder.CopyrightTxt;
 
-  const auto spalten = ZahlLesen(felder.Spalten);
-  if (const auto* grund = std::get_if<Grund>(&spalten)) return Einstellungsfehler{"Spalten", felder.Spalten, *grund};
+  // Columns 0 has a meaning of its own (every picture its own row); a width below 1 gives no picture at all.
+  const auto spalten = Zahlfeld("Spalten", felder.Spalten, 0);
+  if (const auto* fehler = std::get_if<Einstellungsfehler>(&spalten)) return *fehler;
   auftrag.TabelleSpalten = std::get<int16_t>(spalten);
-
-  const auto breite = ZahlLesen(felder.Bildbreite);
-  if (const auto* grund = std::get_if<Grund>(&breite))
-    return Einstellungsfehler{"Bildbreite", felder.Bildbreite, *grund};
+  const auto breite = Zahlfeld("Bildbreite", felder.Bildbreite, 1);
+  if (const auto* fehler = std::get_if<Einstellungsfehler>(&breite)) return *fehler;
   auftrag.Bildbreite = std::get<int16_t>(breite);
 
-  // The copyright goes into a quoted argument of the script's commands: a double quote would end it early, and a
-  // character the script's code page lacks would be stamped as something else.
-  if (felder.CopyrightTxt.find('"') != std::string::npos) {
-    return Einstellungsfehler{"CopyrightTxt", felder.CopyrightTxt, Grund::Anfuehrungszeichen};
+  // The folder begins every file argument of the script; one beginning with "-" or "+" would be read as an option.
+  if (felder.Verzeichnis.empty()) return Einstellungsfehler{"Verzeichnis", "", Grund::Leer};
+  if (const auto grund = NichtImSkript(felder.Verzeichnis)) {
+    return Einstellungsfehler{"Verzeichnis", felder.Verzeichnis, *grund};
   }
-  if (!Kodieren(felder.CopyrightTxt, Codepage::Cp850)) {
-    return Einstellungsfehler{"CopyrightTxt", felder.CopyrightTxt, Grund::NichtDarstellbar};
+  if (felder.Verzeichnis.starts_with('-') || felder.Verzeichnis.starts_with('+')) {
+    return Einstellungsfehler{"Verzeichnis", felder.Verzeichnis, Grund::Vorzeichen};
+  }
+  if (const auto grund = NichtImSkript(felder.CopyrightTxt)) {
+    return Einstellungsfehler{"CopyrightTxt", felder.CopyrightTxt, *grund};
   }
   return auftrag;
 }

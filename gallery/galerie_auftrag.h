@@ -30,17 +30,28 @@ struct GalerieAuftrag {
 
 /// A field text the run cannot use: which field, its text, and why.
 struct Einstellungsfehler {
-  enum class Grund { KeineZahl, ZuGross, Anfuehrungszeichen, NichtDarstellbar, Leer };
+  enum class Grund {
+    KeineZahl,
+    ZuGross,
+    ZuKlein,
+    Anfuehrungszeichen,
+    NichtDarstellbar,
+    Steuerzeichen,
+    Vorzeichen,
+    Leer
+  };
   std::string feld;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt", "Verzeichnis"
   std::string text;
   Grund grund;
+  int mindestens = 0;  ///< with ZuKlein: the field's smallest value
 
   /// "Spalten: 'abc' ist keine Zahl"
   std::string Beschreibung() const;
 };
 
-/// Reads the settings from the fields. Fails for a number field that is no number or does not fit 16 bits,
-/// and for a copyright text that a script command could not carry unchanged.
+/// Reads the settings from the fields. Fails for a number field that is no number, does not fit 16 bits or lies
+/// below the field's smallest value (width 1, columns 0), and for a folder or copyright text that a script command
+/// could not carry unchanged.
 std::variant<GalerieAuftrag, Einstellungsfehler> EinstellungenLesen(const GalerieFelder& felder);
 
 /// The picture height for the width and the ratio code (1 is 4:3, 2 is 3:2, anything else gives 0).

@@ -15,9 +15,9 @@ struct GalerieErgebnis {
   std::optional<Einstellungsfehler> einstellungsfehler;  ///< set when the fields could not be read
 };
 
-/// Writes film.gif and blank.gif, reads the settings, writes index.htm and wizard.bat, starts the script and
-/// writes picture.htm. The images, the settings and the viewer page stop the run when they fail; the index
-/// writer goes on past its failures. Everything that failed is in the result.
+/// Reads the settings, writes film.gif and blank.gif, writes index.htm and wizard.bat, starts the script and
+/// writes picture.htm. The settings (before anything is written), the images and the viewer page stop the run
+/// when they fail; the index writer goes on past its failures. Everything that failed is in the result.
 GalerieErgebnis GalerieLauf(FileSystem& fs, ScriptStarter& starter, const GalerieFelder& felder, Bilderliste& liste);
 
 }  // namespace quillmora

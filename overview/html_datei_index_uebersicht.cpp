@@ -53,11 +53,17 @@ void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::str
                                 " (left out of the overview)");
     return;
   }
-  const std::string ordner = UrlTeil(N);
+  // The page is Windows-1252: a name it cannot hold would link a folder that does not exist.
+  if (!Kodieren(N, Codepage::Windows1252)) {
+    bericht.warnungen.push_back(NativerPfad(Verzeichnis + "\\" + N) +
+                                ": left out of the overview, the page cannot name this folder");
+    return;
+  }
+  const std::string index = UrlTeil(N + "/index.htm");
   seite.Zeile("<tr>");
   seite.Zeile("<td><img src='linie.gif' alt='Linie' border=0></td>");
   const std::string T = TitelLesen(Dekodieren(Seitentext(bytes), Codepage::Windows1252));
-  seite.Zeile("<td colspan=6 valign=bottom><a href='" + ordner + "/index.htm'><b>" + T + "</b></a></td>");
+  seite.Zeile("<td colspan=6 valign=bottom><a href='" + index + "'><b>" + T + "</b></a></td>");
   seite.Zeile("</tr>");
   seite.Zeile("<tr>");
   seite.Zeile("<td><img src='abzw.gif' alt='Abzw' border=0></td>");
@@ -67,12 +73,12 @@ void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::str
   for (int k = 0; k < kVorschauBilder; ++k) {
     if (k < static_cast<int>(vorschau.size())) {
       const std::string& t = vorschau[k];
-      seite.Zeile("<td><img src='" + ordner + "/" + UrlTeil(t) + "' alt='" + HtmlText(t) + "' border=0 width=80></td>");
+      seite.Zeile("<td><img src='" + UrlTeil(N + "/" + t) + "' alt='" + HtmlText(t) + "' border=0 width=80></td>");
     } else {
       seite.Zeile("<td></td>");  // an empty cell keeps the row's "weiter ..." link in its column
     }
   }
-  seite.Zeile("<td><a href='" + ordner + "/index.htm'>weiter ...</a></td>");
+  seite.Zeile("<td><a href='" + index + "'>weiter ...</a></td>");
   seite.Zeile("</tr>");
 }
 

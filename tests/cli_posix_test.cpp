@@ -105,7 +105,17 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
     std::vector<std::string> meldung;
   };
   const std::string fehlt = Quote((ordner_ / "fehlt").string());
+  // Folders the script could not name exactly: nothing may be written into them, nor into their look-alikes.
+  for (const char* name : {"a\"b\"c", "abc", "fold写真", "fold??"}) fs::create_directories(ordner_ / name);
   const Fall faelle[] = {
+      {"gallery " + Bilder() + " --width 0 --resize", 2, {"--width: '0' is below 1"}},
+      {"gallery " + Bilder() + " --width -640", 2, {"--width: '-640' is below 1"}},
+      {"gallery " + Bilder() + " --columns -2", 2, {"--columns: '-2' is below 0"}},
+      {"gallery " + Bilder() + " --columns 1e400.", 2, {"--columns: '1e400.' is not a number"}},
+      {"gallery " + Bilder() + " --copyright " + Quote("x\r\ndel"), 2, {"--copyright", "control characters"}},
+      {"gallery " + Quote((ordner_ / "a\"b\"c").string()), 2, {"FOLDER", "double quote"}},
+      {"gallery " + Quote((ordner_ / "fold写真").string()), 2, {"FOLDER", "code page 850"}},
+      {"gallery -x", 2, {"FOLDER: '-x' must not begin with - or +"}},
       {"gallery " + Bilder() + " --columns abc", 2, {"--columns", "'abc'", "not a number"}},
       {"gallery " + Bilder() + " --width 99999", 2, {"--width", "'99999'"}},
       {"gallery " + Bilder() + " --ratio 16:9", 2, {"--ratio", "16:9"}},
@@ -114,7 +124,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
       {"gallery " + Bilder() + " --title", 2, {"--title needs a value"}},
       {"gallery", 2, {"FOLDER is missing"}},
       {"painting " + Bilder(), 2, {"unknown command painting"}},
-      {"gallery " + fehlt + " --no-convert", 1, {"fehlt/film.gif: No such file or directory"}},
+      {"gallery " + fehlt + " --no-convert", 1, {"fehlt: the folder cannot be written: No such file or directory"}},
       {"overview " + fehlt, 1, {"fehlt/abzw.gif: No such file or directory"}},
   };
   for (const Fall& fall : faelle) {
@@ -125,8 +135,10 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
       EXPECT_NE(aufruf.fehler.find(teil), std::string::npos) << aufruf.fehler;
   }
   EXPECT_FALSE(fs::exists(ordner_ / "fehlt"));
-  // The settings are read before anything is deleted.
-  EXPECT_FALSE(fs::exists(ordner_ / "Bilder" / "index.htm"));
+  // The settings are read before anything is written or deleted.
+  for (const char* name : {"Bilder", "a\"b\"c", "abc", "fold写真", "fold??"}) {
+    EXPECT_TRUE(fs::is_empty(ordner_ / name)) << name;
+  }
 }
 
 TEST_F(CliTest, WhatIsNormalExitsZero) {

@@ -1,6 +1,6 @@
 #pragma once
 // A file system in memory for the writers' tests: files keep the order in which they were added, which stands in
-// for the order a real file system lists them in, and a file can be made unwritable or unreadable.
+// for the order a real file system lists them in, and a file or folder can be made unwritable or unreadable.
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +50,8 @@ class FakeFileSystem : public FileSystem {
     const std::string p = Normal(pfad);
     if (!FolderExists(Teilen(p).ordner)) return "No such file or directory";
     if (schreibgeschuetzt_.count(p)) return "Permission denied";
+    // A read-only folder takes no new file; the files in it stay writable, as on POSIX.
+    if (!Find(p) && schreibgeschuetzt_.count(Teilen(p).ordner)) return "Permission denied";
     if (Eintrag* e = Find(p)) {
       if (e->ordner) return "Is a directory";
       e->bytes = std::string(bytes);
@@ -74,7 +76,7 @@ class FakeFileSystem : public FileSystem {
     std::erase_if(eintraege_, [&](const auto& paar) {
       const PfadTeile datei = Teilen(paar.first);
       if (paar.second.ordner || datei.ordner != teile.ordner || !PasstZuMuster(datei.name, teile.name)) return false;
-      if (schreibgeschuetzt_.count(paar.first)) {
+      if (schreibgeschuetzt_.count(paar.first) || schreibgeschuetzt_.count(datei.ordner)) {
         fehler.push_back(datei.name + ": Permission denied");
         return false;
       }

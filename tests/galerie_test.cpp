@@ -9,6 +9,7 @@
 #include "gallery/html_datei_index.h"
 #include "gallery/wizard_zeilen.h"
 #include "platform/pfad.h"
+#include "platform/wizard_befehl.h"
 #include "text/codepage.h"
 
 namespace quillmora {
@@ -134,29 +135,47 @@ TEST(Bildhoehe, FollowsTheRatio) {
 TEST(EinstellungenLesen, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
   using G = Einstellungsfehler::Grund;
   struct Fall {
-    const char* spalten;
+    const char* feld;
+    std::string text;
     std::variant<int16_t, G> ergebnis;
   };
   const Fall faelle[] = {
-      {"5", int16_t{5}},      {" 7 ", int16_t{7}},    {"0", int16_t{0}},        {"-3", int16_t{-3}},
-      {"2.5", int16_t{2}},    {"3.5", int16_t{4}},    {"2,5", int16_t{2}},      {"4.51", int16_t{5}},
-      {"+6", int16_t{6}},     {"32767", int16_t{32767}}, {"-32768", int16_t{-32768}},
-      {"abc", G::KeineZahl},  {"", G::KeineZahl},     {"5 Stück", G::KeineZahl}, {"0x10", G::KeineZahl},
-      {"32768", G::ZuGross},  {"32767.5", G::ZuGross}, {"1e9", G::ZuGross},
+      {"Spalten", "5", int16_t{5}},       {"Spalten", " 7 ", int16_t{7}},     {"Spalten", "0", int16_t{0}},
+      {"Spalten", "2.5", int16_t{2}},     {"Spalten", "3.5", int16_t{4}},     {"Spalten", "2,5", int16_t{2}},
+      {"Spalten", "4.51", int16_t{5}},    {"Spalten", "+6", int16_t{6}},      {"Spalten", "32767", int16_t{32767}},
+      {"Spalten", "-0.4", int16_t{0}},    {"Spalten", ".5", int16_t{0}},      {"Spalten", "5.", int16_t{5}},
+      {"Spalten", "1.5e1", int16_t{15}},  {"Spalten", "4E-1", int16_t{0}},
+      // The form is checked before the range: a number too small for a double is 0, not out of range ...
+      {"Spalten", "1e-400", int16_t{0}},  {"Spalten", "0." + std::string(400, '0') + "1", int16_t{0}},
+      // ... and what is no number is never called too large.
+      {"Spalten", "1e400.", G::KeineZahl}, {"Spalten", "1e", G::KeineZahl},  {"Spalten", "e5", G::KeineZahl},
+      {"Spalten", "-", G::KeineZahl},      {"Spalten", ".", G::KeineZahl},   {"Spalten", "1.2.3", G::KeineZahl},
+      {"Spalten", "+-5", G::KeineZahl},    {"Spalten", "abc", G::KeineZahl}, {"Spalten", "", G::KeineZahl},
+      {"Spalten", "5 Stück", G::KeineZahl}, {"Spalten", "0x10", G::KeineZahl},
+      {"Spalten", "32768", G::ZuGross},    {"Spalten", "32767.5", G::ZuGross}, {"Spalten", "1e9", G::ZuGross},
+      {"Spalten", "1e400", G::ZuGross},    {"Spalten", std::string(400, '9'), G::ZuGross},
+      {"Spalten", "1" + std::string(400, '0') + "e-1", G::ZuGross},
+      // Columns 0 puts every picture in its own row; fewer than 0 is no count of columns.
+      {"Spalten", "-3", G::ZuKlein},       {"Spalten", "-32768", G::ZuKlein},
+      // A width below 1 would make 1x1 copies and an empty viewer window.
+      {"Bildbreite", "1", int16_t{1}},     {"Bildbreite", "1.5", int16_t{2}}, {"Bildbreite", "0", G::ZuKlein},
+      {"Bildbreite", "-640", G::ZuKlein},  {"Bildbreite", "0.5", G::ZuKlein}, {"Bildbreite", "1e-400", G::ZuKlein},
   };
   for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.spalten);
+    SCOPED_TRACE(std::string(fall.feld) + " '" + fall.text.substr(0, 20) + "'");
     GalerieFelder felder;
-    felder.Spalten = fall.spalten;
+    felder.Verzeichnis = "C:\\Bilder";
+    (std::string(fall.feld) == "Spalten" ? felder.Spalten : felder.Bildbreite) = fall.text;
     const auto gelesen = EinstellungenLesen(felder);
     if (const auto* zahl = std::get_if<int16_t>(&fall.ergebnis)) {
       ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(gelesen));
-      EXPECT_EQ(std::get<GalerieAuftrag>(gelesen).TabelleSpalten, *zahl);
+      const GalerieAuftrag& auftrag = std::get<GalerieAuftrag>(gelesen);
+      EXPECT_EQ(std::string(fall.feld) == "Spalten" ? auftrag.TabelleSpalten : auftrag.Bildbreite, *zahl);
     } else {
       ASSERT_TRUE(std::holds_alternative<Einstellungsfehler>(gelesen));
       const auto& fehler = std::get<Einstellungsfehler>(gelesen);
-      EXPECT_EQ(fehler.feld, "Spalten");
-      EXPECT_EQ(fehler.text, fall.spalten);
+      EXPECT_EQ(fehler.feld, fall.feld);
+      EXPECT_EQ(fehler.text, fall.text);
       EXPECT_EQ(fehler.grund, std::get<G>(fall.ergebnis));
     }
   }
@@ -164,11 +183,79 @@ TEST(EinstellungenLesen, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
   felder.Bildbreite = "abc";
   EXPECT_EQ(std::get<Einstellungsfehler>(EinstellungenLesen(felder)).Beschreibung(),
             "Bildbreite: 'abc' ist keine Zahl");
-  felder = {};
-  felder.CopyrightTxt = "Anna \"AB\" Beispiel";
-  EXPECT_EQ(std::get<Einstellungsfehler>(EinstellungenLesen(felder)).grund, G::Anfuehrungszeichen);
-  felder.CopyrightTxt = "€ Anna";
-  EXPECT_EQ(std::get<Einstellungsfehler>(EinstellungenLesen(felder)).grund, G::NichtDarstellbar);
+  felder.Bildbreite = "0";
+  EXPECT_EQ(std::get<Einstellungsfehler>(EinstellungenLesen(felder)).Beschreibung(),
+            "Bildbreite: '0' ist kleiner als 1");
+}
+
+TEST(EinstellungenLesen, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
+  using G = Einstellungsfehler::Grund;
+  struct Fall {
+    const char* feld;
+    const char* text;
+    G grund;
+  };
+  const Fall faelle[] = {
+      {"Verzeichnis", "", G::Leer},
+      // The line parser would drop the quotes and convert the pictures of the sibling folder C:\g\abc.
+      {"Verzeichnis", "C:\\g\\a\"b\"c", G::Anfuehrungszeichen},
+      // Code page 850 has no such characters: the script would name the folder "fold??".
+      {"Verzeichnis", "/x/fold写真", G::NichtDarstellbar},
+      {"Verzeichnis", "-x", G::Vorzeichen},
+      {"Verzeichnis", "+x", G::Vorzeichen},
+      {"Verzeichnis", "C:\\a\r\ndel *.*\r\nrem", G::Steuerzeichen},
+      {"Verzeichnis", "C:\\a\tb", G::Steuerzeichen},
+      {"Verzeichnis", "C:\\a\x1B[2J", G::Steuerzeichen},
+      {"Verzeichnis", "C:\\a\xC2\x85z", G::Steuerzeichen},  // U+0085, next line
+      {"CopyrightTxt", "Anna\r\ndel *.*\r\nrem", G::Steuerzeichen},
+      {"CopyrightTxt", "Anna\x7F", G::Steuerzeichen},
+      {"CopyrightTxt", "Anna \"AB\" Beispiel", G::Anfuehrungszeichen},
+      {"CopyrightTxt", "€ Anna", G::NichtDarstellbar},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(std::string(fall.feld) + " " + fall.text);
+    GalerieFelder felder;
+    felder.Verzeichnis = "C:\\Bilder";
+    (std::string(fall.feld) == "Verzeichnis" ? felder.Verzeichnis : felder.CopyrightTxt) = fall.text;
+    const auto gelesen = EinstellungenLesen(felder);
+    ASSERT_TRUE(std::holds_alternative<Einstellungsfehler>(gelesen));
+    EXPECT_EQ(std::get<Einstellungsfehler>(gelesen).feld, fall.feld);
+    EXPECT_EQ(std::get<Einstellungsfehler>(gelesen).grund, fall.grund);
+  }
+}
+
+TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
+  // Every folder text the settings accept comes back from the runner's line parser unchanged.
+  struct Fall {
+    const char* ordner;
+    bool windows;
+    const char* bild;
+  };
+  const Fall faelle[] = {
+      {"C:\\Bilder", true, "C:\\Bilder\\a b.jpg"},
+      {"D:\\100% ^&|<> (x) 'y'", true, "D:\\100% ^&|<> (x) 'y'\\a b.jpg"},
+      {"E:\\", true, "E:\\\\a b.jpg"},
+      {"\\\\server\\share\\Jürgen ", true, "\\\\server\\share\\Jürgen \\a b.jpg"},
+      {"/home/anna/Bilder %PATH% !x!", false, "/home/anna/Bilder %PATH% !x!/a b.jpg"},
+      {"/home/anna/Bilder\\", false, "/home/anna/Bilder//a b.jpg"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.ordner);
+    GalerieFelder felder;
+    felder.Verzeichnis = fall.ordner;
+    felder.CopyrightTxt = "Anna";
+    ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(EinstellungenLesen(felder)));
+    BefehlsUmfeld umfeld;
+    umfeld.windowsPfade = fall.windows;
+    umfeld.arbeitsordner = fall.windows ? "C:\\" : "/";
+    umfeld.arialErsatz = [] { return std::string("arial.ttf"); };
+    for (const std::string& zeile : WizardZeilen(fall.ordner, "a b.jpg", 640, 480, "Anna", false)) {
+      const std::string gelesen = Dekodieren(Kodieren(zeile, Codepage::Cp850).value(), Codepage::Cp850);
+      const WizardBefehl befehl = WizardBefehlLesen(gelesen, umfeld);
+      ASSERT_EQ(befehl.art, WizardBefehl::Art::Aufruf) << befehl.grund;
+      EXPECT_EQ(befehl.aufruf.eingabe, fall.bild);
+    }
+  }
 }
 
 TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
@@ -182,9 +269,6 @@ TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
   const std::string abstand0 = "<td colspan=0 height=5 bgcolor=white></td>";
   const std::string film2 = "<td background=\"film.gif\" colspan=2 height=15></td>";
   const std::string abstand2 = "<td colspan=2 height=5 bgcolor=white></td>";
-  const std::string filmM2 = "<td background=\"film.gif\" colspan=-2 height=15></td>";
-  const std::string schlussM2 = "<td background=\"film.gif\" colspan=-2  height=15></td>";
-  const std::string abstandM2 = "<td colspan=-2 height=5 bgcolor=white></td>";
   const Fall faelle[] = {
       {"5", 0, {}},
       {"0", 0, {"<tr>", schluss0, "</tr>"}},
@@ -194,8 +278,6 @@ TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
       {"2", 4, {"<tr>", film2, "</tr>", "<tr>", "cell A1", "cell A2", "</tr>", "<tr>", film2, "</tr>", "<tr>",
                 abstand2, "</tr>", "<tr>", film2, "</tr>", "<tr>", "cell B1", "cell B2", "</tr>", "<tr>", film2,
                 "</tr>", "<tr>", abstand2, "</tr>"}},
-      {"-2", 3, {"<tr>", filmM2, "</tr>", "<tr>", "cell A1", "cell A2", "</tr>", "<tr>", filmM2, "</tr>", "<tr>",
-                 abstandM2, "</tr>", "<tr>", filmM2, "</tr>", "<tr>", "cell B1", "<tr>", schlussM2, "</tr>"}},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::string(fall.spalten) + " columns, " + std::to_string(fall.bilder) + " pictures");
@@ -230,15 +312,6 @@ TEST_F(GalerieTest, LabelsBeginAgainAfterZ) {
   const std::string index = Datei("index.htm");
   EXPECT_NE(index.find("Z1<br><a href=\"javascript:BildOeffnen( 25 ,"), std::string::npos);
   EXPECT_NE(index.find("A1<br><a href=\"javascript:BildOeffnen( 26 ,"), std::string::npos);
-}
-
-TEST_F(GalerieTest, NegativeWidthIsWrittenWithItsSignInPlaceOfTheSpace) {
-  Bilder({"a.jpg"});
-  GalerieFelder felder;
-  felder.Bildbreite = "-640";
-  Lauf(felder);
-  EXPECT_NE(Datei("index.htm").find("BildOeffnen( 0 ,-640 ,-480 )"), std::string::npos);
-  EXPECT_NE(Datei("wizard.bat").find("-size 120x160"), std::string::npos);
 }
 
 TEST_F(GalerieTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
@@ -332,23 +405,50 @@ TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) 
   EXPECT_EQ(Zeilen(leer.Bytes(std::string(kOrdner) + "\\picture.htm"))[7], "\"\");");
 }
 
-TEST_F(GalerieTest, NamesThePagesCannotHoldAreLeftOutEverywhereWithAWarning) {
-  Bilder({"富士山.jpg", "a.jpg", "€uro.jpg", "Zitat \"x\".jpg"});
+TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAWarning) {
+  struct Fall {
+    const char* name;
+    const char* grund;
+  };
+  const Fall faelle[] = {
+      {"富士山.jpg", "cannot name"},
+      {"€uro.jpg", "cannot name"},  // no "€" in code page 850
+      {"Zitat \"x\".jpg", "\" or a \\"},
+      // CR LF would end the script's line: "del *.*" would stand on a line of its own.
+      {"x\r\ndel *.*\r\nrem.jpg", "control character"},
+      {"tab\tx.jpg", "control character"},
+      {"esc\x1B[2J.jpg", "control character"},
+      {"next\xC2\x85line.jpg", "control character"},
+      // "u" and the combining diaeresis: the script could only name the composed "ü", another file.
+      {"Mu\xCC\x88ller.jpg", "decomposed"},
+  };
+  for (const Fall& fall : faelle) Bilder({fall.name});
+  Bilder({"a.jpg"});
   const GalerieErgebnis ergebnis = Lauf();
   EXPECT_TRUE(ergebnis.bericht.Erfolgreich());
-  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 3u);
-  EXPECT_NE(ergebnis.bericht.warnungen[0].find("富士山.jpg"), std::string::npos);
-  EXPECT_NE(ergebnis.bericht.warnungen[1].find("€uro.jpg"), std::string::npos);  // no "€" in code page 850
-  EXPECT_NE(ergebnis.bericht.warnungen[2].find("Zitat \"x\".jpg"), std::string::npos);
+  ASSERT_EQ(ergebnis.bericht.warnungen.size(), std::size(faelle));
+  for (size_t i = 0; i < std::size(faelle); ++i) {
+    SCOPED_TRACE(faelle[i].name);
+    EXPECT_TRUE(ergebnis.bericht.warnungen[i].starts_with(std::string(faelle[i].name) + ": left out"));
+    EXPECT_NE(ergebnis.bericht.warnungen[i].find(faelle[i].grund), std::string::npos) << ergebnis.bericht.warnungen[i];
+  }
   EXPECT_EQ(liste.anzahl, 1);
   EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 1u);
+}
+
+TEST_F(GalerieTest, JpegFilesAreNamedOnceWithTheirCount) {
+  Bilder({"a.jpeg", "b.jpg", "C.JPEG"});
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(ergebnis.bericht.warnungen, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
+                                                                "a gallery takes .jpg files only"});
+  EXPECT_EQ(liste.anzahl, 1);
 }
 
 TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
   for (int i = 0; i < 503; ++i) fs.AddFile(std::string(kOrdner) + "\\p" + std::to_string(1000 + i) + ".jpg");
   const GalerieErgebnis ergebnis = Lauf();
-  ASSERT_EQ(ergebnis.bericht.warnungen.size(), 1u);
-  EXPECT_NE(ergebnis.bericht.warnungen[0].find("3 pictures left out"), std::string::npos);
+  EXPECT_EQ(ergebnis.bericht.warnungen,
+            std::vector<std::string>{"3 pictures left out from p1500.jpg on: a gallery holds at most 500"});
   EXPECT_EQ(liste.anzahl, 500);
   EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 500u);
   const std::vector<std::string> viewer = Zeilen(Datei("picture.htm"));
@@ -356,6 +456,55 @@ TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
   EXPECT_EQ(viewer[506], "\"p1499.jpg\");");
   EXPECT_NE(Datei("index.htm").find("BildOeffnen( 499 ,"), std::string::npos);
   EXPECT_EQ(Datei("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
+}
+
+TEST_F(GalerieTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
+  // Browsers trim an address's outer spaces and read "png:" as a scheme.
+  struct Fall {
+    const char* name;
+    const char* daumen;
+    const char* viewer;
+  };
+  const Fall faelle[] = {
+      {" a.jpg", "%20a_t.jpg", "\"%20a.jpg\","},
+      {"  b c.jpg", "%20%20b c_t.jpg", "\"%20%20b c.jpg\","},
+      {"png:b.jpg", "./png:b_t.jpg", "\"./png:b.jpg\");"},
+  };
+  for (const Fall& fall : faelle) Bilder({fall.name});
+  Lauf();
+  const std::string index = Datei("index.htm");
+  const std::string viewer = Datei("picture.htm");
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    EXPECT_NE(index.find(std::string("<img src=\"") + fall.daumen + "\" alt=\"" + fall.name + "\""), std::string::npos);
+    EXPECT_NE(viewer.find(std::string("\r\n") + fall.viewer + "\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
+  // Its files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
+  Bilder({"a.jpg", "a_t.jpg", "b.jpg"});
+  fs.AddFile(std::string(kOrdner) + "\\index.htm", "old page");
+  fs.MakeReadOnly(kOrdner);
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(ergebnis.bericht.fehler,
+            std::vector<std::string>{NativerPfad("C:/Bilder") + ": the folder cannot be written: Permission denied"});
+  EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
+  EXPECT_EQ(Datei("index.htm"), "old page");
+  EXPECT_TRUE(starter.gestartet.empty());
+}
+
+TEST_F(GalerieTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
+  // Listed as pictures, they would get thumbnails such as a_t_t.jpg.
+  Bilder({"a.jpg", "a_t.jpg", "b.jpg", "B_T.JPG", "b_c.jpg"});
+  for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kOrdner) + "\\" + name);
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(liste.anzahl, 2);
+  EXPECT_EQ(Datei("wizard.bat").find("_t_t"), std::string::npos);
+  EXPECT_EQ(ergebnis.bericht.fehler,
+            std::vector<std::string>{NativerPfad("C:/Bilder") +
+                                     ": 3 pictures of an earlier run could not be deleted, first a_t.jpg: "
+                                     "Permission denied"});
 }
 
 TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
@@ -370,26 +519,44 @@ TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
   EXPECT_EQ(ergebnis.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Bilder/index.htm") + ": Permission denied"});
 }
 
+TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
+  // Its lines may be anybody's: one planted there would run with the user's rights.
+  Bilder({"a.jpg"});
+  fs.AddFile(std::string(kOrdner) + "\\wizard.bat", "del *.*\r\n");
+  fs.MakeReadOnly(std::string(kOrdner) + "\\wizard.bat");
+  const GalerieErgebnis ergebnis = Lauf();
+  EXPECT_EQ(Datei("wizard.bat"), "del *.*\r\n");
+  EXPECT_TRUE(starter.gestartet.empty());
+  const std::string wizard = NativerPfad("C:/Bilder/wizard.bat");
+  EXPECT_EQ(ergebnis.bericht.fehler, (std::vector<std::string>{wizard + ": Permission denied",
+                                                               wizard + ": not started, this run could not write it"}));
+}
+
 TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   // A folder that does not exist: the first image fails, nothing else is tried, nothing is created.
   FakeFileSystem ohneOrdner;
   GalerieFelder felder;
   felder.Verzeichnis = "C:\\Fehlt";
   const GalerieErgebnis fehlt = GalerieLauf(ohneOrdner, starter, felder, liste);
-  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Fehlt/film.gif") + ": No such file or directory"});
+  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Fehlt") +
+                                                           ": the folder cannot be written: No such file or directory"});
   EXPECT_TRUE(starter.gestartet.empty());
 
-  // A settings error comes after the images and before anything is deleted.
+  // A settings error comes before anything is written or deleted.
   Bilder({"a.jpg", "a_t.jpg"});
+  const GalerieFelder falscheFelder[] = {{.Spalten = "abc"}, {.CopyrightTxt = "x\r\ndel *.*"}, {.Bildbreite = "0"}};
+  for (GalerieFelder falsch : falscheFelder) {
+    SCOPED_TRACE(falsch.Spalten + falsch.CopyrightTxt + falsch.Bildbreite);
+    const GalerieErgebnis ergebnis = Lauf(falsch);
+    EXPECT_TRUE(ergebnis.einstellungsfehler.has_value());
+    EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"a.jpg", "a_t.jpg"}));
+    EXPECT_TRUE(starter.gestartet.empty());
+  }
   felder = {};
-  felder.Spalten = "abc";
-  const GalerieErgebnis falsch = Lauf(felder);
-  ASSERT_TRUE(falsch.einstellungsfehler.has_value());
-  EXPECT_EQ(falsch.einstellungsfehler->Beschreibung(), "Spalten: 'abc' ist keine Zahl");
-  EXPECT_TRUE(fs.Exists(std::string(kOrdner) + "\\a_t.jpg"));
-  EXPECT_TRUE(fs.Exists(std::string(kOrdner) + "\\film.gif"));
-  EXPECT_FALSE(fs.Exists(std::string(kOrdner) + "\\index.htm"));
-  EXPECT_TRUE(starter.gestartet.empty());
+  felder.Verzeichnis = "-x";  // the script would read its file arguments as options
+  fs.AddFolder(felder.Verzeichnis);
+  EXPECT_EQ(GalerieLauf(fs, starter, felder, liste).einstellungsfehler->grund, Einstellungsfehler::Grund::Vorzeichen);
+  EXPECT_TRUE(fs.Names(felder.Verzeichnis).empty());
 
   // An empty folder text would write into the root folder.
   felder = {};

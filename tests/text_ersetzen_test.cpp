@@ -49,6 +49,12 @@ TEST(VersionsText, IsTheCreditStringWithTheVersionNumbers) {
 TEST(HtmlText, LeavesOrdinaryNamesAloneAndDisarmsTheRest) {
   EXPECT_EQ(UrlTeil("Hügel im Abendlicht (2)-_.jpg"), "Hügel im Abendlicht (2)-_.jpg");
   EXPECT_EQ(UrlTeil("a%#?\"'<>&\\b\tc"), "a%25%23%3F%22%27%3C%3E%26%5Cb%09c");
+  // Browsers trim outer spaces and read "x:" in front of the first "/" as a scheme.
+  const std::pair<const char*, const char*> faelle[] = {
+      {" a b .jpg ", "%20a b .jpg%20"}, {"   ", "%20%20%20"},           {"png:b.jpg", "./png:b.jpg"},
+      {"C:x/index.htm", "./C:x/index.htm"}, {"a/png:b.jpg", "a/png:b.jpg"}, {" x/ y ", "%20x/ y%20"},
+  };
+  for (const auto& [name, url] : faelle) EXPECT_EQ(UrlTeil(name), url) << name;
   EXPECT_EQ(HtmlText("Hügel (2).jpg"), "Hügel (2).jpg");
   EXPECT_EQ(HtmlText("<a href='x'>&\""), "&lt;a href=&#39;x&#39;&gt;&amp;&quot;");
 }

@@ -128,6 +128,32 @@ TEST_F(UebersichtTest, ItsOwnGalleryPageIsReplacedAndOddNamesStayLinks) {
                        "width=80></td>");
 }
 
+TEST_F(UebersichtTest, FoldersBrowsersWouldMisreadAreLinkedToTheirOwnGallery) {
+  // Outer spaces are trimmed by browsers, "png:" is read as a scheme.
+  Galerie(" Rand ", "<title>R</title>", {"a_t.jpg"});
+  Galerie("png:x", "<title>P</title>", {"b_t.jpg"});
+  Lauf();
+  const std::vector<std::string> zeilen = Zeilen();
+  ASSERT_EQ(zeilen.size(), 26u);
+  EXPECT_EQ(zeilen[2], "<td colspan=6 valign=bottom><a href='%20Rand /index.htm'><b>R</b></a></td>");
+  EXPECT_EQ(zeilen[6], "<td><img src='%20Rand /a_t.jpg' alt='a_t.jpg' border=0 width=80></td>");
+  EXPECT_EQ(zeilen[15], "<td colspan=6 valign=bottom><a href='./png:x/index.htm'><b>P</b></a></td>");
+  EXPECT_EQ(zeilen[19], "<td><img src='./png:x/b_t.jpg' alt='b_t.jpg' border=0 width=80></td>");
+  EXPECT_EQ(zeilen[24], "<td><a href='./png:x/index.htm'>weiter ...</a></td>");
+}
+
+TEST_F(UebersichtTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
+  Galerie("写真", "<title>Fotos</title>", {"a_t.jpg"});
+  Galerie("Alpen", "<title>A</title>");
+  const Bericht bericht = Lauf();
+  EXPECT_TRUE(bericht.Erfolgreich());
+  EXPECT_EQ(bericht.warnungen,
+            std::vector<std::string>{NativerPfad("D:/Reisen/写真") +
+                                     ": left out of the overview, the page cannot name this folder"});
+  EXPECT_EQ(Zeilen().size(), 13u);
+  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\index.htm").find('?'), std::string::npos);
+}
+
 TEST_F(UebersichtTest, MoreThanFiftyFoldersKeepTheFirstFifty) {
   for (int i = 0; i < 52; ++i) Galerie("G" + std::to_string(100 + i), "<title>t</title>");
   const Bericht bericht = Lauf();

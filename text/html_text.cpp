@@ -2,14 +2,21 @@
 
 namespace quillmora {
 
-std::string UrlTeil(std::string_view name) {
+std::string UrlTeil(std::string_view pfad) {
   constexpr char kHex[] = "0123456789ABCDEF";
   constexpr std::string_view kBesondere = "%#?\"'<>&\\";
+  // Browsers trim the spaces at both ends of an address: those are encoded, the ones inside stay.
+  const size_t innenAnfang = pfad.find_first_not_of(' ');
+  const size_t innenEnde = pfad.find_last_not_of(' ');
   std::string url;
-  url.reserve(name.size());
-  for (const char c : name) {
+  url.reserve(pfad.size());
+  // A ":" before the first "/" would make the start a scheme ("png:b.jpg"); "./" keeps the address relative.
+  if (pfad.substr(0, pfad.find('/')).find(':') != std::string_view::npos) url = "./";
+  for (size_t i = 0; i < pfad.size(); ++i) {
+    const char c = pfad[i];
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || kBesondere.find(c) != std::string_view::npos) {
+    const bool amRand = c == ' ' && (i < innenAnfang || i > innenEnde);
+    if (b < 0x20 || b == 0x7F || amRand || kBesondere.find(c) != std::string_view::npos) {
       url += '%';
       url += kHex[b >> 4];
       url += kHex[b & 0xF];

@@ -47,6 +47,9 @@ const GALERIEN = [
       ['Hügel im Tal.jpg', 300, 200, '#c020c0'],
       ['frage?.jpg', 128, 128, '#20c0c0'],
       ['zeta.jpg', 220, 160, '#e08020'],
+      // Browsers trim an address's outer spaces and read "png:" as a scheme.
+      [' Anfang.jpg', 180, 140, '#40e040'],
+      ['png:b.jpg', 140, 180, '#f080f0'],
     ],
   },
   {
@@ -62,7 +65,7 @@ const GALERIEN = [
     ],
   },
   {
-    ordner: 'Stempel',
+    ordner: ' png:Stempel',
     titel: 'Mit Stempel',
     optionen: ['--copyright', 'Anna Beispiel'],
     spalten: 5, breite: 640, hoehe: 480,
@@ -234,7 +237,7 @@ async function pruefeIndex(browser, galerie) {
     zellen.forEach((z, i) => {
       const reihe = Math.floor(i / galerie.spalten);
       assert.equal(z.label, String.fromCharCode(65 + reihe) + String(i % galerie.spalten + 1), `cell ${i + 1}`);
-      assert.equal(z.text, z.alt, `cell ${i + 1} names its picture`);
+      assert.equal(z.text, z.alt.trim(), `cell ${i + 1} names its picture`);
       const erste = zellen[reihe * galerie.spalten];
       assert.equal(z.zeile, erste.zeile, `cell ${i + 1} stands in the row of ${erste.label}`);
       if (i > 0 && i % galerie.spalten === 0) assert.ok(z.zeile > zellen[i - 1].zeile, `cell ${i + 1} starts a row`);

@@ -373,6 +373,15 @@ TEST_F(QuillmoraTest, ABadSpaltenTextIsShownAndWritesNoIndex) {
   EXPECT_FALSE(QFile::exists(a_ + "/index.htm"));
   EXPECT_TRUE(starter_.gestartet.empty());
   EXPECT_FALSE(Control<QLabel>("Statuszeile").text().contains("index.htm"));
+
+  // A folder text the conversion script could not name exactly is refused before anything is written.
+  Eintippen(Feld("Spalten"), "5");
+  Eintippen(Feld("Verzeichnis"), QDir::toNativeSeparators(a_) + "\"x\"");
+  Klicken("Command1");
+  ASSERT_EQ(leser_.boxen.size(), 2u);
+  EXPECT_TRUE(leser_.boxen[1].text.contains("Verzeichnis:")) << leser_.boxen[1].text.toStdString();
+  EXPECT_TRUE(leser_.boxen[1].text.contains("darf kein \" enthalten")) << leser_.boxen[1].text.toStdString();
+  EXPECT_FALSE(QFile::exists(a_ + "/film.gif"));
 }
 
 TEST_F(QuillmoraTest, AFailedRunNamesTheFileAndTheWindowGoesOn) {
@@ -385,7 +394,7 @@ TEST_F(QuillmoraTest, AFailedRunNamesTheFileAndTheWindowGoesOn) {
   const struct {
     const char* lauf;
     const char* datei;
-  } laeufe[] = {{"Start", "film.gif"}, {"Übersicht", "abzw.gif"}};
+  } laeufe[] = {{"Start", "fehlt: the folder cannot be written"}, {"Übersicht", "abzw.gif"}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(laeufe[i].lauf);
     const QString& text = leser_.boxen[i].text;
