@@ -5,6 +5,7 @@
 #include "platform/pfad.h"
 #include "platform/prozess.h"
 #include "platform/script_starts.h"
+#include "text/escape_controls.h"
 
 namespace quillmora {
 namespace {
@@ -16,7 +17,7 @@ class FortschrittAnzeige {
 
   void operator()(const ScriptProgress& fortschritt) {
     if (fortschritt.begonnen) return;
-    std::string text = ProgressText(fortschritt);
+    std::string text = EscapeControls(ProgressText(fortschritt));
     if (!fortschritt.ok) text += " (failed)";
     if (!terminal_) {
       std::fprintf(stderr, "%s\n", text.c_str());
@@ -77,9 +78,9 @@ std::string StopEarlierConversion(const std::string& verzeichnis) {
 
 void PrintScriptSummary(const ScriptResult& ergebnis) {
   for (const ScriptMessage& meldung : ergebnis.meldungen) {
-    std::fprintf(stderr, "%s\n", MessageText(meldung).c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(MessageText(meldung)).c_str());
   }
-  for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", hinweis.c_str());
+  for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", EscapeControls(hinweis).c_str());
   if (ergebnis.gestoppt) {
     std::printf("%d done, %d failed, %d skipped, %d not done: stopped\n", ergebnis.erledigt, ergebnis.fehlgeschlagen,
                 ergebnis.uebersprungen, ergebnis.offen);
