@@ -22,7 +22,7 @@ class FileSystem {
   /// Returns "name: reason" for each matching file that could not be deleted; no match is no failure.
   virtual std::vector<std::string> DeleteMatching(const std::string& muster) = 0;
 
-  /// Every entry that matches the wildcard pattern, in the order the file system lists them: ordinary files,
+  /// Every entry that matches the wildcard pattern, in the order NTFS keeps them (ntfs_order.h): ordinary files,
   /// and folders too when `mitOrdnern`; hidden entries, "." and ".." left out. "*" and "?" are wildcards, the
   /// match ignores letter case, and a pattern ending in "*." matches names without a dot.
   /// Returns the reason when the folder cannot be listed, else an empty text.

@@ -21,7 +21,8 @@ class RealFileSystem : public FileSystem {
   /// matches nothing, another folder that cannot be listed gives one "folder: reason".
   std::vector<std::string> DeleteMatching(const std::string& muster) override;
 
-  /// Appends the matching names in the file system's own order; links count as what they point to, broken links
+  /// Appends the matching names in NTFS order (on Windows as FindNextFileW gives them, elsewhere sorted into it,
+  /// see ntfs_order.h); links count as what they point to, broken links
   /// and special files are left out. Returns the system's reason when the folder cannot be listed (nothing appended).
   std::string List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ntfs_order.h"
 #include "platform/pfad.h"
 #include "platform/wildcard.h"
 
@@ -33,7 +34,7 @@ class Ordner {
   DIR* dir_;
 };
 
-// Appends the matching names of the folder in readdir order; returns 0 or the errno that stopped the listing,
+// Appends the matching names of the folder in NTFS order; returns 0 or the errno that stopped the listing,
 // in which case nothing is appended.
 int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>& namen) {
   Ordner ordner(NativerOrdner(teile.ordner));
@@ -55,6 +56,8 @@ int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>&
     if (fstatat(dirfd(ordner.dir()), eintrag->d_name, &info, 0) != 0) continue;
     if (S_ISREG(info.st_mode) || (mitOrdnern && S_ISDIR(info.st_mode))) gefunden.emplace_back(name);
   }
+  // readdir's order is the file system's hash order; Windows lists by name, and the cap and the pages follow it.
+  SortLikeNtfs(gefunden);
   namen.insert(namen.end(), gefunden.begin(), gefunden.end());
   return 0;
 }

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ntfs_order.h"
+
 namespace quillmora {
 namespace {
 
@@ -29,7 +31,7 @@ void Schreiben(const fs::path& pfad, std::string_view bytes) {
   aus << bytes;
 }
 
-// The entries of a folder as a plain readdir loop gives them: the order the listing has to keep.
+// The entries of a folder as a plain readdir loop gives them.
 std::vector<std::string> ReaddirNamen(const fs::path& ordner, bool mitOrdnern) {
   std::vector<std::string> namen;
   DIR* dir = opendir(ordner.c_str());
@@ -200,16 +202,28 @@ TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
   }
 }
 
-TEST_F(RealFileSystemTest, ListKeepsTheOrderOfTheFileSystem) {
-  // Made out of name order, so that sorting or creation order would show as a difference on any file system.
-  for (int i = 0; i < 40; ++i) Schreiben(ordner_ / ("bild" + std::to_string((i * 17) % 40) + ".jpg"), "x");
-  for (const char* unter : {"zweig", "ast"}) fs::create_directory(ordner_ / unter);
+TEST_F(RealFileSystemTest, ListGivesTheNamesInTheOrderOfAWindowsListing) {
+  // Made out of name order, so that readdir's or creation order would show as a difference.
+  const std::vector<std::string> ordnung = {"a.jpg", "a_t.jpg", "B.jpg",  "bild1.jpg",    "bild10.jpg",   "bild2.jpg",
+                                            "c.jpg", "Zweig",   "_x.jpg", "\xC3\xA4.jpg", "\xC3\x9F.jpg", "\xFF.jpg"};
+  for (size_t k = 0; k < ordnung.size(); ++k) {
+    const std::string& name = ordnung[(k * 5) % ordnung.size()];
+    if (name == "Zweig") {
+      fs::create_directory(ordner_ / name);
+    } else {
+      Schreiben(ordner_ / name, "x");
+    }
+  }
   Schreiben(ordner_ / ".versteckt", "x");
 
-  EXPECT_EQ(Liste(Pfad("*"), false), ReaddirNamen(ordner_, false));
-  EXPECT_EQ(Liste(Pfad("*"), true), ReaddirNamen(ordner_, true));
+  EXPECT_EQ(Liste(Pfad("*"), true), ordnung);
+  std::vector<std::string> dateien = ordnung;
+  std::erase(dateien, "Zweig");
+  EXPECT_EQ(Liste(Pfad("*"), false), dateien);
   // A pattern that begins with its only separator lists the root folder.
-  EXPECT_EQ(Liste("\\*", true), ReaddirNamen("/", true));
+  std::vector<std::string> wurzel = ReaddirNamen("/", true);
+  SortLikeNtfs(wurzel);
+  EXPECT_EQ(Liste("\\*", true), wurzel);
 }
 
 TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {
