@@ -15,7 +15,7 @@ class FileSystem {
   /// ("Permission denied"), else an empty text. A file that cannot be opened stays as it was.
   virtual std::string WriteFile(const std::string& pfad, std::string_view bytes) = 0;
 
-  /// Reads the whole file. Returns the reason on failure, else an empty text.
+  /// Reads the whole ordinary file. Returns the reason on failure, else an empty text.
   virtual std::string ReadFile(const std::string& pfad, std::string& bytes) = 0;
 
   /// Deletes every ordinary file that matches the wildcard pattern (folder text, "\", pattern).

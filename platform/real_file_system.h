@@ -14,7 +14,8 @@ class RealFileSystem : public FileSystem {
   /// ("Permission denied", "Is a directory") on failure; a file that cannot be opened is left as it was.
   std::string WriteFile(const std::string& pfad, std::string_view bytes) override;
 
-  /// Reads the whole file untranslated. Returns the system's reason on failure and leaves `bytes` alone then.
+  /// Reads the whole file untranslated; only an ordinary file (or a link to one) is read, anything else is
+  /// "Not a regular file". Returns the system's reason on failure and leaves `bytes` alone then.
   std::string ReadFile(const std::string& pfad, std::string& bytes) override;
 
   /// Deletes the listed ordinary files that match. Returns "name: reason" per file that stays; a missing folder

@@ -17,6 +17,9 @@ namespace {
 
 std::string Grund(int fehler) { return std::strerror(fehler); }
 
+// A fifo, socket or device where a file was expected: the system has no word of its own for that.
+constexpr const char* kKeineDatei = "Not a regular file";
+
 // The folder part of a pattern as the system takes it; no folder part means the current folder.
 std::string NativerOrdner(const std::string& ordner) { return ordner.empty() ? "." : NativerPfad(ordner); }
 
@@ -93,10 +96,18 @@ std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view 
 
 std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
   int fd;
+  // Non-blocking, so that opening a fifo returns at once and is refused below instead of waiting for a writer.
   do {
-    fd = open(NativerPfad(pfad).c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(NativerPfad(pfad).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Grund(errno);
+  struct stat info;
+  const int statFehler = fstat(fd, &info) != 0 ? errno : 0;
+  if (statFehler != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    if (statFehler != 0) return Grund(statFehler);
+    return S_ISDIR(info.st_mode) ? Grund(EISDIR) : kKeineDatei;
+  }
 
   std::string inhalt;
   char puffer[64 * 1024];
@@ -105,7 +116,7 @@ std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes
     if (gelesen == 0) break;
     if (gelesen < 0) {
       if (errno == EINTR) continue;
-      const int fehler = errno;  // a folder opens fine and fails here with "Is a directory"
+      const int fehler = errno;
       close(fd);
       return Grund(fehler);
     }

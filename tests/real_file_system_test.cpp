@@ -156,9 +156,13 @@ TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
 
 TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
   fs::create_directory(ordner_ / "sub");
+  ASSERT_EQ(mkfifo((ordner_ / "rohr.htm").c_str(), 0600), 0);
   const std::pair<std::string, std::string> faelle[] = {
       {Pfad("fehlt.htm"), "No such file or directory"},
       {Pfad("sub"), "Is a directory"},
+      // A fifo would wait for a writer forever, a device give endless or no bytes.
+      {Pfad("rohr.htm"), "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
   };
   for (const auto& [pfad, grund] : faelle) {
     SCOPED_TRACE(pfad);
