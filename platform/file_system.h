@@ -12,7 +12,7 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   /// Creates or replaces the file with exactly these bytes. Returns the reason on failure
-  /// ("Permission denied"), else an empty text. A file that cannot be opened stays as it was.
+  /// ("Permission denied"), else an empty text. On failure the old file stays as it was, never half written.
   virtual std::string WriteFile(const std::string& pfad, std::string_view bytes) = 0;
 
   /// Reads the whole ordinary file. Returns the reason on failure, else an empty text.

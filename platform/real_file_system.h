@@ -10,8 +10,9 @@ namespace quillmora {
 
 class RealFileSystem : public FileSystem {
  public:
-  /// Creates or truncates the file and writes every byte untranslated. Returns the system's reason
-  /// ("Permission denied", "Is a directory") on failure; a file that cannot be opened is left as it was.
+  /// Writes every byte untranslated into a new file beside the target and puts it in the target's place only once
+  /// it is whole; a link there is replaced, not written through. Returns the system's reason ("Permission denied",
+  /// "No space left on device", "Is a directory", "Not a regular file") on failure; the old file then stays as it was.
   std::string WriteFile(const std::string& pfad, std::string_view bytes) override;
 
   /// Reads the whole file untranslated; only an ordinary file (or a link to one) is read, anything else is

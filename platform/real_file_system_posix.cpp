@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,33 @@ std::string Grund(int fehler) { return std::strerror(fehler); }
 
 // A fifo, socket or device where a file was expected: the system has no word of its own for that.
 constexpr const char* kKeineDatei = "Not a regular file";
+
+// Creates a new file under a name of its own in `ordner` (native, "" for the current folder) and returns its
+// descriptor, or -1 with errno set. The name is unique to this process and call, and O_EXCL never opens
+// something already there, a planted link included. The leading dot keeps it out of every listing.
+int TemporaereDatei(const std::string& ordner, std::string& pfad) {
+  static std::atomic<unsigned> zaehler{0};
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    pfad = (ordner.empty() ? "" : ordner + "/") + ".quillmora-" + std::to_string(getpid()) + "-" +
+           std::to_string(zaehler++) + ".tmp";
+    const int fd = open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+  }
+  return -1;
+}
+
+// Writes every byte; returns 0 or the errno that stopped it.
+int AllesSchreiben(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t geschrieben = write(fd, bytes.data(), bytes.size());
+    if (geschrieben < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(geschrieben));
+  }
+  return 0;
+}
 
 // The folder part of a pattern as the system takes it; no folder part means the current folder.
 std::string NativerOrdner(const std::string& ordner) { return ordner.empty() ? "." : NativerPfad(ordner); }
@@ -68,29 +96,33 @@ int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>&
 }  // namespace
 
 std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
-  // No temp file and rename: a file the user made read-only has to refuse the write, not be replaced.
-  int fd;
-  do {
-    fd = open(NativerPfad(pfad).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Grund(errno);
+  const std::string ziel = NativerPfad(pfad);
+  struct stat vorher;
+  const bool da = lstat(ziel.c_str(), &vorher) == 0;
+  if (!da && errno != ENOENT) return Grund(errno);
+  if (da && S_ISDIR(vorher.st_mode)) return Grund(EISDIR);
+  // A fifo would block the write forever, a device would take the bytes somewhere else.
+  if (da && !S_ISREG(vorher.st_mode) && !S_ISLNK(vorher.st_mode)) return kKeineDatei;
+  // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
+  // read-only: that file has to refuse the write, as it would if written in place.
+  if (da && S_ISREG(vorher.st_mode) && faccessat(AT_FDCWD, ziel.c_str(), W_OK, AT_EACCESS) != 0) return Grund(errno);
 
-  const char* rest = bytes.data();
-  size_t uebrig = bytes.size();
-  while (uebrig > 0) {
-    const ssize_t geschrieben = write(fd, rest, uebrig);
-    if (geschrieben < 0) {
-      if (errno == EINTR) continue;
-      const int fehler = errno;
-      close(fd);
-      return Grund(fehler);
-    }
-    rest += geschrieben;
-    uebrig -= static_cast<size_t>(geschrieben);
+  std::string temporaer;
+  const int fd = TemporaereDatei(Teilen(ziel).ordner, temporaer);
+  if (fd < 0) return Grund(errno);
+  // The replacement keeps the rights the old file had, as writing in place did.
+  if (da && S_ISREG(vorher.st_mode)) fchmod(fd, vorher.st_mode & 0777);
+  int fehler = AllesSchreiben(fd, bytes);
+  // fsync and close can be the first to report a full disk or a lost network share. close is not retried on
+  // EINTR: the descriptor is gone either way on Linux.
+  if (fehler == 0 && fsync(fd) != 0 && errno != EINVAL) fehler = errno;
+  if (close(fd) != 0 && errno != EINTR && fehler == 0) fehler = errno;
+  // Only a whole file takes the old one's place; a link there is replaced, not written through.
+  if (fehler == 0 && rename(temporaer.c_str(), ziel.c_str()) != 0) fehler = errno;
+  if (fehler != 0) {
+    unlink(temporaer.c_str());
+    return Grund(fehler);
   }
-  // close() can be the first to report a full disk or a lost network share. Not retried on EINTR: the
-  // descriptor is gone either way on Linux.
-  if (close(fd) != 0 && errno != EINTR) return Grund(errno);
   return "";
 }
 

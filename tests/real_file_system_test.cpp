@@ -4,11 +4,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +92,13 @@ class RealFileSystemTest : public testing::Test {
     return fd < 0;
   }
 
+  /// Everything in the test folder, hidden names included, in name order.
+  std::vector<std::string> Namen() const {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : fs::directory_iterator(ordner_)) namen.push_back(eintrag.path().filename().string());
+    return Sortiert(namen);
+  }
+
   fs::path ordner_;
   RealFileSystem dateien_;
 };
@@ -131,10 +140,13 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
     std::string pfad;
     std::string grund;
   };
+  ASSERT_EQ(mkfifo((ordner_ / "rohr.htm").c_str(), 0600), 0);
   const Fall faelle[] = {
       {Pfad("index.htm"), "Is a directory"},
       {Pfad("fehlt\\x.htm"), "No such file or directory"},
       {Pfad("datei\\x.htm"), "Not a directory"},
+      // Opened for writing, a fifo waits for a reader forever.
+      {Pfad("rohr.htm"), "Not a regular file"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.pfad);
@@ -144,6 +156,47 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   EXPECT_TRUE(fs::is_empty(ordner_ / "index.htm"));
   EXPECT_FALSE(fs::exists(ordner_ / "fehlt"));
   EXPECT_EQ(Lesen(ordner_ / "datei"), "bleibt");
+  EXPECT_TRUE(fs::is_fifo(ordner_ / "rohr.htm"));
+  EXPECT_EQ(Namen(), (std::vector<std::string>{"datei", "index.htm", "rohr.htm"}));
+}
+
+TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
+  // A file size limit fails write() as a full disk does, after the bytes that still fit.
+  Schreiben(ordner_ / "index.htm", "the earlier good page");
+  const std::string gross(3 * 4096, 'x');
+  rlimit vorher;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &vorher), 0);
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit eng = vorher;
+  eng.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &eng), 0);
+  const std::string grund = dateien_.WriteFile(Pfad("index.htm"), gross);
+  const std::string grundNeu = dateien_.WriteFile(Pfad("picture.htm"), gross);
+  setrlimit(RLIMIT_FSIZE, &vorher);
+  std::signal(SIGXFSZ, signal);
+
+  EXPECT_EQ(grund, "File too large");
+  EXPECT_EQ(grundNeu, "File too large");
+  EXPECT_EQ(Lesen(ordner_ / "index.htm"), "the earlier good page");
+  EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
+}
+
+TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
+  fs::create_directory(ordner_ / "anderswo");
+  Schreiben(ordner_ / "anderswo" / "ziel.htm", "not ours");
+  fs::create_symlink("anderswo/ziel.htm", ordner_ / "index.htm");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "page"), "");
+  EXPECT_EQ(Lesen(ordner_ / "anderswo" / "ziel.htm"), "not ours");
+  EXPECT_FALSE(fs::is_symlink(ordner_ / "index.htm"));
+  EXPECT_EQ(Lesen(ordner_ / "index.htm"), "page");
+}
+
+TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
+  Schreiben(ordner_ / "wizard.bat", "old");
+  chmod((ordner_ / "wizard.bat").c_str(), 0600);
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "");
+  EXPECT_EQ(fs::status(ordner_ / "wizard.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Namen(), std::vector<std::string>{"wizard.bat"});
 }
 
 TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
