@@ -16,6 +16,7 @@
 #include "platform/pfad.h"
 #include "platform/real_file_system.h"
 #include "platform/script_starts.h"
+#include "text/escape_controls.h"
 #include "text/versions_text.h"
 #if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
 #include "app/progress/run_script_mit_fenster.h"
@@ -41,7 +42,7 @@ constexpr const char* kHilfe =
     "  quillmora --help | --version\n";
 
 int Nutzungsfehler(const std::string& text) {
-  std::fprintf(stderr, "quillmora: %s\n%s", text.c_str(), kHilfe);
+  std::fprintf(stderr, "quillmora: %s\n%s", EscapeControls(text).c_str(), kHilfe);
   return 2;
 }
 
@@ -71,8 +72,9 @@ std::string Grund(const Einstellungsfehler& fehler) {
 
 int Melden(const Bericht& bericht) {
   for (const std::string& warnung : bericht.warnungen)
-    std::fprintf(stderr, "quillmora: warning: %s\n", warnung.c_str());
-  for (const std::string& fehler : bericht.fehler) std::fprintf(stderr, "quillmora: %s\n", fehler.c_str());
+    std::fprintf(stderr, "quillmora: warning: %s\n", EscapeControls(warnung).c_str());
+  for (const std::string& fehler : bericht.fehler)
+    std::fprintf(stderr, "quillmora: %s\n", EscapeControls(fehler).c_str());
   return bericht.Erfolgreich() ? 0 : 1;
 }
 
@@ -149,18 +151,20 @@ int Galerie(int argc, char** argv) {
   // The folder is this run's from its first write to its last picture; an earlier run there stops first.
   GalerieBesitz besitz(felder.Verzeichnis);
   if (!besitz.Fehler().empty()) {
-    std::fprintf(stderr, "quillmora: %s: %s\n", NativerPfad(felder.Verzeichnis).c_str(), besitz.Fehler().c_str());
+    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativerPfad(felder.Verzeichnis)).c_str(),
+                 EscapeControls(besitz.Fehler()).c_str());
     return 1;
   }
   Bilderliste liste;
   GalerieErgebnis ergebnis = GalerieLauf(fs, starter, felder, liste);
   if (const std::string verdraengt = GalerieBesitz::StoppPruefen(); !verdraengt.empty()) {
-    std::fprintf(stderr, "quillmora: %s: %s\n", NativerPfad(felder.Verzeichnis).c_str(), verdraengt.c_str());
+    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativerPfad(felder.Verzeichnis)).c_str(),
+                 verdraengt.c_str());
     return 1;
   }
   if (const auto& fehler = ergebnis.einstellungsfehler) {
-    std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(fehler->feld).c_str(), fehler->text.c_str(),
-                 Grund(*fehler).c_str(), fehler->feld.c_str());
+    std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(fehler->feld).c_str(),
+                 EscapeControls(fehler->text).c_str(), Grund(*fehler).c_str(), fehler->feld.c_str());
     return 2;
   }
   if (umwandlung == Umwandlung::Warten) {
@@ -168,7 +172,7 @@ int Galerie(int argc, char** argv) {
     for (const std::string& warnung : wartend.Warnungen()) ergebnis.bericht.warnungen.push_back(warnung);
   }
   const int status = Melden(ergebnis.bericht);
-  std::printf("%s\n", NativerPfad(felder.Verzeichnis + "\\index.htm").c_str());
+  std::printf("%s\n", EscapeControls(NativerPfad(felder.Verzeichnis + "\\index.htm")).c_str());
   return status;
 }
 
@@ -179,7 +183,7 @@ int Uebersicht(int argc, char** argv) {
   for (const auto& [name, wert] : args.optionen) titel = *wert;
   RealFileSystem fs;
   const int status = Melden(UebersichtLauf(fs, titel, args.ordner[0]));
-  std::printf("%s\n", NativerPfad(args.ordner[0] + "\\index.htm").c_str());
+  std::printf("%s\n", EscapeControls(NativerPfad(args.ordner[0] + "\\index.htm")).c_str());
   return status;
 }
 

@@ -12,17 +12,17 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   /// Creates or replaces the file with exactly these bytes. Returns the reason on failure
-  /// ("Permission denied"), else an empty text. A file that cannot be opened stays as it was.
+  /// ("Permission denied"), else an empty text. On failure the old file stays as it was, never half written.
   virtual std::string WriteFile(const std::string& pfad, std::string_view bytes) = 0;
 
-  /// Reads the whole file. Returns the reason on failure, else an empty text.
+  /// Reads the whole ordinary file. Returns the reason on failure, else an empty text.
   virtual std::string ReadFile(const std::string& pfad, std::string& bytes) = 0;
 
   /// Deletes every ordinary file that matches the wildcard pattern (folder text, "\", pattern).
   /// Returns "name: reason" for each matching file that could not be deleted; no match is no failure.
   virtual std::vector<std::string> DeleteMatching(const std::string& muster) = 0;
 
-  /// Every entry that matches the wildcard pattern, in the order the file system lists them: ordinary files,
+  /// Every entry that matches the wildcard pattern, in the order NTFS keeps them (ntfs_order.h): ordinary files,
   /// and folders too when `mitOrdnern`; hidden entries, "." and ".." left out. "*" and "?" are wildcards, the
   /// match ignores letter case, and a pattern ending in "*." matches names without a dot.
   /// Returns the reason when the folder cannot be listed, else an empty text.

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ntfs_order.h"
 #include "platform/pfad.h"
 #include "platform/wildcard.h"
 
@@ -15,6 +17,36 @@ namespace quillmora {
 namespace {
 
 std::string Grund(int fehler) { return std::strerror(fehler); }
+
+// A fifo, socket or device where a file was expected: the system has no word of its own for that.
+constexpr const char* kKeineDatei = "Not a regular file";
+
+// Creates a new file under a name of its own in `ordner` (native, "" for the current folder) and returns its
+// descriptor, or -1 with errno set. The name is unique to this process and call, and O_EXCL never opens
+// something already there, a planted link included. The leading dot keeps it out of every listing.
+int TemporaereDatei(const std::string& ordner, std::string& pfad) {
+  static std::atomic<unsigned> zaehler{0};
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    pfad = (ordner.empty() ? "" : ordner + "/") + ".quillmora-" + std::to_string(getpid()) + "-" +
+           std::to_string(zaehler++) + ".tmp";
+    const int fd = open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+  }
+  return -1;
+}
+
+// Writes every byte; returns 0 or the errno that stopped it.
+int AllesSchreiben(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t geschrieben = write(fd, bytes.data(), bytes.size());
+    if (geschrieben < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(geschrieben));
+  }
+  return 0;
+}
 
 // The folder part of a pattern as the system takes it; no folder part means the current folder.
 std::string NativerOrdner(const std::string& ordner) { return ordner.empty() ? "." : NativerPfad(ordner); }
@@ -33,7 +65,7 @@ class Ordner {
   DIR* dir_;
 };
 
-// Appends the matching names of the folder in readdir order; returns 0 or the errno that stopped the listing,
+// Appends the matching names of the folder in NTFS order; returns 0 or the errno that stopped the listing,
 // in which case nothing is appended.
 int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>& namen) {
   Ordner ordner(NativerOrdner(teile.ordner));
@@ -55,6 +87,8 @@ int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>&
     if (fstatat(dirfd(ordner.dir()), eintrag->d_name, &info, 0) != 0) continue;
     if (S_ISREG(info.st_mode) || (mitOrdnern && S_ISDIR(info.st_mode))) gefunden.emplace_back(name);
   }
+  // readdir's order is the file system's hash order; Windows lists by name, and the cap and the pages follow it.
+  SortLikeNtfs(gefunden);
   namen.insert(namen.end(), gefunden.begin(), gefunden.end());
   return 0;
 }
@@ -62,38 +96,50 @@ int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>&
 }  // namespace
 
 std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
-  // No temp file and rename: a file the user made read-only has to refuse the write, not be replaced.
-  int fd;
-  do {
-    fd = open(NativerPfad(pfad).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Grund(errno);
+  const std::string ziel = NativerPfad(pfad);
+  struct stat vorher;
+  const bool da = lstat(ziel.c_str(), &vorher) == 0;
+  if (!da && errno != ENOENT) return Grund(errno);
+  if (da && S_ISDIR(vorher.st_mode)) return Grund(EISDIR);
+  // A fifo would block the write forever, a device would take the bytes somewhere else.
+  if (da && !S_ISREG(vorher.st_mode) && !S_ISLNK(vorher.st_mode)) return kKeineDatei;
+  // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
+  // read-only: that file has to refuse the write, as it would if written in place.
+  if (da && S_ISREG(vorher.st_mode) && faccessat(AT_FDCWD, ziel.c_str(), W_OK, AT_EACCESS) != 0) return Grund(errno);
 
-  const char* rest = bytes.data();
-  size_t uebrig = bytes.size();
-  while (uebrig > 0) {
-    const ssize_t geschrieben = write(fd, rest, uebrig);
-    if (geschrieben < 0) {
-      if (errno == EINTR) continue;
-      const int fehler = errno;
-      close(fd);
-      return Grund(fehler);
-    }
-    rest += geschrieben;
-    uebrig -= static_cast<size_t>(geschrieben);
+  std::string temporaer;
+  const int fd = TemporaereDatei(Teilen(ziel).ordner, temporaer);
+  if (fd < 0) return Grund(errno);
+  // The replacement keeps the rights the old file had, as writing in place did.
+  if (da && S_ISREG(vorher.st_mode)) fchmod(fd, vorher.st_mode & 0777);
+  int fehler = AllesSchreiben(fd, bytes);
+  // fsync and close can be the first to report a full disk or a lost network share. close is not retried on
+  // EINTR: the descriptor is gone either way on Linux.
+  if (fehler == 0 && fsync(fd) != 0 && errno != EINVAL) fehler = errno;
+  if (close(fd) != 0 && errno != EINTR && fehler == 0) fehler = errno;
+  // Only a whole file takes the old one's place; a link there is replaced, not written through.
+  if (fehler == 0 && rename(temporaer.c_str(), ziel.c_str()) != 0) fehler = errno;
+  if (fehler != 0) {
+    unlink(temporaer.c_str());
+    return Grund(fehler);
   }
-  // close() can be the first to report a full disk or a lost network share. Not retried on EINTR: the
-  // descriptor is gone either way on Linux.
-  if (close(fd) != 0 && errno != EINTR) return Grund(errno);
   return "";
 }
 
 std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
   int fd;
+  // Non-blocking, so that opening a fifo returns at once and is refused below instead of waiting for a writer.
   do {
-    fd = open(NativerPfad(pfad).c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(NativerPfad(pfad).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Grund(errno);
+  struct stat info;
+  const int statFehler = fstat(fd, &info) != 0 ? errno : 0;
+  if (statFehler != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    if (statFehler != 0) return Grund(statFehler);
+    return S_ISDIR(info.st_mode) ? Grund(EISDIR) : kKeineDatei;
+  }
 
   std::string inhalt;
   char puffer[64 * 1024];
@@ -102,7 +148,7 @@ std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes
     if (gelesen == 0) break;
     if (gelesen < 0) {
       if (errno == EINTR) continue;
-      const int fehler = errno;  // a folder opens fine and fails here with "Is a directory"
+      const int fehler = errno;
       close(fd);
       return Grund(fehler);
     }

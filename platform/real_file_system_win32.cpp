@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "platform/pfad.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr DWORD kVerborgen = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
+// A device or pipe where a file was expected.
+constexpr const char* kKeineDatei = "Not a regular file";
+
 class Griff {
  public:
   explicit Griff(HANDLE griff) : griff_(griff) {}
@@ -25,6 +29,12 @@ class Griff {
   Griff& operator=(const Griff&) = delete;
   bool gueltig() const { return griff_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return griff_; }
+  /// Closes now; false (GetLastError set) when closing failed.
+  bool Schliessen() {
+    const BOOL ok = CloseHandle(griff_);
+    griff_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
 
  private:
   HANDLE griff_;
@@ -58,6 +68,25 @@ std::string Verbinden(const std::string& ordner, const std::string& name) {
   if (ordner.empty()) return name;
   if (ordner.back() == '\\' || ordner.back() == '/') return ordner + name;
   return ordner + "\\" + name;
+}
+
+// Creates a new file under a name of its own in `ordner` (a folder text as Teilen gives it) for writing; an
+// invalid handle with GetLastError set when it cannot. The name is unique to this process and call, and
+// CREATE_NEW never opens something already there.
+HANDLE TemporaereDatei(const std::string& ordner, DWORD attribute, std::wstring& pfad) {
+  static std::atomic<unsigned> zaehler{0};
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    const std::optional<std::wstring> breit = Breit(Verbinden(
+        ordner, ".quillmora-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(zaehler++) + ".tmp"));
+    if (!breit) {
+      SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+    pfad = *breit;
+    const HANDLE griff = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attribute, nullptr);
+    if (griff != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return griff;
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 // Windows says "path not found" (or, under Wine, "invalid name") when a folder part is a file; POSIX's word for
@@ -150,23 +179,36 @@ std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view 
   DWORD attribute = FILE_ATTRIBUTE_NORMAL;
   if (const DWORD vorher = GetFileAttributesW(breit->c_str()); vorher != INVALID_FILE_ATTRIBUTES) {
     if (vorher & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
-    // Windows refuses a read-only file itself; asked here as well because Wine run as root writes through it.
+    // Windows refuses to replace a read-only file itself; asked here as well because Wine run as root does not.
     if (vorher & FILE_ATTRIBUTE_READONLY) return WindowsGrund(ERROR_ACCESS_DENIED);
-    // CREATE_ALWAYS refuses a hidden or system file unless the call keeps those attributes.
+    // A hidden or system page stays so.
     if (vorher & kVerborgen) attribute = vorher & kVerborgen;
   }
-  // No temp file and rename: a file the user made read-only has to refuse the write, not be replaced.
-  Griff datei(CreateFileW(breit->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, attribute, nullptr));
+  std::wstring temporaer;
+  Griff datei(TemporaereDatei(Teilen(pfad).ordner, attribute, temporaer));
   if (!datei.gueltig()) return PfadGrund(pfad, GetLastError());
 
+  DWORD fehler = 0;
   const char* rest = bytes.data();
   size_t uebrig = bytes.size();
-  while (uebrig > 0) {
+  while (fehler == 0 && uebrig > 0) {
     const DWORD stueck = static_cast<DWORD>(std::min<size_t>(uebrig, DWORD{1} << 30));
     DWORD geschrieben = 0;
-    if (!::WriteFile(datei.get(), rest, stueck, &geschrieben, nullptr)) return WindowsGrund(GetLastError());
+    if (!::WriteFile(datei.get(), rest, stueck, &geschrieben, nullptr)) fehler = GetLastError();
     rest += geschrieben;
     uebrig -= geschrieben;
+  }
+  // Flushing and closing can be the first to report a full disk or a lost network share.
+  if (fehler == 0 && !FlushFileBuffers(datei.get())) fehler = GetLastError();
+  if (!datei.Schliessen() && fehler == 0) fehler = GetLastError();
+  // Only a whole file takes the old one's place.
+  if (fehler == 0 &&
+      !MoveFileExW(temporaer.c_str(), breit->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fehler = GetLastError();
+  }
+  if (fehler != 0) {
+    DeleteFileW(temporaer.c_str());
+    return WindowsGrund(fehler);
   }
   return "";
 }
@@ -183,6 +225,8 @@ std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes
     if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Is a directory";
     return PfadGrund(pfad, fehler);
   }
+  // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.
+  if (GetFileType(datei.get()) != FILE_TYPE_DISK) return kKeineDatei;
 
   std::string inhalt;
   char puffer[64 * 1024];

@@ -8,6 +8,7 @@
 #include "platform/galerie_besitz.h"
 #include "platform/pfad.h"
 #include "platform/prozess.h"
+#include "text/escape_controls.h"
 
 namespace quillmora {
 namespace {
@@ -20,7 +21,7 @@ class FortschrittAnzeige {
 
   void operator()(const ScriptProgress& fortschritt) {
     if (fortschritt.begonnen) return;
-    std::string text = ProgressText(fortschritt);
+    std::string text = EscapeControls(ProgressText(fortschritt));
     if (!fortschritt.ok) text += " (failed)";
     if (fortschritt.warnung) text += " (warning)";
     if (!terminal_) {
@@ -95,10 +96,11 @@ std::string StopEarlierConversion(const std::string& verzeichnis) {
 
 void PrintScriptSummary(const ScriptResult& ergebnis) {
   for (const ScriptMessage& meldung : ergebnis.meldungen) {
-    std::fprintf(stderr, "%s\n", MessageText(meldung).c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(MessageText(meldung)).c_str());
   }
-  for (const ScriptMessage& warnung : ergebnis.warnungen) std::fprintf(stderr, "%s\n", WarningText(warnung).c_str());
-  for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", hinweis.c_str());
+  for (const ScriptMessage& warnung : ergebnis.warnungen)
+    std::fprintf(stderr, "%s\n", EscapeControls(WarningText(warnung)).c_str());
+  for (const std::string& hinweis : ergebnis.hinweise) std::fprintf(stderr, "%s\n", EscapeControls(hinweis).c_str());
   std::printf("%s\n", SummaryText(ergebnis).c_str());
   std::fflush(stdout);
 }

@@ -295,5 +295,32 @@ TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
   EXPECT_TRUE(fs::exists(ordner_ / "Bilder" / "gut_a.jpg"));
 }
 
+TEST_F(CliTest, ControlCharactersInNamesReachNoTerminal) {
+  // A picture whose name clears the screen, a subfolder whose name sets the window title, a field holding a CR.
+  std::ofstream(ordner_ / "Bilder" / "a\x1b[2J.jpg") << "no picture";
+  fs::create_directories(ordner_ / "Titel\x1b]0;x\x07" / "index.htm");
+  struct Fall {
+    std::string argumente;
+    std::string gezeigt;
+  };
+  const Fall faelle[] = {
+      {"gallery " + Bilder(), "a\\x1b[2J"},
+      {"overview " + Quote(ordner_.string()), "Titel\\x1b]0;x\\x07"},
+      {"gallery " + Bilder() + " --columns " + Quote("1\r2"), "'1\\r2'"},
+      {"gallery " + Bilder() + " " +
+           Quote("--x\x9b"
+                 "1m"),
+       "--x\\x9b1m"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.argumente);
+    const Aufruf aufruf = Quillmora(fall.argumente);
+    EXPECT_NE(aufruf.fehler.find(fall.gezeigt), std::string::npos) << aufruf.fehler;
+    for (const std::string& ausgabe : {aufruf.fehler, aufruf.aus}) {
+      EXPECT_EQ(ausgabe.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << ausgabe;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmora

@@ -4,15 +4,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/ntfs_order.h"
 
 namespace quillmora {
 namespace {
@@ -29,7 +33,7 @@ void Schreiben(const fs::path& pfad, std::string_view bytes) {
   aus << bytes;
 }
 
-// The entries of a folder as a plain readdir loop gives them: the order the listing has to keep.
+// The entries of a folder as a plain readdir loop gives them.
 std::vector<std::string> ReaddirNamen(const fs::path& ordner, bool mitOrdnern) {
   std::vector<std::string> namen;
   DIR* dir = opendir(ordner.c_str());
@@ -88,6 +92,13 @@ class RealFileSystemTest : public testing::Test {
     return fd < 0;
   }
 
+  /// Everything in the test folder, hidden names included, in name order.
+  std::vector<std::string> Namen() const {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : fs::directory_iterator(ordner_)) namen.push_back(eintrag.path().filename().string());
+    return Sortiert(namen);
+  }
+
   fs::path ordner_;
   RealFileSystem dateien_;
 };
@@ -129,10 +140,13 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
     std::string pfad;
     std::string grund;
   };
+  ASSERT_EQ(mkfifo((ordner_ / "rohr.htm").c_str(), 0600), 0);
   const Fall faelle[] = {
       {Pfad("index.htm"), "Is a directory"},
       {Pfad("fehlt\\x.htm"), "No such file or directory"},
       {Pfad("datei\\x.htm"), "Not a directory"},
+      // Opened for writing, a fifo waits for a reader forever.
+      {Pfad("rohr.htm"), "Not a regular file"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.pfad);
@@ -142,6 +156,47 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   EXPECT_TRUE(fs::is_empty(ordner_ / "index.htm"));
   EXPECT_FALSE(fs::exists(ordner_ / "fehlt"));
   EXPECT_EQ(Lesen(ordner_ / "datei"), "bleibt");
+  EXPECT_TRUE(fs::is_fifo(ordner_ / "rohr.htm"));
+  EXPECT_EQ(Namen(), (std::vector<std::string>{"datei", "index.htm", "rohr.htm"}));
+}
+
+TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
+  // A file size limit fails write() as a full disk does, after the bytes that still fit.
+  Schreiben(ordner_ / "index.htm", "the earlier good page");
+  const std::string gross(3 * 4096, 'x');
+  rlimit vorher;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &vorher), 0);
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit eng = vorher;
+  eng.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &eng), 0);
+  const std::string grund = dateien_.WriteFile(Pfad("index.htm"), gross);
+  const std::string grundNeu = dateien_.WriteFile(Pfad("picture.htm"), gross);
+  setrlimit(RLIMIT_FSIZE, &vorher);
+  std::signal(SIGXFSZ, signal);
+
+  EXPECT_EQ(grund, "File too large");
+  EXPECT_EQ(grundNeu, "File too large");
+  EXPECT_EQ(Lesen(ordner_ / "index.htm"), "the earlier good page");
+  EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
+}
+
+TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
+  fs::create_directory(ordner_ / "anderswo");
+  Schreiben(ordner_ / "anderswo" / "ziel.htm", "not ours");
+  fs::create_symlink("anderswo/ziel.htm", ordner_ / "index.htm");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "page"), "");
+  EXPECT_EQ(Lesen(ordner_ / "anderswo" / "ziel.htm"), "not ours");
+  EXPECT_FALSE(fs::is_symlink(ordner_ / "index.htm"));
+  EXPECT_EQ(Lesen(ordner_ / "index.htm"), "page");
+}
+
+TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
+  Schreiben(ordner_ / "wizard.bat", "old");
+  chmod((ordner_ / "wizard.bat").c_str(), 0600);
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "");
+  EXPECT_EQ(fs::status(ordner_ / "wizard.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Namen(), std::vector<std::string>{"wizard.bat"});
 }
 
 TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
@@ -154,9 +209,13 @@ TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
 
 TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
   fs::create_directory(ordner_ / "sub");
+  ASSERT_EQ(mkfifo((ordner_ / "rohr.htm").c_str(), 0600), 0);
   const std::pair<std::string, std::string> faelle[] = {
       {Pfad("fehlt.htm"), "No such file or directory"},
       {Pfad("sub"), "Is a directory"},
+      // A fifo would wait for a writer forever, a device give endless or no bytes.
+      {Pfad("rohr.htm"), "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
   };
   for (const auto& [pfad, grund] : faelle) {
     SCOPED_TRACE(pfad);
@@ -200,16 +259,28 @@ TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
   }
 }
 
-TEST_F(RealFileSystemTest, ListKeepsTheOrderOfTheFileSystem) {
-  // Made out of name order, so that sorting or creation order would show as a difference on any file system.
-  for (int i = 0; i < 40; ++i) Schreiben(ordner_ / ("bild" + std::to_string((i * 17) % 40) + ".jpg"), "x");
-  for (const char* unter : {"zweig", "ast"}) fs::create_directory(ordner_ / unter);
+TEST_F(RealFileSystemTest, ListGivesTheNamesInTheOrderOfAWindowsListing) {
+  // Made out of name order, so that readdir's or creation order would show as a difference.
+  const std::vector<std::string> ordnung = {"a.jpg", "a_t.jpg", "B.jpg",  "bild1.jpg",    "bild10.jpg",   "bild2.jpg",
+                                            "c.jpg", "Zweig",   "_x.jpg", "\xC3\xA4.jpg", "\xC3\x9F.jpg", "\xFF.jpg"};
+  for (size_t k = 0; k < ordnung.size(); ++k) {
+    const std::string& name = ordnung[(k * 5) % ordnung.size()];
+    if (name == "Zweig") {
+      fs::create_directory(ordner_ / name);
+    } else {
+      Schreiben(ordner_ / name, "x");
+    }
+  }
   Schreiben(ordner_ / ".versteckt", "x");
 
-  EXPECT_EQ(Liste(Pfad("*"), false), ReaddirNamen(ordner_, false));
-  EXPECT_EQ(Liste(Pfad("*"), true), ReaddirNamen(ordner_, true));
+  EXPECT_EQ(Liste(Pfad("*"), true), ordnung);
+  std::vector<std::string> dateien = ordnung;
+  std::erase(dateien, "Zweig");
+  EXPECT_EQ(Liste(Pfad("*"), false), dateien);
   // A pattern that begins with its only separator lists the root folder.
-  EXPECT_EQ(Liste("\\*", true), ReaddirNamen("/", true));
+  std::vector<std::string> wurzel = ReaddirNamen("/", true);
+  SortLikeNtfs(wurzel);
+  EXPECT_EQ(Liste("\\*", true), wurzel);
 }
 
 TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace quillmora {
 namespace {
 
@@ -49,22 +51,6 @@ constexpr Obere kCp850 = {
 
 const Obere& Tabelle(Codepage codepage) { return codepage == Codepage::Cp850 ? kCp850 : kWindows1252; }
 
-// Reads one UTF-8 sequence at `i`; -1 for a malformed, overlong or surrogate one.
-long NaechsterCodepunkt(std::string_view s, size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i++]);
-  if (b < 0x80) return b;
-  int folgen = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-  if (folgen < 0 || (b >= 0xE0 && folgen == 1)) return -1;
-  long c = b & (0x3F >> folgen);
-  for (int k = 0; k < folgen; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return -1;
-    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  constexpr long kKleinster[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kKleinster[folgen] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
-  return c;
-}
-
 void Utf8Anhaengen(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -85,7 +71,7 @@ std::optional<std::string> Kodieren(std::string_view utf8, Codepage codepage) {
   std::string bytes;
   bytes.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const long c = NaechsterCodepunkt(utf8, i);
+    const long c = NextCodePoint(utf8, i);
     if (c < 0) return std::nullopt;
     if (c < 0x80) {
       bytes += static_cast<char>(c);

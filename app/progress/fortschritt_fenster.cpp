@@ -13,11 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "text/escape_controls.h"
+
 namespace quillmora {
 namespace {
 
 QString AlsQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const std::string gezeigt = EscapeControls(text);
+  return QString::fromUtf8(gezeigt.data(), static_cast<qsizetype>(gezeigt.size()));
 }
 
 QString Bilder(int anzahl) { return anzahl == 1 ? QStringLiteral("1 Bild") : QStringLiteral("%1 Bilder").arg(anzahl); }

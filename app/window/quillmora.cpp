@@ -28,6 +28,7 @@
 #include "overview/uebersicht_lauf.h"
 #include "platform/galerie_besitz.h"
 #include "platform/pfad.h"
+#include "text/escape_controls.h"
 #include "text/versions_text.h"
 
 namespace quillmora {
@@ -92,7 +93,7 @@ QString ErfolgsZeile(const QString& was, const QUrl& index) {
 
 QStringList Zeilen(const std::vector<std::string>& texte) {
   QStringList zeilen;
-  for (const std::string& text : texte) zeilen << ZuQString(text);
+  for (const std::string& text : texte) zeilen << ZuQString(EscapeControls(text));
   return zeilen;
 }
 
@@ -363,7 +364,7 @@ void Quillmora::Command1_Click() {
 
   if (ergebnis.einstellungsfehler) {
     Misserfolg("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
-               QStringList{ZuQString(ergebnis.einstellungsfehler->Beschreibung())} + Zeilen(ergebnis.bericht.fehler));
+               Zeilen({ergebnis.einstellungsfehler->Beschreibung()}) + Zeilen(ergebnis.bericht.fehler));
     return;
   }
   const Bericht& bericht = ergebnis.bericht;

@@ -422,5 +422,17 @@ TEST_F(QuillmoraTest, TheWarningsOfASuccessfulRunAreShown) {
   EXPECT_TRUE(Control<QLabel>("Statuszeile").text().contains("1 Bild."));
 }
 
+TEST_F(QuillmoraTest, ControlCharactersInNamesAreShownEscaped) {
+  // A subfolder whose index.htm cannot be read: the warning names it, ESC and BEL included.
+  ASSERT_TRUE(QDir().mkpath(a_ + "/T\x1b]0;x\x07/index.htm"));
+  Oeffnen({a_}, a_);
+  Klicken("Uebersicht");
+
+  ASSERT_EQ(leser_.boxen.size(), 1u);
+  const QString& text = leser_.boxen[0].text;
+  EXPECT_TRUE(text.contains("T\\x1b]0;x\\x07/index.htm")) << text.toStdString();
+  EXPECT_FALSE(text.contains(QChar(0x1b)) || text.contains(QChar(0x07))) << text.toStdString();
+}
+
 }  // namespace
 }  // namespace quillmora

@@ -78,6 +78,13 @@ class RealFileSystemWin32Test : public testing::Test {
     return AusUtf16(daten.cAlternateFileName);
   }
 
+  /// Everything in the test folder, in name order: what a write left behind.
+  std::vector<std::string> Namen() const {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : fs::directory_iterator(ordner_)) namen.push_back(Utf8(eintrag.path().filename()));
+    return Sortiert(namen);
+  }
+
   fs::path ordner_;
   RealFileSystem dateien_;
 };
@@ -148,10 +155,53 @@ TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
   CloseHandle(offen);
 
   EXPECT_NE(grund, "");
-  EXPECT_EQ(grund, leseGrund);
-  EXPECT_EQ(grund.find("Windows error"), std::string::npos) << grund;
-  EXPECT_FALSE(grund.ends_with(".") || grund.ends_with("\n")) << grund;
+  EXPECT_NE(leseGrund, "");
+  for (const std::string& text : {grund, leseGrund}) {
+    EXPECT_EQ(text.find("Windows error"), std::string::npos) << text;
+    EXPECT_FALSE(text.ends_with(".") || text.ends_with("\n")) << text;
+  }
   EXPECT_EQ(Lesen(Nativ("index.htm")), "offen");
+  // The new bytes waited beside it and went when they could not take its place.
+  EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
+}
+
+TEST_F(RealFileSystemWin32Test, ReplacingLeavesNothingBeside) {
+  Schreiben(Nativ("index.htm"), "a long old page");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("picture.htm"), "viewer"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("fehlt\\x.htm"), "neu"), "No such file or directory");
+  EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
+  EXPECT_EQ(Namen(), (std::vector<std::string>{"index.htm", "picture.htm"}));
+}
+
+TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
+  // A browser that has the old page open and shares it fully: written in place, it would read the new bytes
+  // (or a fragment of them) through its open handle. Replaced whole, its handle keeps the old file.
+  Schreiben(Nativ("index.htm"), "the earlier good page");
+  const HANDLE leser =
+      CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(leser, INVALID_HANDLE_VALUE);
+  const std::string grund = dateien_.WriteFile(Pfad("index.htm"), "neu");
+  char puffer[64] = {};
+  DWORD gelesen = 0;
+  ReadFile(leser, puffer, sizeof puffer, &gelesen, nullptr);
+  CloseHandle(leser);
+
+  EXPECT_EQ(std::string(puffer, gelesen), "the earlier good page");
+  // Windows versions without POSIX rename refuse to replace an open file; then the old one simply stays.
+  EXPECT_EQ(Lesen(Nativ("index.htm")), grund.empty() ? "neu" : "the earlier good page") << grund;
+  EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
+}
+
+TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {
+  // NUL names the device in every folder: it gives no bytes, CON would wait for the keyboard.
+  for (const std::string& geraet : {std::string("NUL"), Pfad("nul")}) {
+    SCOPED_TRACE(geraet);
+    std::string bytes = "vorher";
+    EXPECT_EQ(dateien_.ReadFile(geraet, bytes), "Not a regular file");
+    EXPECT_EQ(bytes, "vorher");
+  }
 }
 
 TEST_F(RealFileSystemWin32Test, HiddenFileIsReplacedAndStaysHidden) {

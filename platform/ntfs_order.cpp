@@ -1,0 +1,111 @@
+#include "platform/ntfs_order.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "text/utf8.h"
+
+namespace quillmora {
+namespace {
+
+struct Bereich {
+  char16_t erster;
+  char16_t letzter;
+  std::uint8_t schritt;  // 2 where upper and lower letters alternate (U+0100 "Ā", U+0101 "ā", ...)
+  std::int32_t abstand;  // added to a lower-case unit of the range
+};
+
+// Every BMP character whose simple uppercase mapping is a single other BMP character, as ranges. Made from
+// Python's str.upper() (Unicode 14) taken where it gives one character, plus the Greek letters with iota
+// subscript, whose simple mapping (U+1FB3 to U+1FBC, ...) str.upper() does not show.
+constexpr Bereich kGross[] = {
+    {0x0061, 0x007A, 1, -32},    {0x00B5, 0x00B5, 1, 743},    {0x00E0, 0x00F6, 1, -32},    {0x00F8, 0x00FE, 1, -32},
+    {0x00FF, 0x00FF, 1, 121},    {0x0101, 0x012F, 2, -1},     {0x0131, 0x0131, 1, -232},   {0x0133, 0x0137, 2, -1},
+    {0x013A, 0x0148, 2, -1},     {0x014B, 0x0177, 2, -1},     {0x017A, 0x017E, 2, -1},     {0x017F, 0x017F, 1, -300},
+    {0x0180, 0x0180, 1, 195},    {0x0183, 0x0185, 2, -1},     {0x0188, 0x0188, 1, -1},     {0x018C, 0x018C, 1, -1},
+    {0x0192, 0x0192, 1, -1},     {0x0195, 0x0195, 1, 97},     {0x0199, 0x0199, 1, -1},     {0x019A, 0x019A, 1, 163},
+    {0x019E, 0x019E, 1, 130},    {0x01A1, 0x01A5, 2, -1},     {0x01A8, 0x01A8, 1, -1},     {0x01AD, 0x01AD, 1, -1},
+    {0x01B0, 0x01B0, 1, -1},     {0x01B4, 0x01B6, 2, -1},     {0x01B9, 0x01B9, 1, -1},     {0x01BD, 0x01BD, 1, -1},
+    {0x01BF, 0x01BF, 1, 56},     {0x01C5, 0x01C5, 1, -1},     {0x01C6, 0x01C6, 1, -2},     {0x01C8, 0x01C8, 1, -1},
+    {0x01C9, 0x01C9, 1, -2},     {0x01CB, 0x01CB, 1, -1},     {0x01CC, 0x01CC, 1, -2},     {0x01CE, 0x01DC, 2, -1},
+    {0x01DD, 0x01DD, 1, -79},    {0x01DF, 0x01EF, 2, -1},     {0x01F2, 0x01F2, 1, -1},     {0x01F3, 0x01F3, 1, -2},
+    {0x01F5, 0x01F5, 1, -1},     {0x01F9, 0x021F, 2, -1},     {0x0223, 0x0233, 2, -1},     {0x023C, 0x023C, 1, -1},
+    {0x023F, 0x0240, 1, 10815},  {0x0242, 0x0242, 1, -1},     {0x0247, 0x024F, 2, -1},     {0x0250, 0x0250, 1, 10783},
+    {0x0251, 0x0251, 1, 10780},  {0x0252, 0x0252, 1, 10782},  {0x0253, 0x0253, 1, -210},   {0x0254, 0x0254, 1, -206},
+    {0x0256, 0x0257, 1, -205},   {0x0259, 0x0259, 1, -202},   {0x025B, 0x025B, 1, -203},   {0x025C, 0x025C, 1, 42319},
+    {0x0260, 0x0260, 1, -205},   {0x0261, 0x0261, 1, 42315},  {0x0263, 0x0263, 1, -207},   {0x0265, 0x0265, 1, 42280},
+    {0x0266, 0x0266, 1, 42308},  {0x0268, 0x0268, 1, -209},   {0x0269, 0x0269, 1, -211},   {0x026A, 0x026A, 1, 42308},
+    {0x026B, 0x026B, 1, 10743},  {0x026C, 0x026C, 1, 42305},  {0x026F, 0x026F, 1, -211},   {0x0271, 0x0271, 1, 10749},
+    {0x0272, 0x0272, 1, -213},   {0x0275, 0x0275, 1, -214},   {0x027D, 0x027D, 1, 10727},  {0x0280, 0x0280, 1, -218},
+    {0x0282, 0x0282, 1, 42307},  {0x0283, 0x0283, 1, -218},   {0x0287, 0x0287, 1, 42282},  {0x0288, 0x0288, 1, -218},
+    {0x0289, 0x0289, 1, -69},    {0x028A, 0x028B, 1, -217},   {0x028C, 0x028C, 1, -71},    {0x0292, 0x0292, 1, -219},
+    {0x029D, 0x029D, 1, 42261},  {0x029E, 0x029E, 1, 42258},  {0x0345, 0x0345, 1, 84},     {0x0371, 0x0373, 2, -1},
+    {0x0377, 0x0377, 1, -1},     {0x037B, 0x037D, 1, 130},    {0x03AC, 0x03AC, 1, -38},    {0x03AD, 0x03AF, 1, -37},
+    {0x03B1, 0x03C1, 1, -32},    {0x03C2, 0x03C2, 1, -31},    {0x03C3, 0x03CB, 1, -32},    {0x03CC, 0x03CC, 1, -64},
+    {0x03CD, 0x03CE, 1, -63},    {0x03D0, 0x03D0, 1, -62},    {0x03D1, 0x03D1, 1, -57},    {0x03D5, 0x03D5, 1, -47},
+    {0x03D6, 0x03D6, 1, -54},    {0x03D7, 0x03D7, 1, -8},     {0x03D9, 0x03EF, 2, -1},     {0x03F0, 0x03F0, 1, -86},
+    {0x03F1, 0x03F1, 1, -80},    {0x03F2, 0x03F2, 1, 7},      {0x03F3, 0x03F3, 1, -116},   {0x03F5, 0x03F5, 1, -96},
+    {0x03F8, 0x03F8, 1, -1},     {0x03FB, 0x03FB, 1, -1},     {0x0430, 0x044F, 1, -32},    {0x0450, 0x045F, 1, -80},
+    {0x0461, 0x0481, 2, -1},     {0x048B, 0x04BF, 2, -1},     {0x04C2, 0x04CE, 2, -1},     {0x04CF, 0x04CF, 1, -15},
+    {0x04D1, 0x052F, 2, -1},     {0x0561, 0x0586, 1, -48},    {0x10D0, 0x10FA, 1, 3008},   {0x10FD, 0x10FF, 1, 3008},
+    {0x13F8, 0x13FD, 1, -8},     {0x1C80, 0x1C80, 1, -6254},  {0x1C81, 0x1C81, 1, -6253},  {0x1C82, 0x1C82, 1, -6244},
+    {0x1C83, 0x1C84, 1, -6242},  {0x1C85, 0x1C85, 1, -6243},  {0x1C86, 0x1C86, 1, -6236},  {0x1C87, 0x1C87, 1, -6181},
+    {0x1C88, 0x1C88, 1, 35266},  {0x1D79, 0x1D79, 1, 35332},  {0x1D7D, 0x1D7D, 1, 3814},   {0x1D8E, 0x1D8E, 1, 35384},
+    {0x1E01, 0x1E95, 2, -1},     {0x1E9B, 0x1E9B, 1, -59},    {0x1EA1, 0x1EFF, 2, -1},     {0x1F00, 0x1F07, 1, 8},
+    {0x1F10, 0x1F15, 1, 8},      {0x1F20, 0x1F27, 1, 8},      {0x1F30, 0x1F37, 1, 8},      {0x1F40, 0x1F45, 1, 8},
+    {0x1F51, 0x1F57, 2, 8},      {0x1F60, 0x1F67, 1, 8},      {0x1F70, 0x1F71, 1, 74},     {0x1F72, 0x1F75, 1, 86},
+    {0x1F76, 0x1F77, 1, 100},    {0x1F78, 0x1F79, 1, 128},    {0x1F7A, 0x1F7B, 1, 112},    {0x1F7C, 0x1F7D, 1, 126},
+    {0x1F80, 0x1F87, 1, 8},      {0x1F90, 0x1F97, 1, 8},      {0x1FA0, 0x1FA7, 1, 8},      {0x1FB0, 0x1FB1, 1, 8},
+    {0x1FB3, 0x1FB3, 1, 9},      {0x1FBE, 0x1FBE, 1, -7205},  {0x1FC3, 0x1FC3, 1, 9},      {0x1FD0, 0x1FD1, 1, 8},
+    {0x1FE0, 0x1FE1, 1, 8},      {0x1FE5, 0x1FE5, 1, 7},      {0x1FF3, 0x1FF3, 1, 9},      {0x214E, 0x214E, 1, -28},
+    {0x2170, 0x217F, 1, -16},    {0x2184, 0x2184, 1, -1},     {0x24D0, 0x24E9, 1, -26},    {0x2C30, 0x2C5F, 1, -48},
+    {0x2C61, 0x2C61, 1, -1},     {0x2C65, 0x2C65, 1, -10795}, {0x2C66, 0x2C66, 1, -10792}, {0x2C68, 0x2C6C, 2, -1},
+    {0x2C73, 0x2C73, 1, -1},     {0x2C76, 0x2C76, 1, -1},     {0x2C81, 0x2CE3, 2, -1},     {0x2CEC, 0x2CEE, 2, -1},
+    {0x2CF3, 0x2CF3, 1, -1},     {0x2D00, 0x2D25, 1, -7264},  {0x2D27, 0x2D27, 1, -7264},  {0x2D2D, 0x2D2D, 1, -7264},
+    {0xA641, 0xA66D, 2, -1},     {0xA681, 0xA69B, 2, -1},     {0xA723, 0xA72F, 2, -1},     {0xA733, 0xA76F, 2, -1},
+    {0xA77A, 0xA77C, 2, -1},     {0xA77F, 0xA787, 2, -1},     {0xA78C, 0xA78C, 1, -1},     {0xA791, 0xA793, 2, -1},
+    {0xA794, 0xA794, 1, 48},     {0xA797, 0xA7A9, 2, -1},     {0xA7B5, 0xA7C3, 2, -1},     {0xA7C8, 0xA7CA, 2, -1},
+    {0xA7D1, 0xA7D1, 1, -1},     {0xA7D7, 0xA7D9, 2, -1},     {0xA7F6, 0xA7F6, 1, -1},     {0xAB53, 0xAB53, 1, -928},
+    {0xAB70, 0xABBF, 1, -38864}, {0xFF41, 0xFF5A, 1, -32},
+};
+
+std::u16string Schluessel(std::string_view name) {
+  std::u16string schluessel;
+  schluessel.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const size_t anfang = i;
+    const long c = NextCodePoint(name, i);
+    if (c < 0) {
+      schluessel += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(name[anfang]));
+    } else if (c >= 0x10000) {
+      schluessel += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      schluessel += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      schluessel += NtfsUpcase(static_cast<char16_t>(c));
+    }
+  }
+  return schluessel;
+}
+
+}  // namespace
+
+char16_t NtfsUpcase(char16_t unit) {
+  const Bereich* bereich = std::lower_bound(std::begin(kGross), std::end(kGross), unit,
+                                            [](const Bereich& b, char16_t u) { return b.letzter < u; });
+  if (bereich == std::end(kGross) || unit < bereich->erster || (unit - bereich->erster) % bereich->schritt != 0) {
+    return unit;
+  }
+  return static_cast<char16_t>(unit + bereich->abstand);
+}
+
+void SortLikeNtfs(std::vector<std::string>& namen) {
+  std::vector<std::pair<std::u16string, std::string>> paare;
+  paare.reserve(namen.size());
+  for (std::string& name : namen) paare.emplace_back(Schluessel(name), std::move(name));
+  std::sort(paare.begin(), paare.end());
+  for (size_t k = 0; k < namen.size(); ++k) namen[k] = std::move(paare[k].second);
+}
+
+}  // namespace quillmora
