@@ -38,6 +38,7 @@ FortschrittFenster::FortschrittFenster(const QString& ordner, QWidget* parent)
   setWindowTitle((name.isEmpty() ? ordner_ : name) + QStringLiteral(" – QuillMora"));
 
   ueberschrift_ = new QLabel(QStringLiteral("Bilder umwandeln in %1").arg(QDir::toNativeSeparators(ordner_)), this);
+  ueberschrift_->setTextFormat(Qt::PlainText);  // folder and picture names are never markup
   ueberschrift_->setWordWrap(true);
   QFont fett = ueberschrift_->font();
   fett.setBold(true);
@@ -49,6 +50,7 @@ FortschrittFenster::FortschrittFenster(const QString& ordner, QWidget* parent)
   balken_->setTextVisible(true);
 
   zustand_ = new QLabel(QStringLiteral("Wird vorbereitet …"), this);
+  zustand_->setTextFormat(Qt::PlainText);
   zustand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   fehler_ = new QPlainTextEdit(this);

@@ -105,6 +105,7 @@ void Melden(QWidget* eltern, QMessageBox::Icon art, const QString& kopf, const Q
     box.setDetailedText(zeilen.join('\n'));
   }
   box.setInformativeText(gezeigt.join('\n'));
+  box.setTextFormat(Qt::PlainText);  // names are shown as they are, never as markup
   box.exec();
 }
 
