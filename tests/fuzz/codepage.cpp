@@ -1,6 +1,7 @@
 // The code pages of the written files: encodable text survives a round trip, and so does every byte.
-#include "fuzzer-common.h"
 #include "text/codepage.h"
+
+#include "fuzzer-common.h"
 
 using namespace quillmora;
 using fuzz::Zeigen;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The fields are read in this order; the first one refused is the one reported.
   const std::pair<const char*, const std::string*> zahlFelder[] = {{"Spalten", &felder.Spalten},
-                                                                    {"Bildbreite", &felder.Bildbreite}};
+                                                                   {"Bildbreite", &felder.Bildbreite}};
   for (const auto& [feld, text] : zahlFelder) {
     const bool breite = std::string_view(feld) == "Bildbreite";
     const auto erwartet = Erwartet(*text, breite ? 1 : 0);
@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto* grund = std::get_if<Grund>(&erwartet)) {
       // A number below the field's least (width 0, columns -1) is refused like one too large: either reason.
       const bool zuKlein = *grund == Grund::ZuGross;
-      FUZZ_CHECK(fehler && fehler->feld == feld && (fehler->grund == *grund || (zuKlein && fehler->grund != Grund::KeineZahl)),
-                 fall + (fehler ? "refused as " + fehler->Beschreibung() : "accepted"));
+      FUZZ_CHECK(
+          fehler && fehler->feld == feld && (fehler->grund == *grund || (zuKlein && fehler->grund != Grund::KeineZahl)),
+          fall + (fehler ? "refused as " + fehler->Beschreibung() : "accepted"));
       return 0;
     }
     FUZZ_CHECK(!fehler || fehler->feld != feld, fall + "refused as " + fehler->Beschreibung());

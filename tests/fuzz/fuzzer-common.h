@@ -11,9 +11,7 @@
 
 namespace quillmora::fuzz {
 
-inline std::string_view Text(const uint8_t* data, size_t size) {
-  return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 /// The input cut at NUL bytes into at most `anzahl` fields; the last field keeps the rest, NULs included.
 inline std::vector<std::string> Felder(std::string_view eingabe, size_t anzahl) {
@@ -50,10 +48,34 @@ inline std::string Zeigen(std::string_view text) {
   std::abort();
 }
 
+/// A URL part as a browser reads it: each "%XX" the byte it stands for. A "%" without two hex digits fails.
+std::string ProzentGelesen(std::string_view url);
+
 }  // namespace quillmora::fuzz
 
 /// Stops with the property and what shows it (a text built only when the property fails).
-#define FUZZ_CHECK(bedingung, was) \
-  do {                             \
+#define FUZZ_CHECK(bedingung, was)                                                        \
+  do {                                                                                    \
     if (!(bedingung)) ::quillmora::fuzz::Verletzt(#bedingung, __FILE__, __LINE__, (was)); \
   } while (false)
+
+inline std::string quillmora::fuzz::ProzentGelesen(std::string_view url) {
+  const auto hex = [](char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+  };
+  std::string gelesen;
+  for (size_t i = 0; i < url.size(); ++i) {
+    if (url[i] != '%') {
+      gelesen += url[i];
+      continue;
+    }
+    FUZZ_CHECK(i + 2 < url.size() && hex(url[i + 1]) >= 0 && hex(url[i + 2]) >= 0,
+               "a % without two hex digits in " + Zeigen(url));
+    gelesen += static_cast<char>(hex(url[i + 1]) * 16 + hex(url[i + 2]));
+    i += 2;
+  }
+  return gelesen;
+}

@@ -1,6 +1,7 @@
 // A whole gallery run over fuzzed picture names, folder and copyright on the fake file system. The script it
 // writes, read back by the runner's line parser, reads each listed picture and writes each of its derived files
-// exactly once, all in the folder; the pages have the markup of a run over plain names.
+// exactly once, all in the folder; the pages have the markup of a run over plain names, and each of their links
+// names its file as a browser reads it.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -53,6 +54,54 @@ std::string Gestalt(const std::string& seite) {
     if (std::string_view("<>\"'\r\n").find(c) != std::string_view::npos) gestalt += c;
   }
   return gestalt;
+}
+
+// The file a link names as a browser reads it: blanks around it trimmed, a scheme ("png:") making it no file of
+// the folder, "./" naming the page's own folder.
+std::string BrowserLiest(std::string_view url) {
+  constexpr std::string_view kLeer = " \t\n\r\f";
+  url.remove_prefix(std::min(url.size(), url.find_first_not_of(kLeer)));
+  url = url.substr(0, url.find_last_not_of(kLeer) + 1);
+  const size_t schema = url.find_first_of(":/?#");
+  if (schema != std::string_view::npos && url[schema] == ':')
+    return "<the scheme " + std::string(url.substr(0, schema)) + ">";
+  if (url.starts_with("./")) url.remove_prefix(2);
+  return fuzz::ProzentGelesen(url);
+}
+
+// The texts between `anfang` and the next `"`, in page order.
+std::vector<std::string> Werte(const std::string& seite, std::string_view anfang) {
+  std::vector<std::string> werte;
+  for (size_t ort = seite.find(anfang); ort != std::string::npos; ort = seite.find(anfang, ort)) {
+    ort += anfang.size();
+    const size_t ende = seite.find('"', ort);
+    werte.push_back(seite.substr(ort, ende - ort));
+  }
+  return werte;
+}
+
+// Each thumbnail in index.htm and each entry of the viewer's list names the derived file of its picture.
+void LinksPruefen(const Lauf& lauf, const GalerieFelder& felder) {
+  const Bilderliste& liste = *lauf.liste;
+  const std::string ersatz = felder.Anpassen ? "_a." : felder.CopyrightTxt.empty() ? "" : "_c.";
+  const std::string index = lauf.fs.Bytes(felder.Verzeichnis + "/index.htm");
+  const std::string picture = lauf.fs.Bytes(felder.Verzeichnis + "/picture.htm");
+  const std::vector<std::string> bilder = Werte(index, "<img src=\"");
+  // The list's entries: one a line from "BildListe = new Array(" on, each in quotes.
+  std::vector<std::string> eintraege = Werte(picture.substr(picture.find("new Array(")), "\n\"");
+  eintraege.resize(std::min<size_t>(eintraege.size(), liste.anzahl));
+  FUZZ_CHECK(bilder.size() == static_cast<size_t>(liste.anzahl) && eintraege.size() == bilder.size(),
+             "thumbnails or viewer entries missing");
+  for (int p = 1; p <= liste.anzahl; ++p) {
+    const std::string& name = liste.namen[p];
+    const std::string daumen = AbgeleiteterName(name, "_t.");
+    const std::string kopie = ersatz.empty() ? name : AbgeleiteterName(name, ersatz);
+    FUZZ_CHECK(BrowserLiest(bilder[p - 1]) == daumen, Zeigen(name) + ": the thumbnail's link " + Zeigen(bilder[p - 1]) +
+                                                          " names " + Zeigen(BrowserLiest(bilder[p - 1])));
+    FUZZ_CHECK(BrowserLiest(eintraege[p - 1]) == kopie, Zeigen(name) + ": the viewer's entry " +
+                                                            Zeigen(eintraege[p - 1]) + " names " +
+                                                            Zeigen(BrowserLiest(eintraege[p - 1])));
+  }
 }
 
 void SkriptPruefen(const Lauf& lauf, const GalerieFelder& felder, size_t zeilenJeBild) {
@@ -121,15 +170,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool kopie = felder.Anpassen || !felder.CopyrightTxt.empty();
   SkriptPruefen(*lauf, felder, kopie ? 2 : 1);
+  LinksPruefen(*lauf, felder);
 
   // The same run over as many plain names gives pages of the same shape: no name adds markup or lines.
   for (int p = 1; p <= lauf->liste->anzahl; ++p) schlicht.push_back("n" + std::to_string(p) + ".jpg");
   const auto vergleich = Galerie(felder, schlicht);
   for (const char* seite : {"/index.htm", "/picture.htm"}) {
     const std::string bytes = lauf->fs.Bytes(felder.Verzeichnis + seite);
-    FUZZ_CHECK(Gestalt(bytes) == Gestalt(vergleich->fs.Bytes(felder.Verzeichnis + seite)),
-               std::string(seite) + " changes shape with the names, the first listed being " +
-                   Zeigen(lauf->liste->namen[1]));
+    FUZZ_CHECK(
+        Gestalt(bytes) == Gestalt(vergleich->fs.Bytes(felder.Verzeichnis + seite)),
+        std::string(seite) + " changes shape with the names, the first listed being " + Zeigen(lauf->liste->namen[1]));
   }
   return 0;
 }

@@ -1,33 +1,12 @@
 // The escaping of outside text for pages: the result holds no raw markup character and reads back as the input.
-#include "fuzzer-common.h"
 #include "text/html_text.h"
+
+#include "fuzzer-common.h"
 
 using namespace quillmora;
 using fuzz::Zeigen;
 
 namespace {
-
-int HexWert(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// What a browser makes of the URL part: each "%XX" the byte it stands for.
-std::string UrlGelesen(std::string_view url) {
-  std::string gelesen;
-  for (size_t i = 0; i < url.size(); ++i) {
-    if (url[i] == '%') {
-      FUZZ_CHECK(i + 2 < url.size() && HexWert(url[i + 1]) >= 0 && HexWert(url[i + 2]) >= 0,
-                 "a % without two hex digits in " + Zeigen(url));
-      gelesen += static_cast<char>(HexWert(url[i + 1]) * 16 + HexWert(url[i + 2]));
-      i += 2;
-    } else {
-      gelesen += url[i];
-    }
-  }
-  return gelesen;
-}
 
 std::string HtmlGelesen(std::string_view html) {
   constexpr std::pair<std::string_view, char> kReferenzen[] = {
@@ -68,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(b >= 0x20 && b != 0x7F && std::string_view("#?\"'<>&\\").find(c) == std::string_view::npos,
                Zeigen(text) + " gave " + Zeigen(url));
   }
-  FUZZ_CHECK(UrlGelesen(url) == text, Zeigen(text) + " names another file as " + Zeigen(url));
+  // A leading "./" changes no file the part names; it keeps a name like "png:b.jpg" from reading as a scheme.
+  const std::string_view relativ =
+      url.starts_with("./") && !text.starts_with("./") ? std::string_view(url).substr(2) : url;
+  FUZZ_CHECK(fuzz::ProzentGelesen(relativ) == text, Zeigen(text) + " names another file as " + Zeigen(url));
   return 0;
 }

@@ -1,12 +1,14 @@
 // The JPEG header reader over any file: a size found is the frame header's, and the bytes behind the header
 // change nothing (the reader stops there, before the picture data).
+#include "platform/jpeg_groesse.h"
+
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "fuzzer-common.h"
-#include "platform/jpeg_groesse.h"
 
 using namespace quillmora;
 using fuzz::Zeigen;
@@ -25,7 +27,8 @@ const std::string& Datei() {
 }
 
 std::optional<BildGroesse> GroesseVon(std::string_view bytes) {
-  std::ofstream(Datei(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(Datei(), std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return JpegGroesse(Datei());
 }
 

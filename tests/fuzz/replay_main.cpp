@@ -3,9 +3,9 @@
 // runs the same command with or without the engine.
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,7 @@
 // The title reader over any page: it returns the text between the tags and nothing else, whatever surrounds it.
-#include "fuzzer-common.h"
 #include "text/titel_lesen.h"
+
+#include "fuzzer-common.h"
 
 using namespace quillmora;
 using fuzz::Zeigen;

@@ -1,9 +1,10 @@
 // The wildcard matcher against a plain dynamic-programming matcher of the same rules, and what every pattern
 // must keep: "*" matches all, a name without wildcards matches itself in any ASCII letter case.
+#include "platform/wildcard.h"
+
 #include <vector>
 
 #include "fuzzer-common.h"
-#include "platform/wildcard.h"
 
 using namespace quillmora;
 using fuzz::Zeigen;

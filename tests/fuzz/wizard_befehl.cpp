@@ -1,10 +1,11 @@
 // The script line parser and the decoder hints over any line: a call names its two files where it says, as
 // absolute paths, and the hint keeps them there and never promises more pixels than the picture has.
+#include "platform/wizard_befehl.h"
+
 #include <cstring>
 
 #include "fuzzer-common.h"
 #include "platform/decoder_hinweis.h"
-#include "platform/wizard_befehl.h"
 #include "text/codepage.h"
 
 using namespace quillmora;
@@ -27,14 +28,14 @@ BefehlsUmfeld Umfeld(bool windowsPfade) {
 
 void AufrufPruefen(const KonverterAufruf& aufruf, const std::string& zeile) {
   const auto& a = aufruf.argumente;
-  FUZZ_CHECK(aufruf.eingabeIndex < a.size() && aufruf.ausgabeIndex < a.size() &&
-                 aufruf.eingabeIndex != aufruf.ausgabeIndex,
-             "file places out of the arguments for " + Zeigen(zeile));
+  FUZZ_CHECK(
+      aufruf.eingabeIndex < a.size() && aufruf.ausgabeIndex < a.size() && aufruf.eingabeIndex != aufruf.ausgabeIndex,
+      "file places out of the arguments for " + Zeigen(zeile));
   FUZZ_CHECK(a[aufruf.eingabeIndex] == aufruf.eingabe, Zeigen(zeile) + ": input " + Zeigen(aufruf.eingabe) +
                                                            " but the argument is " + Zeigen(a[aufruf.eingabeIndex]));
-  FUZZ_CHECK(a[aufruf.ausgabeIndex] == AlsAusgabeArgument(aufruf.ausgabe),
-             Zeigen(zeile) + ": output " + Zeigen(aufruf.ausgabe) + " but the argument is " +
-                 Zeigen(a[aufruf.ausgabeIndex]));
+  FUZZ_CHECK(
+      a[aufruf.ausgabeIndex] == AlsAusgabeArgument(aufruf.ausgabe),
+      Zeigen(zeile) + ": output " + Zeigen(aufruf.ausgabe) + " but the argument is " + Zeigen(a[aufruf.ausgabeIndex]));
 }
 
 }  // namespace
