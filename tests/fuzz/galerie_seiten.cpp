@@ -84,8 +84,8 @@ std::vector<std::string> Werte(const std::string& seite, std::string_view anfang
 void LinksPruefen(const Lauf& lauf, const GalerieFelder& felder) {
   const Bilderliste& liste = *lauf.liste;
   const std::string ersatz = felder.Anpassen ? "_a." : felder.CopyrightTxt.empty() ? "" : "_c.";
-  const std::string index = lauf.fs.Bytes(felder.Verzeichnis + "/index.htm");
-  const std::string picture = lauf.fs.Bytes(felder.Verzeichnis + "/picture.htm");
+  const std::string index = Dekodieren(lauf.fs.Bytes(felder.Verzeichnis + "/index.htm"), Codepage::Windows1252);
+  const std::string picture = Dekodieren(lauf.fs.Bytes(felder.Verzeichnis + "/picture.htm"), Codepage::Windows1252);
   const std::vector<std::string> bilder = Werte(index, "<img src=\"");
   // The list's entries: one a line from "BildListe = new Array(" on, each in quotes.
   std::vector<std::string> eintraege = Werte(picture.substr(picture.find("new Array(")), "\n\"");
