@@ -152,16 +152,16 @@ void SkriptPruefen(const Lauf& lauf, const GalerieFelder& felder, size_t zeilenJ
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 2000) return 0;
   // A byte of choices, then copyright, folder and picture names as fields; every name gets ".jpg" so it is listed.
-  auto felder_ = fuzz::Felder(fuzz::Text(data + 1, size - 1), 2 + kNamen);
+  auto teile = fuzz::Felder(fuzz::Text(data + 1, size - 1), 2 + kNamen);
   GalerieFelder felder;
   felder.Anpassen = data[0] & 1;
-  felder.CopyrightTxt = data[0] & 2 ? felder_[0] : "";
+  felder.CopyrightTxt = data[0] & 2 ? teile[0] : "";
   felder.Option43 = !(data[0] & 4);
   felder.Spalten = std::to_string(data[0] >> 4);
-  felder.Verzeichnis = "/" + felder_[1];
+  felder.Verzeichnis = "/" + teile[1];
   std::vector<std::string> namen, schlicht;
-  for (size_t i = 2; i < felder_.size(); ++i) {
-    const std::string& name = felder_[i];
+  for (size_t i = 2; i < teile.size(); ++i) {
+    const std::string& name = teile[i];
     if (name.empty() || name.find_first_of("/\\") != std::string::npos) continue;
     namen.push_back(name + ".jpg");
   }
