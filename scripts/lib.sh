@@ -37,3 +37,60 @@ qm_build() {
   cmake -S "$QM_ROOT" -B "$QM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$QM_BUILD" -j 2
 }
+
+# The sanitizer build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer, without the window
+# (its tests gain little from it and the browser suite runs in the normal build).
+QM_ASAN_BUILD="$QM_ROOT/build-asan"
+QM_FUZZ_PACKAGES=(clang libclang-rt-dev)
+
+qm_asan_build() {
+  qm_install "${QM_FUZZ_PACKAGES[@]}"
+  CXX=clang++ cmake -S "$QM_ROOT" -B "$QM_ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLMORA_WITH_QT=OFF -DQUILLMORA_SANITIZE=ON -DQUILLMORA_FUZZING=ON >/dev/null
+  cmake --build "$QM_ASAN_BUILD" -j 2
+}
+
+# The CTest suite under the sanitizers (a finding fails its test), then the fuzz targets for a short while each.
+qm_sanitized_test() {
+  qm_asan_build
+  ctest --test-dir "$QM_ASAN_BUILD" --output-on-failure -j 2
+  qm_fuzz "${QM_FUZZ_SECONDS:-30}"
+}
+
+# Runs each fuzz target of the sanitizer build for `seconds` (two at a time) over its seeds and regressions; what a
+# run adds stays in build-asan/fuzz-run. A target with inputs in tests/fuzz/known/ would only find that known
+# fault again, so it waits until they are fixed. Fails when a target found an input; it is named and shown.
+qm_fuzz() {
+  local seconds=$1 fuzz="$QM_ROOT/tests/fuzz" run="$QM_ASAN_BUILD/fuzz-run" program target dir laufend=0
+  rm -rf "$run"
+  for program in "$QM_ASAN_BUILD"/tests/fuzz/fuzz_*; do
+    target=${program##*/fuzz_}
+    if compgen -G "$fuzz/known/$target/*" >/dev/null; then
+      echo "fuzz $target: not run while tests/fuzz/known/$target holds inputs"
+      continue
+    fi
+    mkdir -p "$run/$target/corpus"
+    local korpus=("$run/$target/corpus")
+    for dir in "$fuzz/corpus/$target" "$fuzz/regressions/$target"; do
+      [ -d "$dir" ] && korpus+=("$dir")
+    done
+    echo "fuzz $target: ${seconds} s"
+    "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$run/$target/" \
+      "${korpus[@]}" >"$run/$target/log" 2>&1 &
+    laufend=$((laufend + 1))
+    if [ "$laufend" -ge 2 ]; then
+      wait -n || true
+      laufend=$((laufend - 1))
+    fi
+  done
+  wait || true
+  local fund status=0
+  for fund in "$run"/*/crash-* "$run"/*/leak-* "$run"/*/timeout-* "$run"/*/oom-*; do
+    [ -e "$fund" ] || continue
+    status=1
+    echo "FUZZ FINDING: $fund (base64 $(base64 -w0 "$fund"))"
+    grep -m1 -A2 -E 'property violated|ERROR: (AddressSanitizer|libFuzzer)|runtime error' "$(dirname "$fund")/log" || true
+    echo "  Keep it as a regression case: tests/fuzz/README.md"
+  done
+  return "$status"
+}

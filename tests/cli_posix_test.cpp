@@ -162,7 +162,8 @@ TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
   const int roh = std::system(befehl.c_str());
   EXPECT_TRUE(WIFEXITED(roh) && WEXITSTATUS(roh) == 2);
   const std::string fehler = DateiLesen(ordner_ / "fehler");
-  EXPECT_NE(fehler.find("no display"), std::string::npos) << fehler;
+  // A build without Qt (the sanitizer build) has no window to open at all.
+  EXPECT_NE(fehler.find(QUILLMORA_WITH_QT ? "no display" : "this build has no window"), std::string::npos) << fehler;
   EXPECT_NE(fehler.find("gallery FOLDER"), std::string::npos) << fehler;
 }
 

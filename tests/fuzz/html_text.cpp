@@ -1,0 +1,55 @@
+// The escaping of outside text for pages: the result holds no raw markup character and reads back as the input.
+#include "text/html_text.h"
+
+#include "fuzzer-common.h"
+
+using namespace quillmora;
+using fuzz::Zeigen;
+
+namespace {
+
+std::string HtmlGelesen(std::string_view html) {
+  constexpr std::pair<std::string_view, char> kReferenzen[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+  std::string gelesen;
+  while (!html.empty()) {
+    bool referenz = false;
+    if (html.front() == '&') {
+      for (const auto& [text, zeichen] : kReferenzen) {
+        if (html.starts_with(text)) {
+          gelesen += zeichen;
+          html.remove_prefix(text.size());
+          referenz = true;
+          break;
+        }
+      }
+      FUZZ_CHECK(referenz, "a raw & before " + Zeigen(html));
+    } else {
+      gelesen += html.front();
+      html.remove_prefix(1);
+    }
+  }
+  return gelesen;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text = fuzz::Text(data, size);
+
+  const std::string html = HtmlText(text);
+  FUZZ_CHECK(html.find_first_of("<>\"'") == std::string::npos, Zeigen(text) + " gave " + Zeigen(html));
+  FUZZ_CHECK(HtmlGelesen(html) == text, Zeigen(text) + " reads back differently from " + Zeigen(html));
+
+  const std::string url = UrlTeil(text);
+  for (const char c : url) {
+    const auto b = static_cast<unsigned char>(c);
+    FUZZ_CHECK(b >= 0x20 && b != 0x7F && std::string_view("#?\"'<>&\\").find(c) == std::string_view::npos,
+               Zeigen(text) + " gave " + Zeigen(url));
+  }
+  // A leading "./" changes no file the part names; it keeps a name like "png:b.jpg" from reading as a scheme.
+  const std::string_view relativ =
+      url.starts_with("./") && !text.starts_with("./") ? std::string_view(url).substr(2) : url;
+  FUZZ_CHECK(fuzz::ProzentGelesen(relativ) == text, Zeigen(text) + " names another file as " + Zeigen(url));
+  return 0;
+}
