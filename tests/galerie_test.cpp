@@ -1,11 +1,10 @@
 // The gallery run on a file system in memory: the pages and the script byte for byte, and what a run does when a
 // step fails.
-#include "gallery/galerie_lauf.h"
-
 #include <gtest/gtest.h>
 
 #include "datei_hilfen.h"
 #include "fake_file_system.h"
+#include "gallery/galerie_lauf.h"
 #include "gallery/html_datei_index.h"
 #include "gallery/wizard_zeilen.h"
 #include "platform/pfad.h"
@@ -15,15 +14,14 @@
 namespace quillmora {
 namespace {
 
-
 // Compares bytes and, when they differ, names the first offset and shows the text around it.
 ::testing::AssertionResult GleicheBytes(const std::string& ist, const std::string& soll) {
   if (ist == soll) return ::testing::AssertionSuccess();
   size_t i = 0;
   while (i < ist.size() && i < soll.size() && ist[i] == soll[i]) ++i;
   const size_t von = i < 40 ? 0 : i - 40;
-  return ::testing::AssertionFailure() << "first difference at byte " << i << "\n  is:     ..."
-                                       << ist.substr(von, 80) << "\n  wanted: ..." << soll.substr(von, 80);
+  return ::testing::AssertionFailure() << "first difference at byte " << i << "\n  is:     ..." << ist.substr(von, 80)
+                                       << "\n  wanted: ..." << soll.substr(von, 80);
 }
 
 std::vector<std::string> Zeilen(const std::string& bytes) {
@@ -98,11 +96,13 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
   };
   const Fall faelle[] = {
       // A blank copyright is not empty: the blanks are stamped.
-      {"D:", "a.jpg", " ", "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\a.jpg\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf"
-                           " -pointsize 14 -draw \"fill black text 3,10 '© ' fill white text 3,11 '© '\" \"D:\\a_c.jpg\""},
+      {"D:", "a.jpg", " ",
+       "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\a.jpg\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf"
+       " -pointsize 14 -draw \"fill black text 3,10 '© ' fill white text 3,11 '© '\" \"D:\\a_c.jpg\""},
       // "%" is doubled everywhere the command interpreter would expand it; convert's own escapes in the draw text.
       {"D:\\100%", "50%.jpg", "Peter's 100% \\o/",
-       "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\100%%\\50%%.jpg\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf"
+       "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\100%%\\50%%.jpg\" -auto-orient -font "
+       "%SystemRoot%\\Fonts\\arial.ttf"
        " -pointsize 14 -draw \"fill black text 3,10 '©Peter\\'s 100%% \\\\o/' fill white text 3,11 '©Peter\\'s 100%%"
        " \\\\o/'\" \"D:\\100%%\\50%%_c.jpg\""},
   };
@@ -114,7 +114,8 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
   }
   // A folder that ends in "\" gives two separators in front of every name; several points all get the suffix.
   EXPECT_EQ(WizardZeilen("E:\\", "a.b.jpg", 640, 480, "", false)[0],
-            "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"E:\\\\a.b.jpg\" -auto-orient -resize 120x120 +profile \"*\""
+            "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"E:\\\\a.b.jpg\" -auto-orient -resize 120x120 "
+            "+profile \"*\""
             " \"E:\\\\a_t.b_t.jpg\"");
 }
 
@@ -124,8 +125,8 @@ TEST(Bildhoehe, FollowsTheRatio) {
     uint8_t verhaeltnis;
     int16_t hoehe;
   };
-  const Fall faelle[] = {{640, 1, 480}, {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
-                         {-640, 1, -480}, {0, 1, 0}, {640, 3, 0}, {32767, 1, 24575}};
+  const Fall faelle[] = {{640, 1, 480},   {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
+                         {-640, 1, -480}, {0, 1, 0},     {640, 3, 0},   {32767, 1, 24575}};
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::to_string(fall.breite) + " " + std::to_string(fall.verhaeltnis));
     EXPECT_EQ(Bildhoehe(fall.breite, fall.verhaeltnis), fall.hoehe);
@@ -140,26 +141,51 @@ TEST(EinstellungenLesen, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
     std::variant<int16_t, G> ergebnis;
   };
   const Fall faelle[] = {
-      {"Spalten", "5", int16_t{5}},       {"Spalten", " 7 ", int16_t{7}},     {"Spalten", "0", int16_t{0}},
-      {"Spalten", "2.5", int16_t{2}},     {"Spalten", "3.5", int16_t{4}},     {"Spalten", "2,5", int16_t{2}},
-      {"Spalten", "4.51", int16_t{5}},    {"Spalten", "+6", int16_t{6}},      {"Spalten", "32767", int16_t{32767}},
-      {"Spalten", "-0.4", int16_t{0}},    {"Spalten", ".5", int16_t{0}},      {"Spalten", "5.", int16_t{5}},
-      {"Spalten", "1.5e1", int16_t{15}},  {"Spalten", "4E-1", int16_t{0}},
+      {"Spalten", "5", int16_t{5}},
+      {"Spalten", " 7 ", int16_t{7}},
+      {"Spalten", "0", int16_t{0}},
+      {"Spalten", "2.5", int16_t{2}},
+      {"Spalten", "3.5", int16_t{4}},
+      {"Spalten", "2,5", int16_t{2}},
+      {"Spalten", "4.51", int16_t{5}},
+      {"Spalten", "+6", int16_t{6}},
+      {"Spalten", "32767", int16_t{32767}},
+      {"Spalten", "-0.4", int16_t{0}},
+      {"Spalten", ".5", int16_t{0}},
+      {"Spalten", "5.", int16_t{5}},
+      {"Spalten", "1.5e1", int16_t{15}},
+      {"Spalten", "4E-1", int16_t{0}},
       // The form is checked before the range: a number too small for a double is 0, not out of range ...
-      {"Spalten", "1e-400", int16_t{0}},  {"Spalten", "0." + std::string(400, '0') + "1", int16_t{0}},
+      {"Spalten", "1e-400", int16_t{0}},
+      {"Spalten", "0." + std::string(400, '0') + "1", int16_t{0}},
       // ... and what is no number is never called too large.
-      {"Spalten", "1e400.", G::KeineZahl}, {"Spalten", "1e", G::KeineZahl},  {"Spalten", "e5", G::KeineZahl},
-      {"Spalten", "-", G::KeineZahl},      {"Spalten", ".", G::KeineZahl},   {"Spalten", "1.2.3", G::KeineZahl},
-      {"Spalten", "+-5", G::KeineZahl},    {"Spalten", "abc", G::KeineZahl}, {"Spalten", "", G::KeineZahl},
-      {"Spalten", "5 Stück", G::KeineZahl}, {"Spalten", "0x10", G::KeineZahl},
-      {"Spalten", "32768", G::ZuGross},    {"Spalten", "32767.5", G::ZuGross}, {"Spalten", "1e9", G::ZuGross},
-      {"Spalten", "1e400", G::ZuGross},    {"Spalten", std::string(400, '9'), G::ZuGross},
+      {"Spalten", "1e400.", G::KeineZahl},
+      {"Spalten", "1e", G::KeineZahl},
+      {"Spalten", "e5", G::KeineZahl},
+      {"Spalten", "-", G::KeineZahl},
+      {"Spalten", ".", G::KeineZahl},
+      {"Spalten", "1.2.3", G::KeineZahl},
+      {"Spalten", "+-5", G::KeineZahl},
+      {"Spalten", "abc", G::KeineZahl},
+      {"Spalten", "", G::KeineZahl},
+      {"Spalten", "5 Stück", G::KeineZahl},
+      {"Spalten", "0x10", G::KeineZahl},
+      {"Spalten", "32768", G::ZuGross},
+      {"Spalten", "32767.5", G::ZuGross},
+      {"Spalten", "1e9", G::ZuGross},
+      {"Spalten", "1e400", G::ZuGross},
+      {"Spalten", std::string(400, '9'), G::ZuGross},
       {"Spalten", "1" + std::string(400, '0') + "e-1", G::ZuGross},
       // Columns 0 puts every picture in its own row; fewer than 0 is no count of columns.
-      {"Spalten", "-3", G::ZuKlein},       {"Spalten", "-32768", G::ZuKlein},
+      {"Spalten", "-3", G::ZuKlein},
+      {"Spalten", "-32768", G::ZuKlein},
       // A width below 1 would make 1x1 copies and an empty viewer window.
-      {"Bildbreite", "1", int16_t{1}},     {"Bildbreite", "1.5", int16_t{2}}, {"Bildbreite", "0", G::ZuKlein},
-      {"Bildbreite", "-640", G::ZuKlein},  {"Bildbreite", "0.5", G::ZuKlein}, {"Bildbreite", "1e-400", G::ZuKlein},
+      {"Bildbreite", "1", int16_t{1}},
+      {"Bildbreite", "1.5", int16_t{2}},
+      {"Bildbreite", "0", G::ZuKlein},
+      {"Bildbreite", "-640", G::ZuKlein},
+      {"Bildbreite", "0.5", G::ZuKlein},
+      {"Bildbreite", "1e-400", G::ZuKlein},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::string(fall.feld) + " '" + fall.text.substr(0, 20) + "'");
@@ -225,19 +251,21 @@ TEST(EinstellungenLesen, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
 }
 
 TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
-  // Every folder text the settings accept comes back from the runner's line parser unchanged.
+  // Every folder text the settings accept reaches the runner's line parser as that folder, and the picture is
+  // named there.
   struct Fall {
     const char* ordner;
     bool windows;
-    const char* bild;
+    const char* gelesenerOrdner;  ///< the folder the parser asks the runner about
   };
   const Fall faelle[] = {
-      {"C:\\Bilder", true, "C:\\Bilder\\a b.jpg"},
-      {"D:\\100% ^&|<> (x) 'y'", true, "D:\\100% ^&|<> (x) 'y'\\a b.jpg"},
-      {"E:\\", true, "E:\\\\a b.jpg"},
-      {"\\\\server\\share\\Jürgen ", true, "\\\\server\\share\\Jürgen \\a b.jpg"},
-      {"/home/anna/Bilder %PATH% !x!", false, "/home/anna/Bilder %PATH% !x!/a b.jpg"},
-      {"/home/anna/Bilder\\", false, "/home/anna/Bilder//a b.jpg"},
+      {"C:\\Bilder", true, "C:\\Bilder"},
+      {"D:\\100% ^&|<> (x) 'y'", true, "D:\\100% ^&|<> (x) 'y'"},
+      {"E:\\", true, "E:\\"},
+      {"\\\\server\\share\\Jürgen ", true, "\\\\server\\share\\Jürgen "},
+      {"/home/anna/Bilder %PATH% !x!", false, "/home/anna/Bilder %PATH% !x!"},
+      // On POSIX "\\" separates: a folder named "Bilder\\" is not this one, and the runner's check says so.
+      {"/home/anna/Bilder\\", false, "/home/anna/Bilder"},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.ordner);
@@ -247,13 +275,25 @@ TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
     ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(EinstellungenLesen(felder)));
     BefehlsUmfeld umfeld;
     umfeld.windowsPfade = fall.windows;
-    umfeld.arbeitsordner = fall.windows ? "C:\\" : "/";
+    umfeld.arbeitsordner = fall.gelesenerOrdner;
+    std::vector<std::string> gefragt;
+    umfeld.gleicherOrdner = [&](const std::string& ordner) {
+      gefragt.push_back(ordner);
+      return true;
+    };
     umfeld.arialErsatz = [] { return std::string("arial.ttf"); };
+    const std::string trenner = fall.windows ? "\\" : "/";
+    const std::string bild = std::string(fall.gelesenerOrdner).ends_with(trenner)
+                                 ? fall.gelesenerOrdner + std::string("a b.jpg")
+                                 : fall.gelesenerOrdner + trenner + "a b.jpg";
     for (const std::string& zeile : WizardZeilen(fall.ordner, "a b.jpg", 640, 480, "Anna", false)) {
       const std::string gelesen = Dekodieren(Kodieren(zeile, Codepage::Cp850).value(), Codepage::Cp850);
+      gefragt.clear();
       const WizardBefehl befehl = WizardBefehlLesen(gelesen, umfeld);
       ASSERT_EQ(befehl.art, WizardBefehl::Art::Aufruf) << befehl.grund;
-      EXPECT_EQ(befehl.aufruf.eingabe, fall.bild);
+      EXPECT_EQ(befehl.aufruf.eingabe, bild);
+      ASSERT_FALSE(gefragt.empty());
+      for (const std::string& ordner : gefragt) EXPECT_EQ(ordner, fall.gelesenerOrdner);
     }
   }
 }
@@ -272,12 +312,12 @@ TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
   const Fall faelle[] = {
       {"5", 0, {}},
       {"0", 0, {"<tr>", schluss0, "</tr>"}},
-      {"0", 2, {"<tr>", film0, "</tr>", "<tr>", "cell A1", "</tr>", "<tr>", film0, "</tr>", "<tr>", abstand0, "</tr>",
-                "<tr>", film0, "</tr>", "<tr>", "cell B1", "</tr>", "<tr>", film0, "</tr>", "<tr>", abstand0, "</tr>",
-                "<tr>", schluss0, "</tr>"}},
-      {"2", 4, {"<tr>", film2, "</tr>", "<tr>", "cell A1", "cell A2", "</tr>", "<tr>", film2, "</tr>", "<tr>",
-                abstand2, "</tr>", "<tr>", film2, "</tr>", "<tr>", "cell B1", "cell B2", "</tr>", "<tr>", film2,
-                "</tr>", "<tr>", abstand2, "</tr>"}},
+      {"0", 2, {"<tr>", film0,    "</tr>", "<tr>", "cell A1", "</tr>", "<tr>", film0,     "</tr>",
+                "<tr>", abstand0, "</tr>", "<tr>", film0,     "</tr>", "<tr>", "cell B1", "</tr>",
+                "<tr>", film0,    "</tr>", "<tr>", abstand0,  "</tr>", "<tr>", schluss0,  "</tr>"}},
+      {"2", 4, {"<tr>",    film2,   "</tr>",  "<tr>",  "cell A1", "cell A2", "</tr>",  "<tr>", film2,
+                "</tr>",   "<tr>",  abstand2, "</tr>", "<tr>",    film2,     "</tr>",  "<tr>", "cell B1",
+                "cell B2", "</tr>", "<tr>",   film2,   "</tr>",   "<tr>",    abstand2, "</tr>"}},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::string(fall.spalten) + " columns, " + std::to_string(fall.bilder) + " pictures");
@@ -391,7 +431,7 @@ TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) 
   fs.AddFolder(std::string(kOrdner) + "\\alt_t.jpg");
   Lauf();
   EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"urlaub.jpg", "notiz.txt", "alt_t.jpg", "film.gif",
-                                                          "blank.gif", "wizard.bat", "index.htm", "picture.htm"}));
+                                                         "blank.gif", "wizard.bat", "index.htm", "picture.htm"}));
   EXPECT_EQ(liste.anzahl, 1);
 
   // The pictures go; the list keeps its old slot, but the viewer's closing entry is the empty name.
@@ -440,7 +480,7 @@ TEST_F(GalerieTest, JpegFilesAreNamedOnceWithTheirCount) {
   Bilder({"a.jpeg", "b.jpg", "C.JPEG"});
   const GalerieErgebnis ergebnis = Lauf();
   EXPECT_EQ(ergebnis.bericht.warnungen, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
-                                                                "a gallery takes .jpg files only"});
+                                                                 "a gallery takes .jpg files only"});
   EXPECT_EQ(liste.anzahl, 1);
 }
 
@@ -516,7 +556,8 @@ TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
   EXPECT_NE(Datei("wizard.bat").find("a_t.jpg"), std::string::npos);
   EXPECT_NE(Datei("picture.htm"), "<missing>");
   EXPECT_EQ(starter.gestartet.size(), 1u);
-  EXPECT_EQ(ergebnis.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Bilder/index.htm") + ": Permission denied"});
+  EXPECT_EQ(ergebnis.bericht.fehler,
+            std::vector<std::string>{NativerPfad("C:/Bilder/index.htm") + ": Permission denied"});
 }
 
 TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
@@ -538,8 +579,9 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   GalerieFelder felder;
   felder.Verzeichnis = "C:\\Fehlt";
   const GalerieErgebnis fehlt = GalerieLauf(ohneOrdner, starter, felder, liste);
-  EXPECT_EQ(fehlt.bericht.fehler, std::vector<std::string>{NativerPfad("C:/Fehlt") +
-                                                           ": the folder cannot be written: No such file or directory"});
+  EXPECT_EQ(
+      fehlt.bericht.fehler,
+      std::vector<std::string>{NativerPfad("C:/Fehlt") + ": the folder cannot be written: No such file or directory"});
   EXPECT_TRUE(starter.gestartet.empty());
 
   // A settings error comes before anything is written or deleted.

@@ -111,7 +111,11 @@ void SkriptPruefen(const Lauf& lauf, const GalerieFelder& felder, size_t zeilenJ
     if (name == "SystemRoot") return "C:\\Windows";
     return std::nullopt;
   };
-  umfeld.arbeitsordner = "/anderswo";  // a relative name would land here, outside the folder
+  // The runner's own check of a line's folder is by file identity; here it is the folder's text.
+  umfeld.arbeitsordner = ordner;
+  umfeld.gleicherOrdner = [&](const std::string& zeilenOrdner) {
+    return FakeFileSystem::Normal(zeilenOrdner) == ordner;
+  };
   umfeld.arialErsatz = [] { return std::string("/usr/share/fonts/arial.ttf"); };
 
   std::map<std::string, int> gelesen, geschrieben;

@@ -413,13 +413,13 @@ TEST_F(QuillmoraTest, AFailedRunNamesTheFileAndTheWindowGoesOn) {
 
 TEST_F(QuillmoraTest, TheWarningsOfASuccessfulRunAreShown) {
   Anlegen(a_ + "/a.jpg");
-  Anlegen(a_ + "/<b>Ωmega</b>.jpg");  // not in Windows-1252: the pages cannot name it
+  Anlegen(a_ + "/<b>Ωmega.jpg");  // not in Windows-1252: the pages cannot name it
   Oeffnen({a_}, a_);
   Klicken("Command1");
 
   ASSERT_EQ(leser_.boxen.size(), 1u);
   EXPECT_EQ(leser_.boxen[0].art, QMessageBox::Information);
-  EXPECT_TRUE(leser_.boxen[0].text.contains("<b>Ωmega</b>.jpg")) << leser_.boxen[0].text.toStdString();
+  EXPECT_TRUE(leser_.boxen[0].text.contains("<b>Ωmega.jpg")) << leser_.boxen[0].text.toStdString();
   EXPECT_EQ(leser_.boxen[0].format, Qt::PlainText);  // a name is never shown as markup
   EXPECT_TRUE(Control<QLabel>("Statuszeile").text().contains("1 Bild."));
 }
