@@ -84,8 +84,9 @@ void ListeFuellen(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& l
   fs.List(Verzeichnis + "\\*.jpeg", false, jpeg);
   std::erase_if(jpeg, [&](const std::string& name) { return std::ranges::find(namen, name) != namen.end(); });
   if (!jpeg.empty()) {
-    bericht.warnungen.push_back(std::to_string(jpeg.size()) + " pictures ending in .jpeg left out, first " +
-                                jpeg.front() + ": a gallery takes .jpg files only");
+    bericht.warnungen.push_back(std::to_string(jpeg.size()) + (jpeg.size() == 1 ? " picture" : " pictures") +
+                                " ending in .jpeg left out, first " + jpeg.front() +
+                                ": a gallery takes .jpg files only");
   }
   liste.anzahl = anzahl;
 }
