@@ -65,6 +65,7 @@ std::string Grund(const Einstellungsfehler& fehler) {
     case G::NichtDarstellbar: return "holds characters the conversion script cannot write (code page 850)";
     case G::Steuerzeichen: return "must not contain control characters (line breaks, tabs and the like)";
     case G::Vorzeichen: return "must not begin with - or + (the conversion would read it as an option)";
+    case G::Punktteil: return "holds . or .. as a folder part (name the folder without them)";
     case G::Leer: return "is empty";
   }
   return "";
@@ -118,6 +119,21 @@ std::optional<std::string> Zerlegen(int argc, char** argv, const std::vector<std
   return std::nullopt;
 }
 
+// The script may name only the folder itself, so "." and ".." are resolved here, where the working folder is known
+// (`gallery .`, `gallery ../Bilder`); other folder texts stay as given.
+std::string OhnePunktteile(const std::string& ordner) {
+  namespace fs = std::filesystem;
+  const fs::path pfad(std::u8string(ordner.begin(), ordner.end()));
+  const auto punkt = [](const fs::path& teil) { return teil == "." || teil == ".."; };
+  if (std::none_of(pfad.begin(), pfad.end(), punkt)) return ordner;
+  std::error_code fehler;
+  fs::path normal = fs::absolute(pfad, fehler).lexically_normal();
+  if (fehler) return ordner;
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  const std::u8string text = normal.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 int Galerie(int argc, char** argv) {
   Argumente args;
   if (auto fehler = Zerlegen(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
@@ -125,7 +141,7 @@ int Galerie(int argc, char** argv) {
     return Nutzungsfehler(*fehler);
   }
   GalerieFelder felder;
-  felder.Verzeichnis = args.ordner[0];
+  felder.Verzeichnis = OhnePunktteile(args.ordner[0]);
   enum class Umwandlung { Warten, NichtWarten, Keine } umwandlung = Umwandlung::Warten;
   for (const auto& [name, wert] : args.optionen) {
     if (name == "--title") felder.Seitentitel = *wert;

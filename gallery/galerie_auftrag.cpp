@@ -83,6 +83,17 @@ std::optional<Grund> NichtImSkript(const std::string& text) {
   return std::nullopt;
 }
 
+// Whether a part of the folder text is "." or "..": the conversion takes only files of the folder itself.
+bool HatPunktteil(std::string_view ordner) {
+  for (size_t anfang = 0; anfang <= ordner.size();) {
+    const size_t ende = std::min(ordner.find_first_of("/\\", anfang), ordner.size());
+    const std::string_view teil = ordner.substr(anfang, ende - anfang);
+    if (teil == "." || teil == "..") return true;
+    anfang = ende + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string Einstellungsfehler::Beschreibung() const {
@@ -94,6 +105,7 @@ std::string Einstellungsfehler::Beschreibung() const {
     case Grund::NichtDarstellbar: return feld + ": '" + text + "' enthält Zeichen, die das Skript nicht schreiben kann";
     case Grund::Steuerzeichen: return feld + ": '" + text + "' enthält Steuerzeichen (Zeilenumbruch, Tabulator ...)";
     case Grund::Vorzeichen: return feld + ": '" + text + "' darf nicht mit - oder + beginnen";
+    case Grund::Punktteil: return feld + ": '" + text + "' enthält . oder .. als Ordnerteil";
     case Grund::Leer: return feld + ": kein Ordner angegeben";
   }
   return feld;
@@ -123,6 +135,7 @@ std::variant<GalerieAuftrag, Einstellungsfehler> EinstellungenLesen(const Galeri
   if (felder.Verzeichnis.starts_with('-') || felder.Verzeichnis.starts_with('+')) {
     return Einstellungsfehler{"Verzeichnis", felder.Verzeichnis, Grund::Vorzeichen};
   }
+  if (HatPunktteil(felder.Verzeichnis)) return Einstellungsfehler{"Verzeichnis", felder.Verzeichnis, Grund::Punktteil};
   if (const auto grund = NichtImSkript(felder.CopyrightTxt)) {
     return Einstellungsfehler{"CopyrightTxt", felder.CopyrightTxt, *grund};
   }

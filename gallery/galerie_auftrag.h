@@ -38,6 +38,7 @@ struct Einstellungsfehler {
     NichtDarstellbar,
     Steuerzeichen,
     Vorzeichen,
+    Punktteil,
     Leer
   };
   std::string feld;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt", "Verzeichnis"

@@ -156,6 +156,21 @@ TEST_F(CliTest, WhatIsNormalExitsZero) {
   EXPECT_NE(hilfe.aus.find("overview FOLDER"), std::string::npos);
 }
 
+TEST_F(CliTest, AFolderWithDotsIsTheFolderItNames) {
+  // The script names the folder itself, which its runner checks: "." and ".." are resolved first.
+  std::ofstream(ordner_ / "Bilder" / "a.jpg") << "a";
+  for (const char* ordner : {".", "../Bilder", "./"}) {
+    SCOPED_TRACE(ordner);
+    const Aufruf imOrdner = Quillmora("--version >/dev/null; cd " + Bilder() + " && " + QUILLMORA_BINARY +
+                                      " gallery --no-convert " + ordner);
+    EXPECT_EQ(imOrdner.status, 0) << imOrdner.fehler;
+    EXPECT_NE(DateiLesen(ordner_ / "Bilder" / "wizard.bat").find("\"" + (ordner_ / "Bilder").string() + "\\a.jpg\""),
+              std::string::npos)
+        << DateiLesen(ordner_ / "Bilder" / "wizard.bat");
+    fs::remove(ordner_ / "Bilder" / "wizard.bat");
+  }
+}
+
 TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
   const std::string befehl = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(QUILLMORA_BINARY) +
                              " >/dev/null 2>" + Quote((ordner_ / "fehler").string());

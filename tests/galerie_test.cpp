@@ -229,6 +229,10 @@ TEST(EinstellungenLesen, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
       {"Verzeichnis", "/x/fold写真", G::NichtDarstellbar},
       {"Verzeichnis", "-x", G::Vorzeichen},
       {"Verzeichnis", "+x", G::Vorzeichen},
+      // The runner takes only files of the folder itself: every line of such a script would be refused.
+      {"Verzeichnis", "/.", G::Punktteil},
+      {"Verzeichnis", "C:\\g\\..\\h", G::Punktteil},
+      {"Verzeichnis", "./Bilder", G::Punktteil},
       {"Verzeichnis", "C:\\a\r\ndel *.*\r\nrem", G::Steuerzeichen},
       {"Verzeichnis", "C:\\a\tb", G::Steuerzeichen},
       {"Verzeichnis", "C:\\a\x1B[2J", G::Steuerzeichen},

@@ -278,7 +278,7 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
   EXPECT_EQ(ergebnis.erledigt, 1);
   EXPECT_EQ(ergebnis.uebersprungen, 4);
   EXPECT_EQ(Groesse("g/a\"b\"c/a_t.jpg"), "200x150");  // line 2, a plain copy
-  for (const char* datei : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold??/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
+  for (const char* datei : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold?\?/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
     EXPECT_FALSE(fs::exists(Pfad(datei))) << datei;
   }
   ASSERT_EQ(ergebnis.meldungen.size(), 4u);

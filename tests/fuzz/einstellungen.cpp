@@ -90,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    Kodieren(copyright, Codepage::Cp850),
                "the copyright " + Zeigen(copyright) + " was accepted");
   } else {
-    FUZZ_CHECK(fehler->feld == "CopyrightTxt", "refused for " + fehler->Beschreibung());
+    // The folder text has rules of its own (tested by their table); the numbers are not why it is refused.
+    FUZZ_CHECK(fehler->feld == "CopyrightTxt" || fehler->feld == "Verzeichnis",
+               "refused for " + fehler->Beschreibung());
   }
   return 0;
 }

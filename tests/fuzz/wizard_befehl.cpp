@@ -1,7 +1,9 @@
-// The script line parser and the decoder hints over any line: a call names its two files where it says, as
-// absolute paths, and the hint keeps them there and never promises more pixels than the picture has.
+// The script line parser and the decoder hints over any line: a call names its two files where it says, reads a
+// .jpg picture of the script's own folder and writes one of that picture's derived names there; the hint keeps
+// the files in place and never promises more pixels than the picture has.
 #include "platform/wizard_befehl.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "fuzzer-common.h"
@@ -38,6 +40,32 @@ void AufrufPruefen(const KonverterAufruf& aufruf, const std::string& zeile) {
       Zeigen(zeile) + ": output " + Zeigen(aufruf.ausgabe) + " but the argument is " + Zeigen(a[aufruf.ausgabeIndex]));
 }
 
+// A file directly in `ordner`: its name after the folder and one separator, with no separator of its own.
+std::string NameIn(const std::string& datei, const std::string& ordner, char trenner) {
+  if (!datei.starts_with(ordner + trenner)) return "";
+  const std::string name = datei.substr(ordner.size() + 1);
+  return name.find_first_of("/\\") == std::string::npos ? name : "";
+}
+
+void OrdnerPruefen(const KonverterAufruf& aufruf, const std::string& zeile, bool windowsPfade) {
+  const BefehlsUmfeld umfeld = Umfeld(windowsPfade);
+  const char trenner = windowsPfade ? '\\' : '/';
+  const std::string bild = NameIn(aufruf.eingabe, umfeld.arbeitsordner, trenner);
+  const std::string ausgabe = NameIn(aufruf.ausgabe, umfeld.arbeitsordner, trenner);
+  FUZZ_CHECK(!bild.empty() && !ausgabe.empty(), Zeigen(zeile) + " reads " + Zeigen(aufruf.eingabe) + " and writes " +
+                                                    Zeigen(aufruf.ausgabe) + ", not both in the script's folder");
+  std::string klein = bild;
+  for (char& c : klein) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  FUZZ_CHECK(klein.ends_with(".jpg"), Zeigen(zeile) + " reads " + Zeigen(bild) + ", not a .jpg picture");
+  bool abgeleitet = false;
+  for (const char* zusatz : {"_t.", "_a.", "_c."}) {
+    std::string name;
+    for (const char c : bild) name += c == '.' ? std::string(zusatz) : std::string(1, c);
+    abgeleitet = abgeleitet || name == ausgabe;
+  }
+  FUZZ_CHECK(abgeleitet, Zeigen(zeile) + " writes " + Zeigen(ausgabe) + ", no derived name of " + Zeigen(bild));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (befehl.art != WizardBefehl::Art::Aufruf) continue;
     KonverterAufruf& aufruf = befehl.aufruf;
     AufrufPruefen(aufruf, zeile);
+    OrdnerPruefen(aufruf, zeile, windowsPfade);
     if (!windowsPfade) {
       FUZZ_CHECK(aufruf.eingabe.starts_with('/') && aufruf.ausgabe.starts_with('/'),
                  Zeigen(zeile) + " gave the relative " + Zeigen(aufruf.eingabe) + " / " + Zeigen(aufruf.ausgabe));
