@@ -191,9 +191,11 @@ TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
     std::string argumente;
     std::string meldung;
   };
+  // A build without Qt (the sanitizer build) has no window to open at all.
+  const std::string keinFenster = QUILLMORA_WITH_QT ? "no display for the window" : "this build has no window";
   const Fall faelle[] = {
-      {Bilder(), "no display for the window"},
-      {".", "no display for the window"},
+      {Bilder(), keinFenster},
+      {".", keinFenster},
       {"gallery", "FOLDER is missing"},
       {"bild.jpg", "'bild.jpg' is neither a command nor a folder"},
       {"fehlt", "'fehlt' is neither a command nor a folder"},
