@@ -434,10 +434,11 @@ TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
 }
 
 TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
-  // Each stand-in notes its start and end; the most that ran at once follows from the order of the notes.
+  // Each stand-in notes its start and end; the most that ran at once follows from the order of the notes. Each
+  // runs long enough that those started together overlap on a busy machine too.
   const std::string protokoll = Pfad("protokoll");
   const std::string programm =
-      Programm("echo + >> '" + protokoll + "'\nsleep 0.05\necho - >> '" + protokoll + "'\necho bild > \"$out\"\n");
+      Programm("echo + >> '" + protokoll + "'\nsleep 0.5\necho - >> '" + protokoll + "'\necho bild > \"$out\"\n");
   std::vector<std::string> ganz, vorschau;
   for (const std::string n : {"1", "2", "3", "4"}) {
     // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
