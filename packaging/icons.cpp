@@ -4,7 +4,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "app/window/programm_symbol.h"
+#include "app/window/app_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

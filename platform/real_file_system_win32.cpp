@@ -6,10 +6,10 @@
 #include <atomic>
 #include <optional>
 
-#include "platform/pfad.h"
+#include "text/path.h"
 #include "platform/utf16_win32.h"
-#include "platform/wildcard.h"
-#include "platform/windows_grund_win32.h"
+#include "text/wildcard.h"
+#include "platform/error_text_win32.h"
 
 namespace quillmora {
 namespace {
@@ -55,14 +55,14 @@ class Suche {
   HANDLE griff_;
 };
 
-std::optional<std::wstring> Breit(const std::string& pfad) { return NachUtf16(NativerPfad(pfad)); }
+std::optional<std::wstring> Breit(const std::string& pfad) { return ToUtf16(NativePath(pfad)); }
 
 DWORD Attribute(const std::string& pfad) {
   const std::optional<std::wstring> breit = Breit(pfad);
   return breit ? GetFileAttributesW(breit->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
-// A name inside a folder text as Teilen gives it: "" is the current folder, and a folder that ends in a separator
+// A name inside a folder text as SplitPath gives it: "" is the current folder, and a folder that ends in a separator
 // (the root "\", a drive "C:\") gets no second one, which would turn "\x" into the network path "\\x".
 std::string Verbinden(const std::string& ordner, const std::string& name) {
   if (ordner.empty()) return name;
@@ -70,7 +70,7 @@ std::string Verbinden(const std::string& ordner, const std::string& name) {
   return ordner + "\\" + name;
 }
 
-// Creates a new file under a name of its own in `ordner` (a folder text as Teilen gives it) for writing; an
+// Creates a new file under a name of its own in `ordner` (a folder text as SplitPath gives it) for writing; an
 // invalid handle with GetLastError set when it cannot. The name is unique to this process and call, and
 // CREATE_NEW never opens something already there.
 HANDLE TemporaereDatei(const std::string& ordner, DWORD attribute, std::wstring& pfad) {
@@ -93,15 +93,15 @@ HANDLE TemporaereDatei(const std::string& ordner, DWORD attribute, std::wstring&
 // that tells the user more.
 std::string PfadGrund(const std::string& pfad, DWORD fehler) {
   if (fehler == ERROR_PATH_NOT_FOUND || fehler == ERROR_INVALID_NAME || fehler == ERROR_DIRECTORY) {
-    for (PfadTeile teile = Teilen(pfad); !teile.ordner.empty() && teile.ordner != pfad; teile = Teilen(teile.ordner)) {
-      const DWORD attribute = Attribute(teile.ordner);
+    for (PathParts teile = SplitPath(pfad); !teile.folder.empty() && teile.folder != pfad; teile = SplitPath(teile.folder)) {
+      const DWORD attribute = Attribute(teile.folder);
       if (attribute == INVALID_FILE_ATTRIBUTES) continue;
       if (!(attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Not a directory";
       break;
     }
-    if (fehler != ERROR_INVALID_NAME) return WindowsGrund(ERROR_PATH_NOT_FOUND);
+    if (fehler != ERROR_INVALID_NAME) return Win32ErrorText(ERROR_PATH_NOT_FOUND);
   }
-  return WindowsGrund(fehler);
+  return Win32ErrorText(fehler);
 }
 
 bool OrdnerFehlt(DWORD fehler) {
@@ -128,7 +128,7 @@ std::optional<DWORD> ZielAttribute(const std::string& pfad) {
 // held against the same pattern, long name or short name: that leaves Windows' answer as it is and takes back
 // only what a listing must not give, such as every name for "*." under Wine, which drops the trailing dot.
 DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
-  const PfadTeile teile = Teilen(muster);
+  const PathParts teile = SplitPath(muster);
   const std::optional<std::wstring> breit = Breit(muster);
   if (!breit) return ERROR_NO_UNICODE_TRANSLATION;
 
@@ -147,16 +147,16 @@ DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::str
     if (langName == L"." || langName == L"..") continue;
     // The attributes of the entry itself: a hidden link stays hidden whatever it points to.
     if (daten.dwFileAttributes & kVerborgen) continue;
-    const std::string name = AusUtf16(langName);
-    const std::string kurzName = AusUtf16(daten.cAlternateFileName);
-    if (!PasstZuMuster(name, teile.name) && (kurzName.empty() || !PasstZuMuster(kurzName, teile.name))) continue;
+    const std::string name = FromUtf16(langName);
+    const std::string kurzName = FromUtf16(daten.cAlternateFileName);
+    if (!MatchesWildcard(name, teile.name) && (kurzName.empty() || !MatchesWildcard(kurzName, teile.name))) continue;
 
     DWORD art = daten.dwFileAttributes;
     // Links count as what they point to, and a broken one is left out. Only symbolic links and junctions are
     // followed: opening other reparse points (cloud placeholders) would fetch the file.
     if ((art & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (daten.dwReserved0 == IO_REPARSE_TAG_SYMLINK || daten.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)) {
-      const std::optional<DWORD> ziel = ZielAttribute(Verbinden(teile.ordner, name));
+      const std::optional<DWORD> ziel = ZielAttribute(Verbinden(teile.folder, name));
       if (!ziel) continue;
       art = *ziel;
     }
@@ -174,18 +174,18 @@ DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::str
 
 std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
   const std::optional<std::wstring> breit = Breit(pfad);
-  if (!breit) return WindowsGrund(ERROR_NO_UNICODE_TRANSLATION);
+  if (!breit) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
 
   DWORD attribute = FILE_ATTRIBUTE_NORMAL;
   if (const DWORD vorher = GetFileAttributesW(breit->c_str()); vorher != INVALID_FILE_ATTRIBUTES) {
     if (vorher & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
     // Windows refuses to replace a read-only file itself; asked here as well because Wine run as root does not.
-    if (vorher & FILE_ATTRIBUTE_READONLY) return WindowsGrund(ERROR_ACCESS_DENIED);
+    if (vorher & FILE_ATTRIBUTE_READONLY) return Win32ErrorText(ERROR_ACCESS_DENIED);
     // A hidden or system page stays so.
     if (vorher & kVerborgen) attribute = vorher & kVerborgen;
   }
   std::wstring temporaer;
-  Griff datei(TemporaereDatei(Teilen(pfad).ordner, attribute, temporaer));
+  Griff datei(TemporaereDatei(SplitPath(pfad).folder, attribute, temporaer));
   if (!datei.gueltig()) return PfadGrund(pfad, GetLastError());
 
   DWORD fehler = 0;
@@ -208,14 +208,14 @@ std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view 
   }
   if (fehler != 0) {
     DeleteFileW(temporaer.c_str());
-    return WindowsGrund(fehler);
+    return Win32ErrorText(fehler);
   }
   return "";
 }
 
 std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
   const std::optional<std::wstring> breit = Breit(pfad);
-  if (!breit) return WindowsGrund(ERROR_NO_UNICODE_TRANSLATION);
+  if (!breit) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
   // Others may go on writing it: a page open in an editor can still be read.
   Griff datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -232,7 +232,7 @@ std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes
   char puffer[64 * 1024];
   for (;;) {
     DWORD gelesen = 0;
-    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return WindowsGrund(GetLastError());
+    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return Win32ErrorText(GetLastError());
     if (gelesen == 0) break;
     inhalt.append(puffer, gelesen);
   }
@@ -241,24 +241,24 @@ std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes
 }
 
 std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muster) {
-  const PfadTeile teile = Teilen(muster);
+  const PathParts teile = SplitPath(muster);
   std::vector<std::string> fehler;
   std::vector<std::string> namen;
   // Listed first, deleted afterwards, so that the search never sees a folder that changes under it.
   if (const DWORD grund = Auflisten(muster, false, namen); grund != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
     if (!OrdnerFehlt(grund)) {
-      fehler.push_back(NativerPfad(teile.ordner.empty() ? "." : teile.ordner) + ": " + WindowsGrund(grund));
+      fehler.push_back(NativePath(teile.folder.empty() ? "." : teile.folder) + ": " + Win32ErrorText(grund));
     }
     return fehler;
   }
   for (const std::string& name : namen) {
-    const std::optional<std::wstring> breit = Breit(Verbinden(teile.ordner, name));
+    const std::optional<std::wstring> breit = Breit(Verbinden(teile.folder, name));
     if (!breit) continue;
     // Gone in the meantime is as good as deleted. A read-only file stays, as it does for the del command.
     if (!DeleteFileW(breit->c_str())) {
       const DWORD grund = GetLastError();
-      if (grund != ERROR_FILE_NOT_FOUND) fehler.push_back(name + ": " + WindowsGrund(grund));
+      if (grund != ERROR_FILE_NOT_FOUND) fehler.push_back(name + ": " + Win32ErrorText(grund));
     }
   }
   return fehler;

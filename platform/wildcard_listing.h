@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "text/file_system.h"
 
 namespace quillmora {
 
@@ -16,14 +16,14 @@ class WildcardListing {
   explicit WildcardListing(FileSystem& dateisystem) : dateisystem_(dateisystem) {}
 
   /// Ends any listing in progress and starts one of `muster` (folder text, "\", pattern). Returns the first name,
-  /// "" when none matches; a folder that cannot be listed counts as empty and leaves its reason in Fehler().
+  /// "" when none matches; a folder that cannot be listed counts as empty and leaves its reason in Failures().
   std::string Erster(const std::string& muster, bool mitOrdnern);
 
   /// The next name, "" once all are given; nullopt on a request after that or when no listing was started.
   std::optional<std::string> Naechster();
 
   /// Why the last started listing could not be made, "" when it could.
-  const std::string& Fehler() const { return fehler_; }
+  const std::string& Failures() const { return fehler_; }
 
  private:
   FileSystem& dateisystem_;

@@ -27,7 +27,7 @@ TEST_F(WildcardListingTest, GivesEachNameThenTheEmptyNameOnceThenFails) {
   EXPECT_EQ(liste_.Naechster(), "");
   EXPECT_EQ(liste_.Naechster(), std::nullopt);
   EXPECT_EQ(liste_.Naechster(), std::nullopt);
-  EXPECT_EQ(liste_.Fehler(), "");
+  EXPECT_EQ(liste_.Failures(), "");
 }
 
 TEST_F(WildcardListingTest, NoMatchGivesTheEmptyNameFirst) {
@@ -61,14 +61,14 @@ TEST_F(WildcardListingTest, FolderThatCannotBeListedIsEmptyWithAReason) {
       {"fehlt\\*.jpg", "No such file or directory"},
       {"zu\\*.jpg", "Permission denied"},
   };
-  for (const auto& [muster, grund] : faelle) {
+  for (const auto& [muster, reason] : faelle) {
     SCOPED_TRACE(muster);
     EXPECT_EQ(liste_.Erster(muster, false), "");
-    EXPECT_EQ(liste_.Fehler(), grund);
+    EXPECT_EQ(liste_.Failures(), reason);
     EXPECT_EQ(liste_.Naechster(), std::nullopt);
   }
   EXPECT_EQ(liste_.Erster("d\\*.jpg", false), "b.jpg");
-  EXPECT_EQ(liste_.Fehler(), "");
+  EXPECT_EQ(liste_.Failures(), "");
 }
 
 }  // namespace

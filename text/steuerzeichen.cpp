@@ -2,7 +2,7 @@
 
 namespace quillmora {
 
-bool HatSteuerzeichen(std::string_view utf8) {
+bool HasControlCharacters(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size(); ++i) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x20 || b == 0x7F) return true;

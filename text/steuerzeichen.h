@@ -5,6 +5,6 @@
 namespace quillmora {
 
 /// Whether the UTF-8 text holds a control character: C0 (CR, LF, TAB, ESC ...), DEL or C1 (U+0080 to U+009F).
-bool HatSteuerzeichen(std::string_view utf8);
+bool HasControlCharacters(std::string_view utf8);
 
 }  // namespace quillmora

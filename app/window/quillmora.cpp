@@ -21,15 +21,15 @@
 #include <exception>
 #include <initializer_list>
 
-#include "app/window/laufwerke.h"
-#include "app/window/programm_symbol.h"
-#include "app/window/text_bruecke.h"
-#include "gallery/galerie_lauf.h"
-#include "overview/uebersicht_lauf.h"
-#include "platform/galerie_besitz.h"
-#include "platform/pfad.h"
+#include "app/window/drives.h"
+#include "app/window/app_icon.h"
+#include "app/window/qt_text.h"
+#include "gallery/gallery_run.h"
+#include "overview/overview_run.h"
+#include "runner/folder_ownership.h"
+#include "text/path.h"
 #include "text/escape_controls.h"
-#include "text/versions_text.h"
+#include "text/version_text.h"
 
 namespace quillmora {
 namespace {
@@ -43,8 +43,8 @@ constexpr int kHoeheTwips = 5115;
 constexpr int kZeilenImText = 12;
 
 // The layout is given in twips; at 96 dots per inch 15 twips make one pixel.
-void Platzieren(QWidget* control, int links, int oben, int breite, int hoehe) {
-  control->setGeometry(links / 15, oben / 15, breite / 15, hoehe / 15);
+void Platzieren(QWidget* control, int links, int oben, int width, int height) {
+  control->setGeometry(links / 15, oben / 15, width / 15, height / 15);
 }
 
 // The form's font. "MS Sans Serif" is a bitmap font that few systems still have; the next names have about its
@@ -73,16 +73,16 @@ QLabel* Beschriftung(QWidget* eltern, const char* name, const QString& text) {
 }
 
 QLineEdit* Textfeld(QWidget* eltern, const char* name, const QString& text) {
-  auto* feld = new QLineEdit(text, eltern);
-  feld->setObjectName(name);
-  return feld;
+  auto* field = new QLineEdit(text, eltern);
+  field->setObjectName(name);
+  return field;
 }
 
 QString NativerOrdner(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
 
 // Where the written index.htm lies, as an address for the browser. The folder text may use "\" on any system.
 QUrl IndexAdresse(const std::string& verzeichnis) {
-  const QString pfad = QDir::fromNativeSeparators(ZuQString(NativerPfad(verzeichnis + "\\index.htm")));
+  const QString pfad = QDir::fromNativeSeparators(ToQString(NativePath(verzeichnis + "\\index.htm")));
   return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath());
 }
 
@@ -93,12 +93,12 @@ QString ErfolgsZeile(const QString& was, const QUrl& index) {
 
 QStringList Zeilen(const std::vector<std::string>& texte) {
   QStringList zeilen;
-  for (const std::string& text : texte) zeilen << ZuQString(EscapeControls(text));
+  for (const std::string& text : texte) zeilen << ToQString(EscapeControls(text));
   return zeilen;
 }
 
-void Melden(QWidget* eltern, QMessageBox::Icon art, const QString& kopf, const QStringList& zeilen) {
-  QMessageBox box(art, QStringLiteral("QuillMora"), kopf, QMessageBox::Ok, eltern);
+void Melden(QWidget* eltern, QMessageBox::Icon kind, const QString& kopf, const QStringList& zeilen) {
+  QMessageBox box(kind, QStringLiteral("QuillMora"), kopf, QMessageBox::Ok, eltern);
   QStringList gezeigt = zeilen.mid(0, kZeilenImText);
   if (zeilen.size() > kZeilenImText) {
     gezeigt << QString("… und %1 weitere (siehe Details)").arg(zeilen.size() - kZeilenImText);
@@ -121,7 +121,7 @@ class WarteZeiger {
 }  // namespace
 
 Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, const QString& startOrdner, QWidget* parent)
-    : Quillmora(fs, starter, Laufwerke(), startOrdner.isEmpty() ? QDir::currentPath() : startOrdner, parent) {}
+    : Quillmora(fs, starter, Drives(), startOrdner.isEmpty() ? QDir::currentPath() : startOrdner, parent) {}
 
 Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwerke, const QString& startOrdner,
                      QWidget* parent)
@@ -156,7 +156,7 @@ void Quillmora::BrowserSetzen(std::function<void(const QUrl&)> oeffnen) { browse
 void Quillmora::Aufbauen() {
   setObjectName("Quillmora");
   setWindowTitle("QuillMora");
-  setWindowIcon(ProgrammSymbol());
+  setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kBreiteTwips / 15, kHoeheTwips / 15);
@@ -268,27 +268,27 @@ void Quillmora::Aufbauen() {
 }
 
 void Quillmora::Form_Load(const QString& startOrdner) {
-  const QString ordner = QDir::cleanPath(QDir(startOrdner).absolutePath());
-  QString laufwerk = LaufwerkVon(laufwerke_, ordner);
+  const QString folder = QDir::cleanPath(QDir(startOrdner).absolutePath());
+  QString laufwerk = DriveOf(laufwerke_, folder);
   if (laufwerk.isEmpty()) {
     // A working folder on no offered drive (a network share, say) brings its own volume into the list.
-    laufwerk = QDir::cleanPath(QStorageInfo(ordner).rootPath());
+    laufwerk = QDir::cleanPath(QStorageInfo(folder).rootPath());
     if (laufwerk.isEmpty()) laufwerk = QDir::rootPath();
     laufwerke_ << laufwerk;
   }
   for (const QString& wurzel : laufwerke_) drvList->addItem(NativerOrdner(wurzel), wurzel);
-  LaufwerkZeigen(laufwerk, ordner);
+  LaufwerkZeigen(laufwerk, folder);
 
   Verzeichnis->setText(NativerOrdner(ordnerModell->filePath(dirList->currentIndex())));
-  prgVersion->setText(ZuQString(VersionsText()));
+  prgVersion->setText(ToQString(VersionsText()));
 }
 
-void Quillmora::LaufwerkZeigen(const QString& laufwerk, const QString& ordner) {
+void Quillmora::LaufwerkZeigen(const QString& laufwerk, const QString& folder) {
   folgen_ = true;
   listenLaufwerk_ = laufwerk;
   ordnerModell->setRootPath(laufwerk);
   dirList->setRootIndex(ordnerModell->index(laufwerk));
-  QModelIndex aktuell = ordnerModell->index(ordner);
+  QModelIndex aktuell = ordnerModell->index(folder);
   if (!aktuell.isValid()) aktuell = dirList->rootIndex();  // a working folder that was deleted meanwhile
   dirList->setCurrentIndex(aktuell);
   dirList->scrollTo(aktuell, QAbstractItemView::PositionAtCenter);
@@ -331,92 +331,92 @@ void Quillmora::dirList_Change(const QModelIndex& aktuell) {
 }
 
 void Quillmora::Command1_Click() {
-  GalerieFelder felder;
-  felder.Seitentitel = ZuText(Seitentitel->text());
-  felder.Verzeichnis = ZuText(Verzeichnis->text());
-  felder.Bildbreite = ZuText(Bildbreite->text());
-  felder.Spalten = ZuText(Spalten->text());
-  felder.CopyrightTxt = ZuText(CopyrightTxt->text());
+  GalleryFields felder;
+  felder.Seitentitel = ToUtf8(Seitentitel->text());
+  felder.Verzeichnis = ToUtf8(Verzeichnis->text());
+  felder.Bildbreite = ToUtf8(Bildbreite->text());
+  felder.Spalten = ToUtf8(Spalten->text());
+  felder.CopyrightTxt = ToUtf8(CopyrightTxt->text());
   felder.Option43 = Option1->isChecked();
   felder.Anpassen = chkAnpassen->isChecked();
 
-  GalerieErgebnis ergebnis;
+  GalleryResult ergebnis;
   std::string verdraengt;
   {
     WarteZeiger warten;
     // The folder is this run's from its first write until its script has taken over.
-    GalerieBesitz besitz(felder.Verzeichnis);
+    FolderOwnership besitz(felder.Verzeichnis);
     try {
-      if (besitz.Fehler().empty()) {
-        ergebnis = GalerieLauf(fs_, starter_, felder, bilderliste_);
+      if (besitz.Failures().empty()) {
+        ergebnis = GalleryRun(fs_, starter_, felder, bilderliste_);
       } else {
-        ergebnis.bericht.fehler.push_back(besitz.Fehler());
+        ergebnis.report.errors.push_back(besitz.Failures());
       }
     } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-      ergebnis.bericht.fehler.push_back(ausnahme.what());
+      ergebnis.report.errors.push_back(ausnahme.what());
     }
-    verdraengt = GalerieBesitz::StoppPruefen();
+    verdraengt = FolderOwnership::CheckStop();
   }
   if (!verdraengt.empty()) {
     Misserfolg("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
-               QStringList{ZuQString(verdraengt)});
+               QStringList{ToQString(verdraengt)});
     return;
   }
 
-  if (ergebnis.einstellungsfehler) {
+  if (ergebnis.settingsError) {
     Misserfolg("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
-               Zeilen({ergebnis.einstellungsfehler->Beschreibung()}) + Zeilen(ergebnis.bericht.fehler));
+               Zeilen({ergebnis.settingsError->Description()}) + Zeilen(ergebnis.report.errors));
     return;
   }
-  const Bericht& bericht = ergebnis.bericht;
-  if (!bericht.Erfolgreich()) {
-    QStringList zeilen = Zeilen(bericht.fehler);
-    if (!bericht.warnungen.empty()) zeilen << "" << "Hinweise:" << Zeilen(bericht.warnungen);
+  const Report& report = ergebnis.report;
+  if (!report.Succeeded()) {
+    QStringList zeilen = Zeilen(report.errors);
+    if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
     Misserfolg("Galerie mit Fehlern geschrieben.", "Nicht alles an der Galerie ist gelungen:", zeilen);
     return;
   }
   const int bilder = bilderliste_.anzahl;
   Erfolg(ErfolgsZeile(QString("Galerie geschrieben, %1 %2.").arg(bilder).arg(bilder == 1 ? "Bild" : "Bilder"),
                       IndexAdresse(felder.Verzeichnis)));
-  if (!bericht.warnungen.empty()) {
-    Hinweisen("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(bericht.warnungen));
+  if (!report.warnings.empty()) {
+    Hinweisen("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
   }
 }
 
 void Quillmora::Uebersicht_Click() {
-  const std::string titel = ZuText(Seitentitel->text());
-  const std::string ordner = ZuText(Verzeichnis->text());
+  const std::string titel = ToUtf8(Seitentitel->text());
+  const std::string folder = ToUtf8(Verzeichnis->text());
 
-  Bericht bericht;
+  Report report;
   {
     WarteZeiger warten;
     try {
-      bericht = UebersichtLauf(fs_, titel, ordner);
+      report = OverviewRun(fs_, titel, folder);
     } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-      bericht.fehler.push_back(ausnahme.what());
+      report.errors.push_back(ausnahme.what());
     }
   }
 
-  if (!bericht.Erfolgreich()) {
-    QStringList zeilen = Zeilen(bericht.fehler);
-    if (!bericht.warnungen.empty()) zeilen << "" << "Hinweise:" << Zeilen(bericht.warnungen);
+  if (!report.Succeeded()) {
+    QStringList zeilen = Zeilen(report.errors);
+    if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
     Misserfolg("Übersicht mit Fehlern geschrieben.", "Nicht alles an der Übersicht ist gelungen:", zeilen);
     return;
   }
-  Erfolg(ErfolgsZeile("Übersicht geschrieben.", IndexAdresse(ordner)));
-  if (!bericht.warnungen.empty()) {
-    Hinweisen("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(bericht.warnungen));
+  Erfolg(ErfolgsZeile("Übersicht geschrieben.", IndexAdresse(folder)));
+  if (!report.warnings.empty()) {
+    Hinweisen("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
   }
 }
 
-void Quillmora::Erfolg(const QString& meldung) {
+void Quillmora::Erfolg(const QString& message) {
   Textfarbe(Statuszeile, Qt::white);
-  Statuszeile->setText(meldung);
+  Statuszeile->setText(message);
 }
 
-void Quillmora::Misserfolg(const QString& meldung, const QString& kopf, const QStringList& zeilen) {
+void Quillmora::Misserfolg(const QString& message, const QString& kopf, const QStringList& zeilen) {
   Textfarbe(Statuszeile, kHellgelb);
-  Statuszeile->setText(meldung.toHtmlEscaped());
+  Statuszeile->setText(message.toHtmlEscaped());
   Melden(this, QMessageBox::Warning, kopf, zeilen);
 }
 

@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "gallery/bilderliste.h"
-#include "platform/file_system.h"
-#include "platform/script_starter.h"
-#include "text/bericht.h"
+#include "gallery/picture_list.h"
+#include "text/file_system.h"
+#include "gallery/script_starter.h"
+#include "text/report.h"
 
 class QCheckBox;
 class QComboBox;
@@ -54,16 +54,16 @@ class Quillmora : public QWidget {
   void Aufbauen();
   /// Offers the drives, shows `startOrdner` in the list and in Verzeichnis, and the credit line.
   void Form_Load(const QString& startOrdner);
-  /// Roots the list at `laufwerk` and makes `ordner` (or the root, if it is gone) its current folder.
-  void LaufwerkZeigen(const QString& laufwerk, const QString& ordner);
+  /// Roots the list at `laufwerk` and makes `folder` (or the root, if it is gone) its current folder.
+  void LaufwerkZeigen(const QString& laufwerk, const QString& folder);
   /// Scrolls the list's current folder into view, unless the user has taken over the list.
   void AktuellenOrdnerZeigen();
   /// Notes that the user touched the list (click, wheel, key), so it stops following the current folder.
   bool eventFilter(QObject* objekt, QEvent* ereignis) override;
   /// Puts a successful run's line (rich text, with the link to index.htm) into the status line.
-  void Erfolg(const QString& meldung);
-  /// Puts `meldung` into the status line and shows `kopf` and `zeilen` in a warning box.
-  void Misserfolg(const QString& meldung, const QString& kopf, const QStringList& zeilen);
+  void Erfolg(const QString& message);
+  /// Puts `message` into the status line and shows `kopf` and `zeilen` in a warning box.
+  void Misserfolg(const QString& message, const QString& kopf, const QStringList& zeilen);
   /// Shows the warnings of a successful run in an information box.
   void Hinweisen(const QString& kopf, const QStringList& zeilen);
 
