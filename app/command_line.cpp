@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/console/console.h"
 #include "gallery/gallery_run.h"
 #include "overview/overview_run.h"
 #include "runner/folder_ownership.h"
@@ -160,7 +161,7 @@ int Galerie(int argc, char** argv) {
   RealFileSystem fs;
   NoStart keiner;
   DetachedRunnerStarter abgetrennt(OwnExecutable());
-  WaitingRunner wartend;
+  WaitingRunner wartend([](const std::string& path) { return RunScriptWithProgressLine(path, {}); });
   ScriptStarter& starter = umwandlung == Umwandlung::None         ? static_cast<ScriptStarter&>(keiner)
                            : umwandlung == Umwandlung::NichtWarten ? static_cast<ScriptStarter&>(abgetrennt)
                                                                    : static_cast<ScriptStarter&>(wartend);

@@ -1,17 +1,17 @@
 #pragma once
-// The script runner's side of the operating system: starting convert with its stderr captured, waiting for any
-// of the running ones, stopping them all, and the few file, environment and lock questions the runner asks.
-// One implementation per system (prozess_posix.cpp, prozess_win32.cpp); the runner itself is the same on both.
+// Processes and the few file and environment questions of the runner: starting programs with their stderr captured,
+// waiting for any of them, stopping them all, the stop request, and starting a program that outlives this one.
+// One implementation per system (process_posix.cpp, process_win32.cpp).
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmora {
-
-struct RunScriptOptions;
 
 /// How one started program ended.
 struct ProcessEnd {
@@ -61,44 +61,8 @@ class ProcessSet {
   std::unique_ptr<Daten> d_;
 };
 
-/// The folder lock of a script's folder, held while the object lives (see FolderLock).
-struct ScriptLock {
-  enum class State {
-    Held,      ///< held: the earlier runner has ended, its hidden files may go
-    NoLock,    ///< no lock could be used; `reason` says why, nothing was stopped
-    NotEnded,  ///< the earlier runner did not end; `reason` names it
-    None,         ///< nothing to do: the folder is unknown, the wait was cut short, or the system has no lock
-  };
-  State state = State::None;
-  std::string reason;
-  std::string folder;            ///< the script's real folder when `state` is Held
-  std::shared_ptr<void> holder;  ///< keeps the lock
-};
-
-/// The environment variable through which a detached runner learns the process id of the gallery run that
-/// started it and still holds the folder (POSIX).
-inline constexpr const char* kHandOverVariable = "QUILLMORA_GALLERY_PID";
-
-/// Stops the earlier runner of the folder that holds the script at `nativerPfad` and takes the folder's lock in
-/// `sperrOrdner` (empty: the standard folder); the gallery run named by kHandOverVariable is waited for, not
-/// stopped. `abgebrochen` is asked while waiting. Never throws.
-ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& sperrOrdner,
-                                 const std::function<bool()>& abgebrochen);
-
-/// Stops a conversion that still runs in the folder `nativerOrdner` and waits until it has ended; returns the
-/// reason when it did not end, else the empty text (also when the folder does not exist).
-std::string StopConversionIn(const std::string& nativerOrdner);
-
 /// Whether standard error goes to a terminal or console, where a progress line may be rewritten in place.
 bool StderrIsTerminal();
-
-/// The program and the arguments in front of a line's own that run ImageMagick's convert: `programm` of the
-/// options when set, else the one found on this system (`suchpfad` of the options, else PATH). Empty when
-/// there is none; NoImageMagick says so.
-std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& optionen);
-
-/// The message for a system without ImageMagick.
-std::string NoImageMagick();
 
 /// How many processors this process may use, at least 1.
 unsigned ProcessorCount();
@@ -138,5 +102,43 @@ std::vector<std::string> FolderNames(const std::string& folder);
 /// The folder of an input file (an absolute path) when it is one, else empty: ImageMagick 6 reads a name with
 /// "?", "*" or "[...]" only in the picture's own folder.
 std::string InputFolder(const std::string& eingabe);
+
+/// Asks the ProcessSet of this process to stop, from any thread or a signal handler: WaitForOne returns at once
+/// and Stopped() is true. `signal` is what Signal() reports (0: a stop asked for by the program itself).
+void RequestStop(int signal = 0);
+
+/// Ends this process by `signal` with its default action, as if the ProcessSet had not caught it; returns only
+/// when `signal` is 0. For a process that was stopped and must not go on.
+void EndBySignal(int signal);
+
+/// Half of the machine's memory (MemTotal in /proc/meminfo, else the physical pages, or the control group's
+/// memory.max where that is lower; on Windows the physical memory from GlobalMemoryStatusEx); 1 GiB when none can
+/// be read.
+uint64_t HalfOfPhysicalMemory();
+
+/// `name` in one of the ":" separated folders of `searchPath` (an empty entry is the current folder) as an
+/// executable file; empty when in none. POSIX only.
+std::string FindOnSearchPath(std::string_view searchPath, std::string_view name);
+
+/// The path of the running program; empty when it cannot be found out.
+std::string OwnExecutable();
+
+/// This process's id.
+unsigned long OwnProcessId();
+
+/// Why the file cannot be opened for reading; empty when it can.
+std::string CannotRead(const std::string& path);
+
+/// Starts `argv` (argv[0] the program's path) as a process that outlives this one and that nothing waits for. POSIX:
+/// its own session and process group, stdin, stdout and stderr on /dev/null, every signal at its default, no
+/// zombie left, `environment` ("NAME=VALUE") replacing those names in this process's environment. Windows: a
+/// console window of its own that may take the focus. Returns the reason when it cannot be started.
+std::string StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
+#ifndef _WIN32
+/// Runs `body` in a forked child with stdout and stderr on /dev/null and returns whether it exited with status 0.
+/// Only for a process without threads (fork copies just the calling one).
+bool SucceedsInChild(const std::function<void()>& body);
+#endif
 
 }  // namespace quillmora

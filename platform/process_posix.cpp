@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -21,17 +23,13 @@
 #include <string_view>
 #include <thread>
 
-#include "runner/folder_lock.h"
 #include "platform/process.h"
-#include "runner/script_runner.h"
-#include "runner/memory_estimate.h"
 
 extern char** environ;
 
 namespace quillmora {
 namespace {
 
-constexpr std::string_view kNichtInstalliert = "ImageMagick is not installed: install the package imagemagick";
 constexpr uint64_t kMiB = uint64_t{1024} * 1024;
 constexpr size_t kMeldungHoechstens = size_t{16} * 1024;  // convert's message is a line or two; more is noise
 
@@ -42,8 +40,9 @@ bool IstAusfuehrbar(const std::string& pfad) {
   return stat(pfad.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(pfad.c_str(), X_OK) == 0;
 }
 
-// `name` in one of the ":" separated folders (an empty entry is the current folder); empty when in none.
-std::string ImSuchpfad(std::string_view suchpfad, std::string_view name) {
+}  // namespace
+
+std::string FindOnSearchPath(std::string_view suchpfad, std::string_view name) {
   size_t anfang = 0;
   while (anfang <= suchpfad.size()) {
     size_t ende = suchpfad.find(':', anfang);
@@ -57,6 +56,8 @@ std::string ImSuchpfad(std::string_view suchpfad, std::string_view name) {
   return "";
 }
 
+namespace {
+
 // Starts argv without a shell (argv[0] a path, or a name looked up in PATH): stdin from /dev/null, stdout and
 // stderr to the given descriptors (-1: /dev/null), in the folder `ordner` when one is given. The child ends with
 // the thread that started it, however that ends (kill -9 too), so that no convert outlives its runner. Returns
@@ -67,7 +68,7 @@ pid_t ProzessStarten(const std::vector<std::string>& argv, char* const* umgebung
   const char* suchpfad = std::getenv("PATH");
   std::string programm = argv.front();
   if (programm.find('/') == std::string::npos) {
-    programm = ImSuchpfad(suchpfad ? suchpfad : "/usr/local/bin:/usr/bin:/bin", programm);
+    programm = FindOnSearchPath(suchpfad ? suchpfad : "/usr/local/bin:/usr/bin:/bin", programm);
     if (programm.empty()) return -ENOENT;
   }
   std::vector<char*> zeiger;
@@ -171,6 +172,18 @@ extern "C" void SignalBehandeln(int signal) {
 }
 
 constexpr int kStoppSignale[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Closes every descriptor from `ab` on except `ausser`. Runs between fork and exec: system calls only.
+void AndereSchliessen(int ab, int ausser, long hoechstens) {
+#ifdef SYS_close_range
+  const bool geschlossen = (ausser <= ab || syscall(SYS_close_range, ab, ausser - 1, 0) == 0) &&
+                           syscall(SYS_close_range, std::max(ab, ausser + 1), UINT_MAX, 0) == 0;
+  if (geschlossen) return;
+#endif
+  for (long fd = ab; fd < hoechstens; ++fd) {
+    if (fd != ausser) close(static_cast<int>(fd));
+  }
+}
 
 }  // namespace
 
@@ -299,10 +312,16 @@ bool ProcessSet::Stopped() const { return gStopp.load(); }
 
 int ProcessSet::Signal() const { return gSignal.load(); }
 
-void RequestStop() {
+void RequestStop(int signal) {
+  int none = 0;
+  if (signal != 0) gSignal.compare_exchange_strong(none, signal);
   gStopp.store(true);
   const int fd = gWeckFd.load();
-  if (fd >= 0) (void)!write(fd, "s", 1);
+  if (fd >= 0) {
+    const int saved = errno;
+    (void)!write(fd, "s", 1);
+    errno = saved;
+  }
 }
 
 void EndBySignal(int signal) {
@@ -317,49 +336,6 @@ void EndBySignal(int signal) {
   raise(signal);
   _exit(128 + signal);
 }
-
-ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& sperrOrdner,
-                                 const std::function<bool()>& abgebrochen) {
-  ScriptLock ergebnis;
-  std::string grund;
-  const std::string ordner = ScriptFolder(nativerPfad, grund);
-  if (ordner.empty()) return ergebnis;
-  // The gallery run that started this runner holds the folder until its pages are written; it is waited for.
-  const char* uebergeber = std::getenv(kHandOverVariable);
-  auto sperre = std::make_shared<FolderLock>(
-      FolderLock::Acquire(ordner, sperrOrdner, abgebrochen, uebergeber ? std::atoi(uebergeber) : 0));
-  ergebnis.reason = sperre->Reason();
-  switch (sperre->state()) {
-    case FolderLock::State::Held:
-      ergebnis.state = ScriptLock::State::Held;
-      ergebnis.folder = ordner;
-      break;
-    case FolderLock::State::NoLock: ergebnis.state = ScriptLock::State::NoLock; break;
-    case FolderLock::State::NotEnded: ergebnis.state = ScriptLock::State::NotEnded; break;
-    case FolderLock::State::Cancelled: break;
-  }
-  ergebnis.holder = std::move(sperre);
-  return ergebnis;
-}
-
-std::string FindImageMagick(std::string_view suchpfad) {
-  for (const char* name : {"convert", "magick"}) {
-    if (std::string programm = ImSuchpfad(suchpfad, name); !programm.empty()) return programm;
-  }
-  return "";
-}
-
-std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& optionen) {
-  const char* umgebungsPfad = std::getenv("PATH");
-  const std::string suchpfad = !optionen.searchPath.empty() ? optionen.searchPath
-                               : umgebungsPfad            ? umgebungsPfad
-                                                          : "/usr/local/bin:/usr/bin:/bin";
-  const std::string programm = !optionen.program.empty() ? optionen.program : FindImageMagick(suchpfad);
-  if (programm.empty()) return {};
-  return {programm};
-}
-
-std::string NoImageMagick() { return std::string(kNichtInstalliert); }
 
 unsigned ProcessorCount() {
 #ifdef __linux__
@@ -507,15 +483,134 @@ std::string InputFolder(const std::string& eingabe) {
   return stat(ordner.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ordner : "";
 }
 
-std::string StopConversionIn(const std::string& nativerOrdner) {
-  char* ordner = realpath(nativerOrdner.c_str(), nullptr);
-  if (ordner == nullptr) return "";
-  // Taking the folder's lock stops whoever holds it; giving it up at once leaves the folder to the new run.
-  const FolderLock sperre = FolderLock::Acquire(ordner, "", {});
-  std::free(ordner);
-  return sperre.state() == FolderLock::State::NotEnded ? sperre.Reason() : "";
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::string OwnExecutable() {
+  std::vector<char> puffer(PATH_MAX);
+  while (true) {
+    const ssize_t n = readlink("/proc/self/exe", puffer.data(), puffer.size());
+    if (n < 0) return "";
+    if (static_cast<size_t>(n) < puffer.size()) return std::string(puffer.data(), static_cast<size_t>(n));
+    puffer.resize(puffer.size() * 2);
+  }
 }
 
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+unsigned long OwnProcessId() { return static_cast<unsigned long>(getpid()); }
+
+std::string CannotRead(const std::string& path) { return access(path.c_str(), R_OK) == 0 ? "" : Fehlertext(errno); }
+
+std::string StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  // Everything the child needs is made before fork: after it, only system calls are safe in a threaded program.
+  std::vector<std::string> texts = argv;
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  std::vector<std::string> own = environment;
+  std::vector<char*> umgebung;
+  for (std::string& entry : own) umgebung.push_back(entry.data());
+  for (char** eintrag = environ; eintrag && *eintrag; ++eintrag) {
+    const std::string_view pair(*eintrag);
+    const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& e) {
+      return pair.substr(0, pair.find('=') + 1) == std::string_view(e).substr(0, e.find('=') + 1);
+    });
+    if (!replaced) umgebung.push_back(*eintrag);
+  }
+  umgebung.push_back(nullptr);
+  const long hoechstens = std::min(sysconf(_SC_OPEN_MAX) > 0 ? sysconf(_SC_OPEN_MAX) : 1024L, 65536L);
+
+  // The grandchild reports a failed exec through this pipe; a successful exec closes it unwritten.
+  int rohr[2];
+  if (pipe2(rohr, O_CLOEXEC) != 0) return std::string("cannot start the runner: ") + std::strerror(errno);
+  for (int& ende : rohr) {
+    // Above stdin, stdout and stderr, which the runner gets anew (they may be closed in this program).
+    if (ende > STDERR_FILENO) continue;
+    const int hoeher = fcntl(ende, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(ende);
+    ende = hoeher;
+  }
+  if (rohr[0] < 0 || rohr[1] < 0) {
+    const int fehler = errno;
+    for (int ende : rohr) {
+      if (ende >= 0) close(ende);
+    }
+    return std::string("cannot start the runner: ") + std::strerror(fehler);
+  }
+
+  const pid_t kind = fork();
+  if (kind < 0) {
+    const int fehler = errno;
+    close(rohr[0]);
+    close(rohr[1]);
+    return std::string("cannot start the runner: ") + std::strerror(fehler);
+  }
+  if (kind == 0) {
+    // The middle process: a new session without a terminal, then leave at once so that the runner is
+    // re-parented to init, which reaps it; this program never has a zombie to collect.
+    close(rohr[0]);
+    setsid();
+    const pid_t enkel = fork();
+    if (enkel != 0) {
+      if (enkel < 0) {
+        const int fehler = errno;
+        (void)!write(rohr[1], &fehler, sizeof fehler);
+      }
+      _exit(0);
+    }
+    // A process group of its own, with its convert processes: a newer runner for the folder stops them all.
+    setpgid(0, 0);
+    // The runner: nothing is left of the program but the current folder (relative script paths are read against
+    // it). stdout and stderr go to /dev/null: a runner that lives on must not hold a pipe of whoever started the
+    // program open (a shell pipeline or a test would wait for the whole conversion), and nobody reads it anyway.
+    const int leer = open("/dev/null", O_RDWR);
+    if (leer >= 0) {
+      dup2(leer, STDIN_FILENO);
+      dup2(leer, STDOUT_FILENO);
+      dup2(leer, STDERR_FILENO);
+    }
+    AndereSchliessen(STDERR_FILENO + 1, rohr[1], hoechstens);
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+    sigset_t keine;
+    sigemptyset(&keine);
+    sigprocmask(SIG_SETMASK, &keine, nullptr);
+    execve(pointers[0], pointers.data(), umgebung.data());
+    const int fehler = errno;
+    (void)!write(rohr[1], &fehler, sizeof fehler);
+    _exit(127);
+  }
+
+  close(rohr[1]);
+  int status = 0;
+  while (waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+  }
+  int fehler = 0;
+  ssize_t n;
+  while ((n = read(rohr[0], &fehler, sizeof fehler)) < 0 && errno == EINTR) {
+  }
+  close(rohr[0]);
+  if (n == static_cast<ssize_t>(sizeof fehler)) {
+    return "cannot start " + argv.front() + ": " + std::strerror(fehler);
+  }
+  return "";
+}
+
+bool SucceedsInChild(const std::function<void()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace quillmora

@@ -13,10 +13,7 @@
 #include <thread>
 
 #include "platform/command_line_win32.h"
-#include "runner/image_magick_win32.h"
 #include "platform/process.h"
-#include "runner/script_runner.h"
-#include "runner/memory_estimate.h"
 #include "platform/utf16_win32.h"
 #include "platform/error_text_win32.h"
 
@@ -248,194 +245,13 @@ bool ProcessSet::Stopped() const { return gStopp.load(); }
 
 int ProcessSet::Signal() const { return gSignal.load(); }
 
-void RequestStop() { StoppMelden(0); }
+void RequestStop(int signal) { StoppMelden(signal); }
 
 void EndBySignal(int signal) {
   if (signal == 0) return;
   // What a console program stopped by Ctrl+C ends with.
   ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
-
-namespace {
-
-// The folder lock: an exclusive LockFileEx on a byte far past the file's content (Windows locks keep others from
-// reading the locked bytes), the holder's process id at the start of the file, and a named event through which a
-// newer runner asks the holder to stop.
-constexpr DWORD kSperrOrtHoch = 1;  // the locked byte lies at 4 GiB
-constexpr DWORD kBittenMs = 10000;  // how long a runner may take to stop before it is ended
-
-struct WindowsSperre {
-  HANDLE file = INVALID_HANDLE_VALUE;
-  HANDLE stopp = nullptr;  // set by a newer runner
-  HANDLE ende = nullptr;   // set when the lock is given up
-  std::thread waechter;
-
-  ~WindowsSperre() {
-    if (ende) SetEvent(ende);
-    if (waechter.joinable()) waechter.join();
-    if (file != INVALID_HANDLE_VALUE) {
-      OVERLAPPED ort{};
-      ort.OffsetHigh = kSperrOrtHoch;
-      UnlockFileEx(file, 0, 1, 0, &ort);
-      CloseHandle(file);
-    }
-    if (stopp) CloseHandle(stopp);
-    if (ende) CloseHandle(ende);
-  }
-};
-
-bool Sperren(HANDLE file) {
-  OVERLAPPED ort{};
-  ort.OffsetHigh = kSperrOrtHoch;
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ort);
-}
-
-std::wstring StandardSperrOrdner() {
-  bool gesetzt = false;
-  std::string ordner = Umgebung(L"LOCALAPPDATA", gesetzt);
-  if (!gesetzt || ordner.empty()) {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0 || n > MAX_PATH) return L"";
-    ordner = FromUtf16(std::wstring_view(temp, n));
-  }
-  while (!ordner.empty() && (ordner.back() == '\\' || ordner.back() == '/')) ordner.pop_back();
-  return Breit(ordner + "\\QuillMora");
-}
-
-// Takes the lock of the folder that holds `nativerPfad`, stopping its holder first. `zuhoeren`: a newer runner's
-// request stops this process's RunScript.
-ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sperrOrdner,
-                           const std::function<bool()>& abgebrochen, bool zuhoeren) {
-  ScriptLock ergebnis;
-  const size_t trenner = nativerPfad.find_last_of("\\/");
-  std::string ordner = trenner == std::string::npos ? "." : nativerPfad.substr(0, trenner + 1);
-  const std::optional<std::wstring> breit = ToUtf16(ordner);
-  if (!breit) return ergebnis;
-  std::wstring voll(32768, L'\0');
-  const DWORD laenge = GetFullPathNameW(breit->c_str(), static_cast<DWORD>(voll.size()), voll.data(), nullptr);
-  if (laenge == 0 || laenge >= voll.size()) return ergebnis;
-  voll.resize(laenge);
-  while (voll.size() > 3 && (voll.back() == L'\\' || voll.back() == L'/')) voll.pop_back();
-  const DWORD attribute = GetFileAttributesW(voll.c_str());
-  if (attribute == INVALID_FILE_ATTRIBUTES || !(attribute & FILE_ATTRIBUTE_DIRECTORY)) return ergebnis;
-
-  // The key ignores case, as the file system does.
-  std::wstring schluessel = voll;
-  CharLowerBuffW(schluessel.data(), static_cast<DWORD>(schluessel.size()));
-  uint64_t hash = 14695981039346656037ull;
-  for (const wchar_t c : schluessel) {
-    hash = (hash ^ static_cast<uint16_t>(c)) * 1099511628211ull;
-  }
-  wchar_t hex[17];
-  swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(hash));
-  const std::wstring ereignisName = std::wstring(L"Local\\QuillMora-runner-") + hex;
-
-  const std::wstring sperren = sperrOrdner.empty() ? StandardSperrOrdner() : Breit(sperrOrdner);
-  if (sperren.empty() || (!CreateDirectoryW(sperren.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
-    ergebnis.state = ScriptLock::State::NoLock;
-    ergebnis.reason = "no folder for the lock: " + FromUtf16(sperren) + ": " + Win32ErrorText(GetLastError());
-    return ergebnis;
-  }
-  const std::wstring dateiName = sperren + L"\\runner-" + hex + L".lock";
-  auto sperre = std::make_shared<WindowsSperre>();
-  sperre->file = CreateFileW(dateiName.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (sperre->file == INVALID_HANDLE_VALUE) {
-    ergebnis.state = ScriptLock::State::NoLock;
-    ergebnis.reason = FromUtf16(dateiName) + ": " + Win32ErrorText(GetLastError());
-    return ergebnis;
-  }
-
-  if (!Sperren(sperre->file)) {
-    // Held: ask the holder to stop, and end it when it does not within the time.
-    if (const HANDLE bitte = OpenEventW(EVENT_MODIFY_STATE, FALSE, ereignisName.c_str())) {
-      SetEvent(bitte);
-      CloseHandle(bitte);
-    }
-    bool beendet = false;
-    bool gezwungen = false;
-    DWORD pid = 0;
-    const ULONGLONG anfang = GetTickCount64();
-    while (!(beendet = Sperren(sperre->file))) {
-      if (abgebrochen && abgebrochen()) return ergebnis;
-      const ULONGLONG vergangen = GetTickCount64() - anfang;
-      if (!gezwungen && vergangen > kBittenMs) {
-        gezwungen = true;
-        OVERLAPPED ort{};
-        DWORD gelesen = 0;
-        if (ReadFile(sperre->file, &pid, sizeof pid, &gelesen, &ort) && gelesen == sizeof pid && pid != 0) {
-          if (const HANDLE alt = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-            TerminateProcess(alt, 1);
-            WaitForSingleObject(alt, 5000);
-            CloseHandle(alt);
-          }
-        }
-      } else if (gezwungen && vergangen > kBittenMs + 5000) {
-        break;
-      }
-      Sleep(50);
-    }
-    if (!beendet) {
-      ergebnis.state = ScriptLock::State::NotEnded;
-      ergebnis.reason = "the earlier conversion in this folder (process " + std::to_string(pid) + ") did not end";
-      return ergebnis;
-    }
-  }
-
-  const DWORD eigene = GetCurrentProcessId();
-  OVERLAPPED ort{};
-  DWORD geschrieben = 0;
-  WriteFile(sperre->file, &eigene, sizeof eigene, &geschrieben, &ort);
-  if (zuhoeren) {
-    sperre->stopp = CreateEventW(nullptr, TRUE, FALSE, ereignisName.c_str());
-    if (sperre->stopp) ResetEvent(sperre->stopp);  // our own request to the runner before
-    sperre->ende = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (sperre->stopp && sperre->ende) {
-      sperre->waechter = std::thread([stopp = sperre->stopp, ende = sperre->ende] {
-        const HANDLE beide[2] = {stopp, ende};
-        if (WaitForMultipleObjects(2, beide, FALSE, INFINITE) == WAIT_OBJECT_0) StoppMelden(SIGTERM);
-      });
-    }
-  }
-  ergebnis.state = ScriptLock::State::Held;
-  ergebnis.folder = FromUtf16(voll);
-  ergebnis.holder = std::move(sperre);
-  return ergebnis;
-}
-
-}  // namespace
-
-ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& sperrOrdner,
-                                 const std::function<bool()>& abgebrochen) {
-  return OrdnerSperren(nativerPfad, sperrOrdner, abgebrochen, true);
-}
-
-std::string StopConversionIn(const std::string& nativerOrdner) {
-  const ScriptLock sperre = OrdnerSperren(nativerOrdner + "\\wizard.bat", "", {}, false);
-  return sperre.state == ScriptLock::State::NotEnded ? sperre.reason : "";
-}
-
-std::string FindImageMagick(std::string_view suchpfad) {
-  ImageMagickSearch umfeld = SystemImageMagickSearch();
-  umfeld.searchPath = std::string(suchpfad);
-  const std::optional<ImageMagickCall> aufruf = FindImageMagickOn(umfeld);
-  return aufruf ? aufruf->program : "";
-}
-
-std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& optionen) {
-  if (!optionen.program.empty()) return {optionen.program};
-  ImageMagickSearch umfeld = SystemImageMagickSearch();
-  if (!optionen.searchPath.empty()) umfeld.searchPath = optionen.searchPath;
-  const std::optional<ImageMagickCall> aufruf = FindImageMagickOn(umfeld);
-  if (!aufruf) return {};
-  std::vector<std::string> befehl{aufruf->program};
-  befehl.insert(befehl.end(), aufruf->leading.begin(), aufruf->leading.end());
-  return befehl;
-}
-
-std::string NoImageMagick() { return NoImageMagickText(); }
 
 unsigned ProcessorCount() {
   const DWORD anzahl = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
@@ -575,5 +391,56 @@ uint64_t HalfOfPhysicalMemory() {
 }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::string OwnExecutable() {
+  std::wstring puffer(MAX_PATH, L'\0');
+  while (puffer.size() <= 32768) {
+    const DWORD laenge = GetModuleFileNameW(nullptr, puffer.data(), static_cast<DWORD>(puffer.size()));
+    if (laenge == 0) return "";
+    if (laenge < puffer.size()) return FromUtf16(std::wstring_view(puffer.data(), laenge));
+    puffer.resize(puffer.size() * 2);
+  }
+  return "";
+}
+
+unsigned long OwnProcessId() { return GetCurrentProcessId(); }
+
+std::string CannotRead(const std::string& path) {
+  const std::optional<std::wstring> wide = ToUtf16(path);
+  if (!wide) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
+  const HANDLE probe = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return Win32ErrorText(GetLastError());
+  CloseHandle(probe);
+  return "";
+}
+
+std::string StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>&) {
+  std::vector<std::wstring> wide;
+  for (const std::string& argument : argv) {
+    const std::optional<std::wstring> w = ToUtf16(argument);
+    if (!w) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
+    wide.push_back(*w);
+  }
+  std::wstring befehlszeile = CommandLine(wide);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESHOWWINDOW;
+  start.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION prozess{};
+  // A console of its own in a normal window: the runner's progress is what the user watches. No handle is
+  // inherited and nothing waits for it; it keeps the current folder, against which a relative path is read.
+  if (!CreateProcessW(wide.front().c_str(), befehlszeile.data(), nullptr, nullptr, FALSE,
+                      CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &start, &prozess)) {
+    return "cannot start " + argv.front() + ": " + Win32ErrorText(GetLastError());
+  }
+  // Started by the program that has the focus, the runner may take it; allowed before it runs, so it cannot
+  // ask too early.
+  AllowSetForegroundWindow(prozess.dwProcessId);
+  ResumeThread(prozess.hThread);
+  CloseHandle(prozess.hThread);
+  CloseHandle(prozess.hProcess);
+  return "";
+}
 
 }  // namespace quillmora

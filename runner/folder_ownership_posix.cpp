@@ -7,7 +7,7 @@
 #include "runner/folder_ownership.h"
 #include "runner/folder_lock.h"
 #include "text/path.h"
-#include "runner/script_runner.h"
+#include "platform/process.h"
 
 namespace quillmora {
 namespace {

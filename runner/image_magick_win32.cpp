@@ -1,5 +1,7 @@
 #include "runner/image_magick_win32.h"
 
+#include "runner/image_magick.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -130,5 +132,25 @@ std::string NoImageMagickText() {
          ".exe nor convert.exe or magick.exe on the PATH nor a BinPath in " + kRegistrySchluessel +
          "; install it from https://imagemagick.org";
 }
+
+std::string FindImageMagick(std::string_view suchpfad) {
+  ImageMagickSearch umfeld = SystemImageMagickSearch();
+  umfeld.searchPath = std::string(suchpfad);
+  const std::optional<ImageMagickCall> aufruf = FindImageMagickOn(umfeld);
+  return aufruf ? aufruf->program : "";
+}
+
+std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& optionen) {
+  if (!optionen.program.empty()) return {optionen.program};
+  ImageMagickSearch umfeld = SystemImageMagickSearch();
+  if (!optionen.searchPath.empty()) umfeld.searchPath = optionen.searchPath;
+  const std::optional<ImageMagickCall> aufruf = FindImageMagickOn(umfeld);
+  if (!aufruf) return {};
+  std::vector<std::string> befehl{aufruf->program};
+  befehl.insert(befehl.end(), aufruf->leading.begin(), aufruf->leading.end());
+  return befehl;
+}
+
+std::string NoImageMagick() { return NoImageMagickText(); }
 
 }  // namespace quillmora

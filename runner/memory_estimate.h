@@ -6,11 +6,6 @@
 
 namespace quillmora {
 
-/// Half of the machine's memory (MemTotal in /proc/meminfo, else the physical pages, or the control group's
-/// memory.max where that is lower; on Windows the physical memory from GlobalMemoryStatusEx); 1 GiB when none can
-/// be read. Defined with the runner's system part (prozess_*.cpp).
-uint64_t HalfOfPhysicalMemory();
-
 /// What one convert of a picture the decoder delivers at `dekodiert` is expected to take at most, in bytes:
 /// the program itself plus about 14 bytes a pixel (ImageMagick's 16-bit pixel cache and what resizing or
 /// drawing adds to it, measured with ImageMagick 6 on 12-megapixel photos).

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "runner/decoder_hint.h"
+#include "runner/image_magick.h"
+#include "runner/script_lock.h"
 #include "runner/jpeg_size.h"
 #include "text/path.h"
 #include "platform/process.h"

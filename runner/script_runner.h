@@ -77,10 +77,6 @@ std::string WarningText(const ScriptMessage& warning);
 /// ", N not done: stopped" when the run was stopped.
 std::string SummaryText(const ScriptResult& ergebnis);
 
-/// The program that converts: `convert` in one of the ":" separated folders, else `magick`; empty when neither.
-/// On Windows the folders are ";" separated and the search is FindImageMagickOn's.
-std::string FindImageMagick(std::string_view searchPath);
-
 /// Reads the script at the path text (CP850, "\" as separator; a regular file only) and runs every understood line
 /// (one that reads a picture of the script's own folder and writes its derived name there, see ParseScriptLine),
 /// several at once within the memory cap, and waits for all of them. First it stops an earlier runner of the script's
@@ -92,12 +88,5 @@ std::string FindImageMagick(std::string_view searchPath);
 /// on this thread when a line starts and when it ends. One RunScript at a time in a process.
 ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen = {},
                        const ScriptProgressCallback& fortschritt = {});
-
-/// Asks the RunScript of this process, from any thread, to stop as on a signal (`signal` stays 0).
-void RequestStop();
-
-/// Ends this process by `signal` with its default action, as if RunScript had not caught it; returns only when
-/// `signal` is 0. For a runner that was stopped and must not go on.
-void EndBySignal(int signal);
 
 }  // namespace quillmora

@@ -1,66 +1,33 @@
-// What the ways of starting the script share on every system: the progress on the terminal, the waiting
-// runner's outcome and the summary.
 #include "runner/script_starters.h"
 
 #include <csignal>
-#include <cstdio>
 
 #include "runner/folder_ownership.h"
 #include "text/path.h"
 #include "platform/process.h"
-#include "text/escape_controls.h"
+#include "runner/image_magick.h"
+#include "runner/script_lock.h"
 
 namespace quillmora {
-namespace {
 
-// Progress on stderr: one line rewritten in place on a terminal or console, plain lines where it goes to a file or
-// pipe.
-class ProgressLine {
- public:
-  ProgressLine() : terminal_(StderrIsTerminal()) {}
-
-  void operator()(const ScriptProgress& fortschritt) {
-    if (fortschritt.started) return;
-    std::string text = EscapeControls(ProgressText(fortschritt));
-    if (!fortschritt.ok) text += " (failed)";
-    if (fortschritt.warning) text += " (warning)";
-    if (!terminal_) {
-      std::fprintf(stderr, "%s\n", text.c_str());
-      return;
-    }
-    const size_t laenge = text.size();
-    if (text.size() < breite_) text.append(breite_ - text.size(), ' ');  // wipe the longer line before
-    breite_ = laenge;
-    std::fprintf(stderr, "\r%s", text.c_str());
-    std::fflush(stderr);
-    offen_ = true;
-  }
-
-  /// Ends the rewritten line, so that what follows starts on a line of its own.
-  void Ende() {
-    if (offen_) std::fputc('\n', stderr);
-    offen_ = false;
-  }
-
- private:
-  bool terminal_;
-  bool offen_ = false;
-  size_t breite_ = 0;
-};
-
-}  // namespace
-
-ScriptResult RunScriptWithProgressLine(const std::string& pfad, const RunScriptOptions& optionen) {
-  ProgressLine anzeige;
-  ScriptResult ergebnis = RunScript(pfad, optionen, [&anzeige](const ScriptProgress& p) { anzeige(p); });
-  anzeige.Ende();
-  return ergebnis;
+std::string DetachedRunnerStarter::Start(const std::string& pfad) {
+  if (selfExecutable_.empty()) return "the program's own file is not known";
+  // The runner could not say so to anyone, so an unreadable script is refused here.
+  if (std::string reason = CannotRead(NativePath(pfad)); !reason.empty()) return reason;
+#ifndef _WIN32
+  // Nor could it say that it has nothing to convert with, having no terminal; the caller says so before it returns.
+  // (On Windows the runner's own console window says it.)
+  if (ImageMagickCommandLine({}).empty()) return NoImageMagick();
+#endif
+  // This process may hold the folder still (its gallery run writes the viewer page): the runner waits for it.
+  return StartDetached({selfExecutable_, "run-script", pfad},
+                       {std::string(kHandOverVariable) + "=" + std::to_string(OwnProcessId())});
 }
 
 std::string WaitingRunner::Start(const std::string& pfad) {
   // A newer run asked for the folder while this one wrote its pages: its own script is the one to run.
   if (std::string verdraengt = FolderOwnership::CheckStop(); !verdraengt.empty()) return verdraengt;
-  ergebnis_ = RunScriptWithProgressLine(pfad, optionen_);
+  ergebnis_ = run_(pfad);
   if (ergebnis_->signal == SIGTERM) {
     FolderOwnership::NoteStop();
     if (std::string verdraengt = FolderOwnership::CheckStop(); !verdraengt.empty()) return verdraengt;
@@ -94,15 +61,5 @@ std::string StopEarlierConversion(const std::string& verzeichnis) {
   return StopConversionIn(NativePath(verzeichnis));
 }
 
-void PrintScriptSummary(const ScriptResult& ergebnis) {
-  for (const ScriptMessage& meldung : ergebnis.messages) {
-    std::fprintf(stderr, "%s\n", EscapeControls(MessageText(meldung)).c_str());
-  }
-  for (const ScriptMessage& warnung : ergebnis.warnings)
-    std::fprintf(stderr, "%s\n", EscapeControls(WarningText(warnung)).c_str());
-  for (const std::string& hinweis : ergebnis.hints) std::fprintf(stderr, "%s\n", EscapeControls(hinweis).c_str());
-  std::printf("%s\n", SummaryText(ergebnis).c_str());
-  std::fflush(stdout);
-}
 
 }  // namespace quillmora

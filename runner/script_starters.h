@@ -1,10 +1,12 @@
 #pragma once
 // The ways of starting wizard.bat: in a runner of its own that outlives the program (the window), here while the
-// caller waits (the command line), or not at all. One implementation per system (script_start_*.cpp).
+// caller waits (the command line), or not at all.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "runner/script_runner.h"
 #include "gallery/script_starter.h"
 
@@ -15,31 +17,35 @@ namespace quillmora {
 /// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
 std::string StopEarlierConversion(const std::string& verzeichnis);
 
-/// The path of the running program (from /proc/self/exe); empty when it cannot be found out.
-std::string OwnExecutable();
-
-/// Starts `selfExecutable run-script PATH` as a detached process: its own session and process group, stdin,
-/// stdout and stderr on /dev/null, no zombie left. Returns the reason when the script is unreadable or the program
-/// cannot be started.
+/// Starts `selfExecutable run-script PATH` as a detached process (StartDetached). Returns the reason when the
+/// script is unreadable, there is no ImageMagick, or the program cannot be started.
 class DetachedRunnerStarter : public ScriptStarter {
  public:
   explicit DetachedRunnerStarter(std::string selfExecutable) : selfExecutable_(std::move(selfExecutable)) {}
   std::string Start(const std::string& pfad) override;
-  std::string StopEarlierConversion(const std::string& Verzeichnis) override { return StopEarlierConversion(Verzeichnis); }
+  std::string StopEarlierConversion(const std::string& Verzeichnis) override {
+    return quillmora::StopEarlierConversion(Verzeichnis);
+  }
 
  private:
   std::string selfExecutable_;
 };
 
-/// Runs the script in this process and returns when every line is done, showing progress on stderr. Returns the
-/// reason when nothing could run (unreadable script, no ImageMagick); each line's outcome is in `Result`.
+/// Runs the script in this process (by `run`; RunScript with the options by default) and returns when every line
+/// is done. Returns the reason when nothing could run (unreadable script, no ImageMagick); each line's outcome is in
+/// `Result`.
 /// Stopped by a signal (a newer run in the same folder), it ends the process by that signal once the running
 /// commands are ended and their files removed: the caller's further pages would be the newer run's business.
 class WaitingRunner : public ScriptStarter {
  public:
-  explicit WaitingRunner(RunScriptOptions optionen = {}) : optionen_(std::move(optionen)) {}
+  using Run = std::function<ScriptResult(const std::string& path)>;
+  explicit WaitingRunner(RunScriptOptions options = {})
+      : run_([options](const std::string& path) { return RunScript(path, options); }) {}
+  explicit WaitingRunner(Run run) : run_(std::move(run)) {}
   std::string Start(const std::string& pfad) override;
-  std::string StopEarlierConversion(const std::string& Verzeichnis) override { return StopEarlierConversion(Verzeichnis); }
+  std::string StopEarlierConversion(const std::string& Verzeichnis) override {
+    return quillmora::StopEarlierConversion(Verzeichnis);
+  }
 
   /// The outcome of the last Start; empty before the first.
   const std::optional<ScriptResult>& Result() const { return ergebnis_; }
@@ -53,7 +59,7 @@ class WaitingRunner : public ScriptStarter {
   std::vector<std::string> Warnings() const;
 
  private:
-  RunScriptOptions optionen_;
+  Run run_;
   std::optional<ScriptResult> ergebnis_;
 };
 
@@ -62,19 +68,9 @@ class WaitingRunner : public ScriptStarter {
 class NoStart : public ScriptStarter {
  public:
   std::string Start(const std::string&) override { return ""; }
-  std::string StopEarlierConversion(const std::string& Verzeichnis) override { return StopEarlierConversion(Verzeichnis); }
+  std::string StopEarlierConversion(const std::string& Verzeichnis) override {
+    return quillmora::StopEarlierConversion(Verzeichnis);
+  }
 };
-
-/// Runs the script with RunScript and shows its progress on stderr: one line rewritten in place on a terminal,
-/// plain lines otherwise.
-ScriptResult RunScriptWithProgressLine(const std::string& pfad, const RunScriptOptions& optionen);
-
-/// Names every failed or skipped line, each warning and each hint on stderr, then prints SummaryText on stdout.
-void PrintScriptSummary(const ScriptResult& ergebnis);
-
-/// `quillmora run-script PATH`: runs the script with progress on stderr, then names every failed or skipped line
-/// and prints a summary. Returns the exit status: 0 when every line made its picture, else 1; stopped by a
-/// signal, ends the process by it after the summary.
-int RunScriptCommand(const std::string& pfad);
 
 }  // namespace quillmora

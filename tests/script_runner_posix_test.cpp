@@ -1,5 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "app/console/console.h"
+#include "runner/image_magick.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>

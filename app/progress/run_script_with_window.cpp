@@ -1,20 +1,17 @@
 #include "app/progress/run_script_with_window.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
 #include "app/progress/progress_window.h"
 #include "text/path.h"
 #include "runner/script_runner.h"
-#include "runner/script_starters.h"
+#include "app/console/console.h"
+#include "platform/process.h"
 
 namespace quillmora {
 namespace {
@@ -25,24 +22,12 @@ bool DisplayReachable() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-  const pid_t probe = fork();
-  if (probe < 0) return false;
-  if (probe == 0) {
-    const int leer = open("/dev/null", O_WRONLY);
-    if (leer >= 0) {
-      dup2(leer, STDOUT_FILENO);
-      dup2(leer, STDERR_FILENO);
-    }
+  return SucceedsInChild([] {
     int argc = 1;
     char name[] = "quillmora";
     char* argv[] = {name, nullptr};
-    QGuiApplication versuch(argc, argv);
-    _exit(0);
-  }
-  int status = 0;
-  while (waitpid(probe, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QGuiApplication attempt(argc, argv);
+  });
 }
 
 }  // namespace
