@@ -101,8 +101,8 @@ struct Bild {
 // Writes the pictures in order; the first failure ends the call so the caller can report it and stop.
 std::string BilderSchreiben(FileSystem& fs, const std::string& Verzeichnis, const Bild (&bilder)[2]) {
   for (const Bild& bild : bilder) {
-    const std::string grund = fs.WriteFile(Verzeichnis + "\\" + bild.name, bild.bytes);
-    if (!grund.empty()) return std::string(bild.name) + ": " + grund;
+    const FileResult written = fs.WriteFile(Verzeichnis + "\\" + bild.name, bild.bytes);
+    if (!written.Ok()) return std::string(bild.name) + ": " + written.reason;
   }
   return "";
 }

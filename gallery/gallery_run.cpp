@@ -11,7 +11,7 @@ namespace {
 // Whether a new file can be made in the folder: the reason when not.
 std::string OrdnerBeschreibbar(FileSystem& fs, const std::string& Verzeichnis) {
   const std::string probe = Verzeichnis + "\\quillmora-probe.tmp";
-  if (std::string fehler = fs.WriteFile(probe, ""); !fehler.empty()) return fehler;
+  if (FileResult written = fs.WriteFile(probe, ""); !written.Ok()) return written.reason;
   fs.DeleteMatching(probe);
   return "";
 }

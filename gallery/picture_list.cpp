@@ -59,8 +59,8 @@ void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, Repor
 
 void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste, Report& bericht) {
   std::vector<std::string> namen;
-  if (const std::string fehler = fs.List(Verzeichnis + "\\*.jpg", false, namen); !fehler.empty()) {
-    bericht.errors.push_back(NativePath(Verzeichnis) + ": " + fehler);
+  if (const FileResult listed = fs.List(Verzeichnis + "\\*.jpg", false, namen); !listed.Ok()) {
+    bericht.errors.push_back(NativePath(Verzeichnis) + ": " + listed.reason);
   }
   int16_t anzahl = 0;
   std::vector<std::string> ohnePlatz;
@@ -81,7 +81,8 @@ void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste
   }
   // Windows lists "x.jpeg" for "*.jpg" as well when its short name ends in ".JPG": such a file is a picture.
   std::vector<std::string> jpeg;
-  fs.List(Verzeichnis + "\\*.jpeg", false, jpeg);
+  // A folder that cannot be listed is reported above already.
+  static_cast<void>(fs.List(Verzeichnis + "\\*.jpeg", false, jpeg));
   std::erase_if(jpeg, [&](const std::string& name) { return std::ranges::find(namen, name) != namen.end(); });
   if (!jpeg.empty()) {
     bericht.warnings.push_back(std::to_string(jpeg.size()) + (jpeg.size() == 1 ? " picture" : " pictures") +

@@ -46,10 +46,10 @@ std::string Seitentext(const std::string& bytes) {
 void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::string& N, TextOutput& seite,
                   Report& bericht) {
   std::string bytes;
-  const std::string fehler = fs.ReadFile(Verzeichnis + "\\" + N + "\\index.htm", bytes);
-  if (fehler == "No such file or directory" || fehler == "Not a directory") return;  // no gallery: no rows
-  if (!fehler.empty()) {
-    bericht.warnings.push_back(NativePath(Verzeichnis + "\\" + N + "\\index.htm") + ": " + fehler +
+  const FileResult read = fs.ReadFile(Verzeichnis + "\\" + N + "\\index.htm", bytes);
+  if (read.status == FileResult::Status::NotFound) return;  // no gallery: no rows
+  if (!read.Ok()) {
+    bericht.warnings.push_back(NativePath(Verzeichnis + "\\" + N + "\\index.htm") + ": " + read.reason +
                                 " (left out of the overview)");
     return;
   }
@@ -69,7 +69,9 @@ void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::str
   seite.Zeile("<td><img src='abzw.gif' alt='Abzw' border=0></td>");
 
   std::vector<std::string> vorschau;
-  fs.List(Verzeichnis + "\\" + N + "\\*_t.jpg", false, vorschau);
+  if (const FileResult listed = fs.List(Verzeichnis + "\\" + N + "\\*_t.jpg", false, vorschau); !listed.Ok()) {
+    bericht.warnings.push_back(NativePath(Verzeichnis + "\\" + N) + ": " + listed.reason + " (no thumbnails shown)");
+  }
   for (int k = 0; k < kVorschauBilder; ++k) {
     if (k < static_cast<int>(vorschau.size())) {
       const std::string& t = vorschau[k];
@@ -94,8 +96,8 @@ bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const st
   seite.Zeile("<table border=0 cellspacing=0>");
 
   std::vector<std::string> eintraege;
-  if (const std::string fehler = fs.List(Verzeichnis + "\\*.", true, eintraege); !fehler.empty()) {
-    bericht.errors.push_back(NativePath(Verzeichnis) + ": " + fehler);
+  if (const FileResult listed = fs.List(Verzeichnis + "\\*.", true, eintraege); !listed.Ok()) {
+    bericht.errors.push_back(NativePath(Verzeichnis) + ": " + listed.reason);
     return false;
   }
   std::vector<std::string> Ordnerliste;

@@ -18,6 +18,12 @@ namespace {
 
 std::string Reason(int fehler) { return std::strerror(fehler); }
 
+// A missing file or folder, and a file where the path needs a folder, count as not found.
+FileResult Failed(int error) {
+  const bool notFound = error == ENOENT || error == ENOTDIR;
+  return {notFound ? FileResult::Status::NotFound : FileResult::Status::Other, Reason(error)};
+}
+
 // A fifo, socket or device where a file was expected: the system has no word of its own for that.
 constexpr const char* kKeineDatei = "Not a regular file";
 
@@ -95,21 +101,21 @@ int Auflisten(const PathParts& teile, bool mitOrdnern, std::vector<std::string>&
 
 }  // namespace
 
-std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
+FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
   const std::string ziel = NativePath(pfad);
   struct stat vorher;
   const bool da = lstat(ziel.c_str(), &vorher) == 0;
-  if (!da && errno != ENOENT) return Reason(errno);
-  if (da && S_ISDIR(vorher.st_mode)) return Reason(EISDIR);
+  if (!da && errno != ENOENT) return Failed(errno);
+  if (da && S_ISDIR(vorher.st_mode)) return Failed(EISDIR);
   // A fifo would block the write forever, a device would take the bytes somewhere else.
-  if (da && !S_ISREG(vorher.st_mode) && !S_ISLNK(vorher.st_mode)) return kKeineDatei;
+  if (da && !S_ISREG(vorher.st_mode) && !S_ISLNK(vorher.st_mode)) return {FileResult::Status::Other, kKeineDatei};
   // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
   // read-only: that file has to refuse the write, as it would if written in place.
-  if (da && S_ISREG(vorher.st_mode) && faccessat(AT_FDCWD, ziel.c_str(), W_OK, AT_EACCESS) != 0) return Reason(errno);
+  if (da && S_ISREG(vorher.st_mode) && faccessat(AT_FDCWD, ziel.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
 
   std::string temporaer;
   const int fd = TemporaereDatei(SplitPath(ziel).folder, temporaer);
-  if (fd < 0) return Reason(errno);
+  if (fd < 0) return Failed(errno);
   // The replacement keeps the rights the old file had, as writing in place did.
   if (da && S_ISREG(vorher.st_mode)) fchmod(fd, vorher.st_mode & 0777);
   int fehler = AllesSchreiben(fd, bytes);
@@ -121,24 +127,24 @@ std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view 
   if (fehler == 0 && rename(temporaer.c_str(), ziel.c_str()) != 0) fehler = errno;
   if (fehler != 0) {
     unlink(temporaer.c_str());
-    return Reason(fehler);
+    return Failed(fehler);
   }
-  return "";
+  return {};
 }
 
-std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
+FileResult RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
   int fd;
   // Non-blocking, so that opening a fifo returns at once and is refused below instead of waiting for a writer.
   do {
     fd = open(NativePath(pfad).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Reason(errno);
+  if (fd < 0) return Failed(errno);
   struct stat info;
   const int statFehler = fstat(fd, &info) != 0 ? errno : 0;
   if (statFehler != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    if (statFehler != 0) return Reason(statFehler);
-    return S_ISDIR(info.st_mode) ? Reason(EISDIR) : kKeineDatei;
+    if (statFehler != 0) return Failed(statFehler);
+    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::Other, kKeineDatei};
   }
 
   std::string inhalt;
@@ -150,13 +156,13 @@ std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes
       if (errno == EINTR) continue;
       const int fehler = errno;
       close(fd);
-      return Reason(fehler);
+      return Failed(fehler);
     }
     inhalt.append(puffer, static_cast<size_t>(gelesen));
   }
   close(fd);
   bytes = std::move(inhalt);
-  return "";
+  return {};
 }
 
 std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muster) {
@@ -177,9 +183,9 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muste
   return fehler;
 }
 
-std::string RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+FileResult RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
   const int fehler = Auflisten(SplitPath(muster), mitOrdnern, namen);
-  return fehler == 0 ? "" : Reason(fehler);
+  return fehler == 0 ? FileResult{} : Failed(fehler);
 }
 
 }  // namespace quillmora

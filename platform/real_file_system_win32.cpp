@@ -109,6 +109,16 @@ bool OrdnerFehlt(DWORD fehler) {
          fehler == ERROR_INVALID_DRIVE || fehler == ERROR_BAD_NETPATH || fehler == ERROR_BAD_NET_NAME;
 }
 
+FileResult Failed(DWORD error, std::string reason) {
+  const bool notFound = error == ERROR_FILE_NOT_FOUND || OrdnerFehlt(error);
+  return {notFound ? FileResult::Status::NotFound : FileResult::Status::Other, std::move(reason)};
+}
+
+FileResult Failed(DWORD error) { return Failed(error, Win32ErrorText(error)); }
+
+// Where the path is to blame, the reason says so (PfadGrund).
+FileResult FailedAt(const std::string& pfad, DWORD error) { return Failed(error, PfadGrund(pfad, error)); }
+
 // What a symbolic link or junction stands for: the attributes of its target, nullopt when the target is gone.
 std::optional<DWORD> ZielAttribute(const std::string& pfad) {
   const std::optional<std::wstring> breit = Breit(pfad);
@@ -172,21 +182,21 @@ DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::str
 
 }  // namespace
 
-std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
+FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
   const std::optional<std::wstring> breit = Breit(pfad);
-  if (!breit) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
+  if (!breit) return Failed(ERROR_NO_UNICODE_TRANSLATION);
 
   DWORD attribute = FILE_ATTRIBUTE_NORMAL;
   if (const DWORD vorher = GetFileAttributesW(breit->c_str()); vorher != INVALID_FILE_ATTRIBUTES) {
-    if (vorher & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
+    if (vorher & FILE_ATTRIBUTE_DIRECTORY) return {FileResult::Status::Other, "Is a directory"};
     // Windows refuses to replace a read-only file itself; asked here as well because Wine run as root does not.
-    if (vorher & FILE_ATTRIBUTE_READONLY) return Win32ErrorText(ERROR_ACCESS_DENIED);
+    if (vorher & FILE_ATTRIBUTE_READONLY) return Failed(ERROR_ACCESS_DENIED);
     // A hidden or system page stays so.
     if (vorher & kVerborgen) attribute = vorher & kVerborgen;
   }
   std::wstring temporaer;
   Griff datei(TemporaereDatei(SplitPath(pfad).folder, attribute, temporaer));
-  if (!datei.gueltig()) return PfadGrund(pfad, GetLastError());
+  if (!datei.gueltig()) return FailedAt(pfad, GetLastError());
 
   DWORD fehler = 0;
   const char* rest = bytes.data();
@@ -208,36 +218,36 @@ std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view 
   }
   if (fehler != 0) {
     DeleteFileW(temporaer.c_str());
-    return Win32ErrorText(fehler);
+    return Failed(fehler);
   }
-  return "";
+  return {};
 }
 
-std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
+FileResult RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
   const std::optional<std::wstring> breit = Breit(pfad);
-  if (!breit) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
+  if (!breit) return Failed(ERROR_NO_UNICODE_TRANSLATION);
   // Others may go on writing it: a page open in an editor can still be read.
   Griff datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!datei.gueltig()) {
     const DWORD fehler = GetLastError();
     const DWORD attribute = GetFileAttributesW(breit->c_str());
-    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Is a directory";
-    return PfadGrund(pfad, fehler);
+    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return {FileResult::Status::Other, "Is a directory"};
+    return FailedAt(pfad, fehler);
   }
   // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.
-  if (GetFileType(datei.get()) != FILE_TYPE_DISK) return kKeineDatei;
+  if (GetFileType(datei.get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kKeineDatei};
 
   std::string inhalt;
   char puffer[64 * 1024];
   for (;;) {
     DWORD gelesen = 0;
-    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return Win32ErrorText(GetLastError());
+    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return Failed(GetLastError());
     if (gelesen == 0) break;
     inhalt.append(puffer, gelesen);
   }
   bytes = std::move(inhalt);
-  return "";
+  return {};
 }
 
 std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muster) {
@@ -264,9 +274,9 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muste
   return fehler;
 }
 
-std::string RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+FileResult RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
   const DWORD fehler = Auflisten(muster, mitOrdnern, namen);
-  return fehler == 0 ? "" : PfadGrund(muster, fehler);
+  return fehler == 0 ? FileResult{} : FailedAt(muster, fehler);
 }
 
 }  // namespace quillmora

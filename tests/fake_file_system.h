@@ -15,6 +15,9 @@ namespace quillmora {
 
 class FakeFileSystem : public FileSystem {
  public:
+  /// What a missing file is called, as the system's language has it.
+  std::string notFoundText = "No such file or directory";
+
   /// Paths are normalised: "\" and "/" both separate; repeated and trailing separators do not count.
   static std::string Normal(std::string_view pfad) {
     std::string normal;
@@ -46,28 +49,28 @@ class FakeFileSystem : public FileSystem {
     return namen;
   }
 
-  std::string WriteFile(const std::string& pfad, std::string_view bytes) override {
+  FileResult WriteFile(const std::string& pfad, std::string_view bytes) override {
     const std::string p = Normal(pfad);
-    if (!FolderExists(SplitPath(p).folder)) return "No such file or directory";
-    if (schreibgeschuetzt_.count(p)) return "Permission denied";
+    if (!FolderExists(SplitPath(p).folder)) return NotFound();
+    if (schreibgeschuetzt_.count(p)) return {FileResult::Status::Other, "Permission denied"};
     // A read-only folder takes no new file; the files in it stay writable, as on POSIX.
-    if (!Find(p) && schreibgeschuetzt_.count(SplitPath(p).folder)) return "Permission denied";
+    if (!Find(p) && schreibgeschuetzt_.count(SplitPath(p).folder)) return {FileResult::Status::Other, "Permission denied"};
     if (Eintrag* e = Find(p)) {
-      if (e->folder) return "Is a directory";
+      if (e->folder) return {FileResult::Status::Other, "Is a directory"};
       e->bytes = std::string(bytes);
     } else {
       eintraege_.push_back({p, Eintrag{false, std::string(bytes)}});
     }
-    return "";
+    return {};
   }
 
-  std::string ReadFile(const std::string& pfad, std::string& bytes) override {
+  FileResult ReadFile(const std::string& pfad, std::string& bytes) override {
     const Eintrag* e = Find(pfad);
-    if (!e) return "No such file or directory";
-    if (e->folder) return "Is a directory";
-    if (unlesbar_.count(Normal(pfad))) return "Permission denied";
+    if (!e) return NotFound();
+    if (e->folder) return {FileResult::Status::Other, "Is a directory"};
+    if (unlesbar_.count(Normal(pfad))) return {FileResult::Status::Other, "Permission denied"};
     bytes = e->bytes;
-    return "";
+    return {};
   }
 
   std::vector<std::string> DeleteMatching(const std::string& muster) override {
@@ -85,17 +88,19 @@ class FakeFileSystem : public FileSystem {
     return fehler;
   }
 
-  std::string List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override {
+  FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override {
     const PathParts teile = SplitPath(Normal(muster));
-    if (!FolderExists(teile.folder)) return "No such file or directory";
-    if (unlesbar_.count(teile.folder)) return "Permission denied";
+    if (!FolderExists(teile.folder)) return NotFound();
+    if (unlesbar_.count(teile.folder)) return {FileResult::Status::Other, "Permission denied"};
     for (const auto& [pfad, e] : eintraege_) {
       const PathParts datei = SplitPath(pfad);
       if (datei.folder != teile.folder || (e.folder && !mitOrdnern) || datei.name.starts_with('.')) continue;
       if (MatchesWildcard(datei.name, teile.name)) namen.push_back(datei.name);
     }
-    return "";
+    return {};
   }
+
+  FileResult NotFound() const { return {FileResult::Status::NotFound, notFoundText}; }
 
  private:
   struct Eintrag {

@@ -149,7 +149,7 @@ TEST(GrafikBytes, MatchTheGoldenFiles) {
 // Records the exact path texts it is asked to write, then behaves as the fake.
 class PfadRecorder : public FakeFileSystem {
  public:
-  std::string WriteFile(const std::string& pfad, std::string_view bytes) override {
+  FileResult WriteFile(const std::string& pfad, std::string_view bytes) override {
     pfade.push_back(pfad);
     return FakeFileSystem::WriteFile(pfad, bytes);
   }

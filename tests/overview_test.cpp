@@ -181,5 +181,16 @@ TEST_F(UebersichtTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
   EXPECT_EQ(Lauf().errors, std::vector<std::string>{NativePath("D:/Reisen/index.htm") + ": Permission denied"});
 }
 
+// On a German desktop the system calls a missing file "Datei oder Verzeichnis nicht gefunden": a subfolder
+// without a gallery is still left out silently, and one that cannot be read is still named.
+TEST_F(UebersichtTest, AMissingGalleryIsLeftOutSilentlyInTheSystemsOwnLanguage) {
+  fs.notFoundText = "Datei oder Verzeichnis nicht gefunden";
+  Galerie("Alpen", "<title>A</title>");
+  fs.AddFolder(std::string(kOrdner) + "\\Leer");
+  const Report report = Lauf();
+  EXPECT_TRUE(report.Succeeded());
+  EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+}
+
 }  // namespace
 }  // namespace quillmora

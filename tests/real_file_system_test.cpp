@@ -76,7 +76,7 @@ class RealFileSystemTest : public testing::Test {
 
   std::vector<std::string> Liste(const std::string& muster, bool mitOrdnern) {
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(muster, mitOrdnern, namen), "") << muster;
+    EXPECT_EQ(dateien_.List(muster, mitOrdnern, namen).reason, "") << muster;
     return namen;
   }
 
@@ -105,14 +105,14 @@ class RealFileSystemTest : public testing::Test {
 
 TEST_F(RealFileSystemTest, WriteFileReplacesTheWholeFile) {
   const mode_t alteMaske = umask(022);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "a long first version of the page"), "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "short"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "a long first version of the page").reason, "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "short").reason, "");
   EXPECT_EQ(Lesen(ordner_ / "index.htm"), "short");
   EXPECT_EQ(fs::status(ordner_ / "index.htm").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   umask(alteMaske);
 
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), ""), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "").reason, "");
   EXPECT_EQ(fs::file_size(ordner_ / "index.htm"), 0u);
 }
 
@@ -125,10 +125,10 @@ TEST_F(RealFileSystemTest, BytesPassUntranslatedBothWays) {
 
   for (const std::string& bytes : {alleBytes, gross}) {
     SCOPED_TRACE(bytes.size());
-    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes), "");
+    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes).reason, "");
     EXPECT_EQ(Lesen(ordner_ / "film.gif"), bytes);
     std::string gelesen;
-    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen), "");
+    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen).reason, "");
     EXPECT_EQ(gelesen, bytes);
   }
 }
@@ -150,7 +150,7 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.pfad);
-    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu"), fall.reason);
+    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu").reason, fall.reason);
   }
   EXPECT_TRUE(fs::is_directory(ordner_ / "index.htm"));
   EXPECT_TRUE(fs::is_empty(ordner_ / "index.htm"));
@@ -170,8 +170,8 @@ TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
   rlimit eng = vorher;
   eng.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &eng), 0);
-  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), gross);
-  const std::string grundNeu = dateien_.WriteFile(Pfad("picture.htm"), gross);
+  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), gross).reason;
+  const std::string grundNeu = dateien_.WriteFile(Pfad("picture.htm"), gross).reason;
   setrlimit(RLIMIT_FSIZE, &vorher);
   std::signal(SIGXFSZ, signal);
 
@@ -185,7 +185,7 @@ TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
   fs::create_directory(ordner_ / "anderswo");
   Schreiben(ordner_ / "anderswo" / "ziel.htm", "not ours");
   fs::create_symlink("anderswo/ziel.htm", ordner_ / "index.htm");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "page"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "page").reason, "");
   EXPECT_EQ(Lesen(ordner_ / "anderswo" / "ziel.htm"), "not ours");
   EXPECT_FALSE(fs::is_symlink(ordner_ / "index.htm"));
   EXPECT_EQ(Lesen(ordner_ / "index.htm"), "page");
@@ -194,7 +194,7 @@ TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
 TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
   Schreiben(ordner_ / "wizard.bat", "old");
   chmod((ordner_ / "wizard.bat").c_str(), 0600);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "");
   EXPECT_EQ(fs::status(ordner_ / "wizard.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Namen(), std::vector<std::string>{"wizard.bat"});
 }
@@ -203,7 +203,7 @@ TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
   if (!RechteGelten()) GTEST_SKIP() << "running with rights that write through read-only files (root?)";
   Schreiben(ordner_ / "wizard.bat", "old script");
   chmod((ordner_ / "wizard.bat").c_str(), 0444);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "Permission denied");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
   EXPECT_EQ(Lesen(ordner_ / "wizard.bat"), "old script");
 }
 
@@ -220,7 +220,7 @@ TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
   for (const auto& [pfad, reason] : faelle) {
     SCOPED_TRACE(pfad);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(pfad, bytes), reason);
+    EXPECT_EQ(dateien_.ReadFile(pfad, bytes).reason, reason);
     EXPECT_EQ(bytes, "vorher");
   }
 }
@@ -288,10 +288,10 @@ TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {
   const std::string basis = ordner_.string();
   for (const std::string trenner : {"\\", "/\\", "//", "/", "\\\\"}) {
     SCOPED_TRACE(trenner);
-    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner), "");
+    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner).reason, "");
     EXPECT_EQ(Lesen(ordner_ / "dir" / "x.jpg"), trenner);
     std::string bytes;
-    EXPECT_EQ(dateien_.ReadFile(basis + "/dir" + trenner + "x.jpg", bytes), "");
+    EXPECT_EQ(dateien_.ReadFile(basis + "/dir" + trenner + "x.jpg", bytes).reason, "");
     EXPECT_EQ(bytes, trenner);
     EXPECT_EQ(Liste(basis + trenner + "dir" + trenner + "*.jpg", false), std::vector<std::string>{"x.jpg"});
   }
@@ -308,7 +308,7 @@ TEST_F(RealFileSystemTest, ListReportsAFolderThatCannotBeListed) {
   for (const auto& [muster, reason] : faelle) {
     SCOPED_TRACE(muster);
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(muster, true, namen), reason);
+    EXPECT_EQ(dateien_.List(muster, true, namen).reason, reason);
     EXPECT_TRUE(namen.empty());
   }
 }

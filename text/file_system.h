@@ -7,16 +7,29 @@
 
 namespace quillmora {
 
+/// How a file-system call ended. Code decides on `status` alone; `reason` is the system's own text for people, in
+/// the language of the user's desktop ("Permission denied", "Datei oder Verzeichnis nicht gefunden").
+struct [[nodiscard]] FileResult {
+  enum class Status {
+    Ok,
+    NotFound,  ///< the file, or a folder on its path, is not there (or a part of the path is no folder)
+    Other,     ///< any other failure; `reason` says which
+  };
+  Status status = Status::Ok;
+  std::string reason;  ///< empty when ok
+
+  bool Ok() const { return status == Status::Ok; }
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// Creates or replaces the file with exactly these bytes. Returns the reason on failure
-  /// ("Permission denied"), else an empty text. On failure the old file stays as it was, never half written.
-  virtual std::string WriteFile(const std::string& pfad, std::string_view bytes) = 0;
+  /// Creates or replaces the file with exactly these bytes. On failure the result says why. On failure the old file stays as it was, never half written.
+  virtual FileResult WriteFile(const std::string& pfad, std::string_view bytes) = 0;
 
-  /// Reads the whole ordinary file. Returns the reason on failure, else an empty text.
-  virtual std::string ReadFile(const std::string& pfad, std::string& bytes) = 0;
+  /// Reads the whole ordinary file. On failure the result says why.
+  virtual FileResult ReadFile(const std::string& pfad, std::string& bytes) = 0;
 
   /// Deletes every ordinary file that matches the wildcard pattern (folder text, "\", pattern).
   /// Returns "name: reason" for each matching file that could not be deleted; no match is no failure.
@@ -25,8 +38,8 @@ class FileSystem {
   /// Every entry that matches the wildcard pattern, in the order NTFS keeps them (ntfs_order.h): ordinary files,
   /// and folders too when `mitOrdnern`; hidden entries, "." and ".." left out. "*" and "?" are wildcards, the
   /// match ignores letter case, and a pattern ending in "*." matches names without a dot.
-  /// Returns the reason when the folder cannot be listed, else an empty text.
-  virtual std::string List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) = 0;
+  /// On failure (the folder cannot be listed) the result says why and nothing is appended.
+  virtual FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) = 0;
 };
 
 }  // namespace quillmora

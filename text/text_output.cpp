@@ -28,8 +28,8 @@ void TextOutput::Zeile(std::string_view utf8) {
 }
 
 bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& datei, Report& bericht) {
-  if (const std::string fehler = fs.WriteFile(pfad, datei.Bytes()); !fehler.empty()) {
-    bericht.errors.push_back(NativePath(pfad) + ": " + fehler);
+  if (const FileResult written = fs.WriteFile(pfad, datei.Bytes()); !written.Ok()) {
+    bericht.errors.push_back(NativePath(pfad) + ": " + written.reason);
     return false;
   }
   if (datei.FirstUnencodableLine() > 0) {

@@ -65,7 +65,7 @@ class RealFileSystemWin32Test : public testing::Test {
 
   std::vector<std::string> Liste(const std::string& muster, bool mitOrdnern) {
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(Pfad(muster), mitOrdnern, namen), "") << muster;
+    EXPECT_EQ(dateien_.List(Pfad(muster), mitOrdnern, namen).reason, "") << muster;
     return namen;
   }
 
@@ -98,10 +98,10 @@ TEST_F(RealFileSystemWin32Test, BytesPassUntranslatedBothWays) {
 
   for (const std::string& bytes : {alleBytes, gross, std::string()}) {
     SCOPED_TRACE(bytes.size());
-    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes), "");
+    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes).reason, "");
     EXPECT_EQ(Lesen(Nativ("film.gif")), bytes);
     std::string gelesen = "vorher";
-    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen), "");
+    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen).reason, "");
     EXPECT_EQ(gelesen, bytes);
   }
 }
@@ -121,9 +121,9 @@ TEST_F(RealFileSystemWin32Test, WriteAndReadReportWhyAndLeaveThingsAlone) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.pfad);
-    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu"), fall.reason);
+    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu").reason, fall.reason);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(fall.pfad, bytes), fall.reason);
+    EXPECT_EQ(dateien_.ReadFile(fall.pfad, bytes).reason, fall.reason);
     EXPECT_EQ(bytes, "vorher");
   }
   EXPECT_TRUE(fs::is_empty(Nativ("index.htm")));
@@ -138,7 +138,7 @@ TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsByte
   Attribute("wizard.bat", FILE_ATTRIBUTE_READONLY);
   Attribute("a_t.jpg", FILE_ATTRIBUTE_READONLY);
 
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "Permission denied");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
   EXPECT_EQ(Lesen(Nativ("wizard.bat")), "old script");
   EXPECT_EQ(dateien_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{"a_t.jpg: Permission denied"});
   EXPECT_EQ(Lesen(Nativ("a_t.jpg")), "old thumbnail");
@@ -149,9 +149,9 @@ TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
   Schreiben(Nativ("index.htm"), "offen");
   const HANDLE notDone = CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(notDone, INVALID_HANDLE_VALUE);
-  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu");
+  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu").reason;
   std::string bytes;
-  const std::string leseGrund = dateien_.ReadFile(Pfad("index.htm"), bytes);
+  const std::string leseGrund = dateien_.ReadFile(Pfad("index.htm"), bytes).reason;
   CloseHandle(notDone);
 
   EXPECT_NE(reason, "");
@@ -167,9 +167,9 @@ TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
 
 TEST_F(RealFileSystemWin32Test, ReplacingLeavesNothingBeside) {
   Schreiben(Nativ("index.htm"), "a long old page");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu"), "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("picture.htm"), "viewer"), "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("fehlt\\x.htm"), "neu"), "No such file or directory");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu").reason, "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("picture.htm"), "viewer").reason, "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("fehlt\\x.htm"), "neu").reason, "No such file or directory");
   EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
   EXPECT_EQ(Namen(), (std::vector<std::string>{"index.htm", "picture.htm"}));
 }
@@ -182,7 +182,7 @@ TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
       CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(leser, INVALID_HANDLE_VALUE);
-  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu");
+  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu").reason;
   char puffer[64] = {};
   DWORD gelesen = 0;
   ReadFile(leser, puffer, sizeof puffer, &gelesen, nullptr);
@@ -199,7 +199,7 @@ TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {
   for (const std::string& geraet : {std::string("NUL"), Pfad("nul")}) {
     SCOPED_TRACE(geraet);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(geraet, bytes), "Not a regular file");
+    EXPECT_EQ(dateien_.ReadFile(geraet, bytes).reason, "Not a regular file");
     EXPECT_EQ(bytes, "vorher");
   }
 }
@@ -208,7 +208,7 @@ TEST_F(RealFileSystemWin32Test, HiddenFileIsReplacedAndStaysHidden) {
   // CREATE_ALWAYS with plain attributes refuses a hidden file on Windows; the page is replaced all the same.
   Schreiben(Nativ("index.htm"), "a long old page");
   Attribute("index.htm", FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu").reason, "");
   EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
   EXPECT_TRUE(GetFileAttributesW(Nativ("index.htm").c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
@@ -269,10 +269,10 @@ TEST_F(RealFileSystemWin32Test, NamesTravelAsUtf16BothWays) {
       "e.jpg"};
   for (const std::string& name : namen) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(dateien_.WriteFile(Pfad(name), name), "");
+    ASSERT_EQ(dateien_.WriteFile(Pfad(name), name).reason, "");
     EXPECT_EQ(Lesen(Nativ(name)), name);
     std::string bytes;
-    EXPECT_EQ(dateien_.ReadFile(Pfad(name), bytes), "");
+    EXPECT_EQ(dateien_.ReadFile(Pfad(name), bytes).reason, "");
     EXPECT_EQ(bytes, name);
   }
   EXPECT_EQ(Sortiert(Liste("*.jpg", false)), Sortiert(namen));
@@ -317,10 +317,10 @@ TEST_F(RealFileSystemWin32Test, SeparatorsOfAnyKindNameTheSameFile) {
   const std::string basis = Utf8(ordner_);
   for (const std::string trenner : {"\\", "/\\", "//", "/", "\\\\"}) {
     SCOPED_TRACE(trenner);
-    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner), "");
+    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner).reason, "");
     EXPECT_EQ(Lesen(Nativ("dir") / L"x.jpg"), trenner);
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(basis + trenner + "dir" + trenner + "*.jpg", false, namen), "");
+    EXPECT_EQ(dateien_.List(basis + trenner + "dir" + trenner + "*.jpg", false, namen).reason, "");
     EXPECT_EQ(namen, std::vector<std::string>{"x.jpg"});
   }
   EXPECT_EQ(dateien_.DeleteMatching(basis + "/dir/\\*.jpg"), std::vector<std::string>{});
@@ -338,7 +338,7 @@ TEST_F(RealFileSystemWin32Test, ListReportsAFolderThatCannotBeListedAndDeleteIgn
   for (const auto& [muster, reason] : faelle) {
     SCOPED_TRACE(muster);
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(Pfad(muster), true, namen), reason);
+    EXPECT_EQ(dateien_.List(Pfad(muster), true, namen).reason, reason);
     EXPECT_TRUE(namen.empty());
     EXPECT_EQ(dateien_.DeleteMatching(Pfad(muster)), std::vector<std::string>{});
   }
