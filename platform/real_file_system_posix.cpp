@@ -65,7 +65,7 @@ class Ordner {
   }
   Ordner(const Ordner&) = delete;
   Ordner& operator=(const Ordner&) = delete;
-  DIR* dir() const { return dir_; }
+  DIR* Get() const { return dir_; }
 
  private:
   DIR* dir_;
@@ -75,12 +75,12 @@ class Ordner {
 // in which case nothing is appended.
 int Auflisten(const PathParts& teile, bool mitOrdnern, std::vector<std::string>& namen) {
   Ordner ordner(NativerOrdner(teile.folder));
-  if (!ordner.dir()) return errno;
+  if (!ordner.Get()) return errno;
 
   std::vector<std::string> gefunden;
   for (;;) {
     errno = 0;
-    const dirent* eintrag = readdir(ordner.dir());
+    const dirent* eintrag = readdir(ordner.Get());
     if (!eintrag) {
       if (errno != 0) return errno;
       break;
@@ -90,7 +90,7 @@ int Auflisten(const PathParts& teile, bool mitOrdnern, std::vector<std::string>&
     if (name.starts_with('.') || !MatchesWildcard(name, teile.name)) continue;
     // stat, not the entry's type: a link counts as what it points to, and a broken one is left out.
     struct stat info;
-    if (fstatat(dirfd(ordner.dir()), eintrag->d_name, &info, 0) != 0) continue;
+    if (fstatat(dirfd(ordner.Get()), eintrag->d_name, &info, 0) != 0) continue;
     if (S_ISREG(info.st_mode) || (mitOrdnern && S_ISDIR(info.st_mode))) gefunden.emplace_back(name);
   }
   // readdir's order is the file system's hash order; Windows lists by name, and the cap and the pages follow it.

@@ -40,7 +40,7 @@ class FolderLock {
   /// Gives the lock up, and removes its file when no other runner waits for it.
   ~FolderLock();
 
-  State state() const { return stand_; }
+  State Outcome() const { return stand_; }
   /// Whether another process waits for the lock this object holds: a newer run asked this one to stop.
   bool OtherWaits() const;
   const std::string& Reason() const { return grund_; }

@@ -38,7 +38,7 @@ FolderOwnership::FolderOwnership(const std::string& verzeichnis) : d_(std::make_
   const std::string ordner = echt;
   std::free(echt);
   d_->sperre.emplace(FolderLock::Acquire(ordner, "", {}));
-  if (d_->sperre->state() == FolderLock::State::NotEnded) fehler_ = d_->sperre->Reason();
+  if (d_->sperre->Outcome() == FolderLock::State::NotEnded) fehler_ = d_->sperre->Reason();
 }
 
 FolderOwnership::~FolderOwnership() {

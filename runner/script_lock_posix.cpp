@@ -18,7 +18,7 @@ ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& s
   auto sperre = std::make_shared<FolderLock>(
       FolderLock::Acquire(ordner, sperrOrdner, abgebrochen, uebergeber ? std::atoi(uebergeber) : 0));
   ergebnis.reason = sperre->Reason();
-  switch (sperre->state()) {
+  switch (sperre->Outcome()) {
     case FolderLock::State::Held:
       ergebnis.state = ScriptLock::State::Held;
       ergebnis.folder = ordner;
@@ -37,7 +37,7 @@ std::string StopConversionIn(const std::string& nativerOrdner) {
   // Taking the folder's lock stops whoever holds it; giving it up at once leaves the folder to the new run.
   const FolderLock sperre = FolderLock::Acquire(ordner, "", {});
   std::free(ordner);
-  return sperre.state() == FolderLock::State::NotEnded ? sperre.Reason() : "";
+  return sperre.Outcome() == FolderLock::State::NotEnded ? sperre.Reason() : "";
 }
 
 }  // namespace quillmora

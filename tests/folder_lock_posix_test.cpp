@@ -86,7 +86,7 @@ TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
     char c;
     while (read(weiter[0], &c, 1) < 0 && errno == EINTR) {
     }
-    return sperre.state() == FolderLock::State::Held && gTerm ? 0 : 1;
+    return sperre.Outcome() == FolderLock::State::Held && gTerm ? 0 : 1;
   });
   char c;
   ASSERT_EQ(read(gehalten[0], &c, 1), 1);
@@ -95,7 +95,7 @@ TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
   const auto wartender = [&](int basis) {
     return Kind([&, basis] {
       const FolderLock sperre = FolderLock::Acquire(galerie_, sperren_, [] { return gTerm.load(); });
-      return basis + static_cast<int>(sperre.state());
+      return basis + static_cast<int>(sperre.Outcome());
     });
   };
   const pid_t zweiter = wartender(10);
@@ -120,7 +120,7 @@ TEST_F(LaeuferSperreTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
   EXPECT_NE(file, FolderLock::Datei(sperren_, galerie_ + "2"));
   {
     const FolderLock sperre = FolderLock::Acquire(galerie_, sperren_, {});
-    ASSERT_EQ(sperre.state(), FolderLock::State::Held) << sperre.Reason();
+    ASSERT_EQ(sperre.Outcome(), FolderLock::State::Held) << sperre.Reason();
     std::ifstream inhalt(file);
     pid_t pid = 0;
     inhalt >> pid;
@@ -133,7 +133,7 @@ TEST_F(LaeuferSperreTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
   // No place for the lock: the runner goes on, and says why nothing was stopped.
   std::ofstream(ordner_ + "/datei") << "x";
   const FolderLock ohne = FolderLock::Acquire(galerie_, ordner_ + "/datei/sperren", {});
-  EXPECT_EQ(ohne.state(), FolderLock::State::NoLock);
+  EXPECT_EQ(ohne.Outcome(), FolderLock::State::NoLock);
   EXPECT_NE(ohne.Reason().find(ordner_ + "/datei/sperren"), std::string::npos) << ohne.Reason();
 }
 

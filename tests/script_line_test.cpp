@@ -18,9 +18,9 @@ constexpr const char* kDraw = "fill black text 3,10 '\u00A9Muster' fill white te
 LineContext Umfeld(std::string arial = kArial, std::string folder = "/home/anna") {
   LineContext umfeld;
   umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
-    static const std::map<std::string, std::string> werte{{"SystemRoot", "C:\\WINDOWS"}, {"ORDNER", "/home/anna"}};
-    const auto it = werte.find(name);
-    return it == werte.end() ? std::nullopt : std::optional(it->second);
+    static const std::map<std::string, std::string> kVariables{{"SystemRoot", "C:\\WINDOWS"}, {"ORDNER", "/home/anna"}};
+    const auto it = kVariables.find(name);
+    return it == kVariables.end() ? std::nullopt : std::optional(it->second);
   };
   umfeld.workingFolder = std::move(folder);
   umfeld.arialSubstitute = [arial]() { return arial; };

@@ -22,7 +22,7 @@ struct Form {
 };
 
 const std::vector<Form>& Formen() {
-  static const std::vector<Form> formen = {
+  static const std::vector<Form> kShapes = {
       {false, 6, 6, 4, 3, kRot},             // release button
       {false, 11, 5, 10, 5, kGrau},          // viewfinder hump
       {false, 3, 9, 25, 16, kGrau},          // body
@@ -33,7 +33,7 @@ const std::vector<Form>& Formen() {
       {true, 15, 17, 3, 3, kBlau},           // glass
       {false, 13, 15, 2, 2, kWeiss, false},  // reflection
   };
-  return formen;
+  return kShapes;
 }
 
 // Where the shape lies in smooth drawing: an outline's 1-pixel line is centred on the middle of the border pixels.
