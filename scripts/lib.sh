@@ -34,7 +34,10 @@ qm_browser_setup() {
 }
 
 qm_build() {
-  cmake -S "$QM_ROOT" -B "$QM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # CI takes no warning.
+  local werror=OFF
+  [ -n "${CI:-}" ] && werror=ON
+  cmake -S "$QM_ROOT" -B "$QM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMORA_WERROR=$werror >/dev/null
   cmake --build "$QM_BUILD" -j 2
 }
 
