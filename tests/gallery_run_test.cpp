@@ -32,7 +32,11 @@ std::vector<std::string> Zeilen(const std::string& bytes) {
 // The table rows of an index page: the lines between "<table bgcolor=black>" and "</table>".
 std::vector<std::string> Tabelle(const std::string& bytes) {
   const std::vector<std::string> alle = Zeilen(bytes);
-  EXPECT_EQ(alle.size() >= 26, true);
+  // A shorter page must not be sliced: the test stops here instead (what ASSERT does in a test body).
+  if (alle.size() < 26) {
+    ADD_FAILURE() << "an index page has at least 26 lines, this one " << alle.size();
+    return {};
+  }
   return {alle.begin() + 21, alle.end() - 5};
 }
 
@@ -590,7 +594,14 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
 
   // A settings error comes before anything is written or deleted.
   Bilder({"a.jpg", "a_t.jpg"});
-  const GalleryFields falscheFelder[] = {{.Spalten = "abc"}, {.CopyrightTxt = "x\r\ndel *.*"}, {.Bildbreite = "0"}};
+  const auto mit = [](void (*setzen)(GalleryFields&)) {
+    GalleryFields f;
+    setzen(f);
+    return f;
+  };
+  const GalleryFields falscheFelder[] = {mit([](GalleryFields& f) { f.Spalten = "abc"; }),
+                                         mit([](GalleryFields& f) { f.CopyrightTxt = "x\r\ndel *.*"; }),
+                                         mit([](GalleryFields& f) { f.Bildbreite = "0"; })};
   for (GalleryFields falsch : falscheFelder) {
     SCOPED_TRACE(falsch.Spalten + falsch.CopyrightTxt + falsch.Bildbreite);
     const GalleryResult ergebnis = Lauf(falsch);

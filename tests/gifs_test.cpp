@@ -274,7 +274,7 @@ class GrafikDecode : public ::testing::Test {
     GTEST_SKIP() << "decoded with the Linux ImageMagick only; the golden files cover the bytes here";
 #endif
     if (!std::filesystem::exists(kConvert) || !std::filesystem::exists(kIdentify)) {
-      GTEST_SKIP() << "ImageMagick is not installed at " << kConvert;
+      GTEST_FAIL() << "ImageMagick is not installed at " << kConvert << " (package imagemagick)";
     }
     ordner_ = std::filesystem::temp_directory_path() /
               ("quillmora_grafik_" + std::to_string(std::random_device{}()));

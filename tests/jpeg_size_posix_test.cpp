@@ -21,7 +21,8 @@ std::string Lesen(const std::string& pfad) {
 }
 
 TEST(ReadJpegSize, ReadsTheFrameHeaderBehindWhateverComesFirst) {
-  if (access("/usr/bin/convert", X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  // scripts/test installs ImageMagick: without it this test has nothing to show, and says so.
+  if (access("/usr/bin/convert", X_OK) != 0) GTEST_FAIL() << "ImageMagick is not installed (package imagemagick)";
   std::string muster = (fs::temp_directory_path() / "quillmora-jpeg-XXXXXX").string();
   ASSERT_NE(mkdtemp(muster.data()), nullptr);
   const std::string folder = muster;

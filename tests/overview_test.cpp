@@ -26,6 +26,10 @@ class UebersichtTest : public ::testing::Test {
   // The page's rows between the table's head and its tail.
   std::vector<std::string> Zeilen() {
     const std::vector<std::string> alle = Seite();
+    if (alle.size() < 19) {
+      ADD_FAILURE() << "an overview page has at least 19 lines, this one " << alle.size();
+      return {};
+    }
     return {alle.begin() + 15, alle.end() - 4};
   }
 

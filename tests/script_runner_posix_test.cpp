@@ -50,7 +50,8 @@ bool WartenBis(const std::function<bool()>& erfuellt) {
 class ScriptRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(kConvert, X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    // scripts/test installs ImageMagick: without it these tests have nothing to show, and say so.
+    if (access(kConvert, X_OK) != 0) GTEST_FAIL() << "ImageMagick is not installed (package imagemagick)";
     std::string muster = (fs::temp_directory_path() / "quillmora-runner-XXXXXX").string();
     ASSERT_NE(mkdtemp(muster.data()), nullptr);
     ordner_ = muster;

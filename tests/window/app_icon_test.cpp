@@ -63,7 +63,9 @@ TEST(ProgrammSymbolTest, TheSvgIsAWellFormed32By32Document) {
   int formen = 0;
   while (!leser.atEnd()) {
     if (leser.readNext() != QXmlStreamReader::StartElement) continue;
-    if (leser.name() == u"svg") EXPECT_EQ(leser.attributes().value("viewBox"), u"0 0 32 32");
+    if (leser.name() == u"svg") {
+      EXPECT_EQ(leser.attributes().value("viewBox"), u"0 0 32 32");
+    }
     if (leser.name() == u"rect" || leser.name() == u"ellipse") ++formen;
   }
   EXPECT_FALSE(leser.hasError()) << leser.errorString().toStdString();
