@@ -1,3 +1,5 @@
+#include "platform/process.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -23,7 +25,6 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/process.h"
 
 extern char** environ;
 

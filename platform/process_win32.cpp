@@ -1,5 +1,7 @@
 // The runner's system part on Windows: convert started by CreateProcessW with only its stderr pipe inherited,
 // all of them in one job object that ends them together (also when the runner itself is killed).
+#include "platform/process.h"
+
 #include <io.h>
 #include <windows.h>
 
@@ -13,7 +15,6 @@
 #include <thread>
 
 #include "platform/command_line_win32.h"
-#include "platform/process.h"
 #include "platform/utf16_win32.h"
 #include "platform/error_text_win32.h"
 

@@ -1,10 +1,11 @@
+#include "runner/folder_ownership.h"
+
 #include <signal.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <optional>
 
-#include "runner/folder_ownership.h"
 #include "runner/folder_lock.h"
 #include "text/path.h"
 #include "platform/process.h"
