@@ -13,15 +13,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "text/escape_controls.h"
+#include "app/window/qt_text.h"
 
 namespace quillmora {
 namespace {
-
-QString ToQString(const std::string& text) {
-  const std::string gezeigt = EscapeControls(text);
-  return QString::fromUtf8(gezeigt.data(), static_cast<qsizetype>(gezeigt.size()));
-}
 
 QString Bilder(int anzahl) { return anzahl == 1 ? QStringLiteral("1 Bild") : QStringLiteral("%1 Bilder").arg(anzahl); }
 
@@ -88,9 +83,9 @@ void ProgressWindow::Fortschritt(const ScriptProgress& fortschritt) {
   if (abbruch_) emit StopRequested();
   if (balken_->maximum() != fortschritt.pictures) balken_->setRange(0, fortschritt.pictures);
   balken_->setValue(fortschritt.picturesDone);
-  if (!fortschritt.ok && !fortschritt.started) fehlerhafteBilder_.insert(ToQString(fortschritt.picture));
+  if (!fortschritt.ok && !fortschritt.started) fehlerhafteBilder_.insert(ToShownQString(fortschritt.picture));
   if (fortschritt.started && !abbruch_) {
-    zustand_->setText(QStringLiteral("Aktuelles Bild: ") + ToQString(fortschritt.picture));
+    zustand_->setText(QStringLiteral("Aktuelles Bild: ") + ToShownQString(fortschritt.picture));
   }
 }
 
@@ -133,9 +128,9 @@ void ProgressWindow::Fertig(const ScriptResult& ergebnis) {
   zustand_->setText(text);
 
   QStringList zeilen;
-  for (const ScriptMessage& message : ergebnis.messages) zeilen << ToQString(MessageText(message));
-  for (const ScriptMessage& warning : ergebnis.warnings) zeilen << ToQString(WarningText(warning));
-  for (const std::string& hinweis : ergebnis.hints) zeilen << ToQString(hinweis);
+  for (const ScriptMessage& message : ergebnis.messages) zeilen << ToShownQString(MessageText(message));
+  for (const ScriptMessage& warning : ergebnis.warnings) zeilen << ToShownQString(WarningText(warning));
+  for (const std::string& hinweis : ergebnis.hints) zeilen << ToShownQString(hinweis);
   if (!zeilen.isEmpty()) {
     fehler_->setPlainText(zeilen.join(QLatin1Char('\n')));
     fehler_->setVisible(true);

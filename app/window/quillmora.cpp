@@ -28,7 +28,6 @@
 #include "overview/overview_run.h"
 #include "runner/folder_ownership.h"
 #include "text/path.h"
-#include "text/escape_controls.h"
 #include "text/version_text.h"
 
 namespace quillmora {
@@ -93,7 +92,7 @@ QString ErfolgsZeile(const QString& was, const QUrl& index) {
 
 QStringList Zeilen(const std::vector<std::string>& texte) {
   QStringList zeilen;
-  for (const std::string& text : texte) zeilen << ToQString(EscapeControls(text));
+  for (const std::string& text : texte) zeilen << ToShownQString(text);
   return zeilen;
 }
 
