@@ -15,6 +15,8 @@
 #include <mutex>
 #include <set>
 
+#include "runner/lock_name.h"
+
 namespace quillmora {
 namespace {
 
@@ -127,14 +129,7 @@ std::string FolderLock::DefaultFolder() {
 }
 
 std::string FolderLock::Datei(const std::string& sperrOrdner, const std::string& ordner) {
-  uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
-  for (unsigned char c : ordner) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
-  }
-  char name[40];
-  std::snprintf(name, sizeof name, "runner-%016llx.lock", static_cast<unsigned long long>(hash));
-  return sperrOrdner + "/" + name;
+  return sperrOrdner + "/" + LockFileName(LockHash(std::string_view(ordner)));
 }
 
 FolderLock FolderLock::Acquire(const std::string& ordner, const std::string& sperrOrdner,

@@ -14,6 +14,7 @@
 #include "platform/error_text_win32.h"
 #include "platform/process.h"
 #include "platform/utf16_win32.h"
+#include "runner/lock_name.h"
 
 namespace quillmora {
 namespace {
@@ -85,12 +86,8 @@ ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sper
   // The key ignores case, as the file system does.
   std::wstring schluessel = voll;
   CharLowerBuffW(schluessel.data(), static_cast<DWORD>(schluessel.size()));
-  uint64_t hash = 14695981039346656037ull;
-  for (const wchar_t c : schluessel) {
-    hash = (hash ^ static_cast<uint16_t>(c)) * 1099511628211ull;
-  }
-  wchar_t hex[17];
-  swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(hash));
+  const std::string hash = LockHash(std::wstring_view(schluessel));
+  const std::wstring hex(hash.begin(), hash.end());
   const std::wstring ereignisName = std::wstring(L"Local\\QuillMora-runner-") + hex;
 
   const std::wstring sperren = sperrOrdner.empty() ? StandardSperrOrdner() : Breit(sperrOrdner);
@@ -99,7 +96,8 @@ ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sper
     ergebnis.reason = "no folder for the lock: " + FromUtf16(sperren) + ": " + Win32ErrorText(GetLastError());
     return ergebnis;
   }
-  const std::wstring dateiName = sperren + L"\\runner-" + hex + L".lock";
+  const std::string datei = LockFileName(hash);
+  const std::wstring dateiName = sperren + L"\\" + std::wstring(datei.begin(), datei.end());
   auto sperre = std::make_shared<WindowsSperre>();
   sperre->file = CreateFileW(dateiName.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
