@@ -20,8 +20,10 @@
 #include <QUrl>
 #include <exception>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "app/window/drives.h"
+#include "app/window/layout.h"
 #include "app/window/app_icon.h"
 #include "app/window/qt_text.h"
 #include "gallery/gallery_run.h"
@@ -41,9 +43,11 @@ constexpr int kHoeheTwips = 5115;
 // A long list of failures would make a box taller than the screen; the rest goes into its details.
 constexpr int kZeilenImText = 12;
 
-// The layout is given in twips; at 96 dots per inch 15 twips make one pixel.
-void Platzieren(QWidget* control, int links, int oben, int width, int height) {
-  control->setGeometry(links / 15, oben / 15, width / 15, height / 15);
+// Puts the control where the form's layout table (layout.h) has it.
+void Platzieren(QWidget* control) {
+  const ControlPlace* place = PlaceOf(control->objectName().toStdString());
+  if (!place) throw std::logic_error("no place in the layout for " + control->objectName().toStdString());
+  control->setGeometry(place->left / 15, place->top / 15, place->width / 15, place->height / 15);
 }
 
 // The form's font. "MS Sans Serif" is a bitmap font that few systems still have; the next names have about its
@@ -168,13 +172,13 @@ void Quillmora::Aufbauen() {
 
   // Created in the order of the fields, which is also the order of the Tab key.
   Label1 = Beschriftung(this, "Label1", "Seitentitel:");
-  Platzieren(Label1, 120, 120, 1095, 255);
+  Platzieren(Label1);
   Seitentitel = Textfeld(this, "Seitentitel", "Meine Bilder");
-  Platzieren(Seitentitel, 1440, 120, 3255, 285);
+  Platzieren(Seitentitel);
 
   drvList = new QComboBox(this);
   drvList->setObjectName("drvList");
-  Platzieren(drvList, 1440, 480, 3255, 315);
+  Platzieren(drvList);
 
   ordnerModell = new QFileSystemModel(this);
   ordnerModell->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -185,17 +189,17 @@ void Quillmora::Aufbauen() {
   dirList->setHeaderHidden(true);
   for (int spalte = 1; spalte < ordnerModell->columnCount(); ++spalte) dirList->hideColumn(spalte);
   dirList->setAnimated(false);
-  Platzieren(dirList, 1440, 840, 3255, 1440);
+  Platzieren(dirList);
 
   Label4 = Beschriftung(this, "Label4", "Verzeichnis:");
-  Platzieren(Label4, 120, 2280, 1215, 255);
+  Platzieren(Label4);
   Verzeichnis = Textfeld(this, "Verzeichnis", "");
-  Platzieren(Verzeichnis, 1440, 2280, 3255, 285);
+  Platzieren(Verzeichnis);
 
   Label2 = Beschriftung(this, "Label2", "Spalten:");
-  Platzieren(Label2, 120, 2760, 975, 255);
+  Platzieren(Label2);
   Spalten = Textfeld(this, "Spalten", "5");
-  Platzieren(Spalten, 1440, 2760, 375, 285);
+  Platzieren(Spalten);
 
   Verhaeltnis = new QGroupBox("Verhältnis", this);
   Verhaeltnis->setObjectName("Verhaeltnis");
@@ -205,14 +209,14 @@ void Quillmora::Aufbauen() {
   Verhaeltnis->setStyleSheet(
       "QGroupBox#Verhaeltnis { color: white; border: 2px groove rgb(192, 192, 192); margin-top: 6px; }"
       "QGroupBox#Verhaeltnis::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; }");
-  Platzieren(Verhaeltnis, 3240, 2640, 1455, 495);
+  Platzieren(Verhaeltnis);
   Option1 = new QRadioButton("4:3", Verhaeltnis);
   Option1->setObjectName("Option1");
   Option1->setChecked(true);
-  Platzieren(Option1, 120, 240, 735, 195);
+  Platzieren(Option1);
   Option2 = new QRadioButton("3:2", Verhaeltnis);
   Option2->setObjectName("Option2");
-  Platzieren(Option2, 720, 240, 615, 195);
+  Platzieren(Option2);
   // The frame's style sheet gives its children the desktop's font and palette; the options keep the form's.
   for (QRadioButton* option : {Option1, Option2}) {
     option->setFont(FormSchrift(8.25, true));
@@ -220,33 +224,33 @@ void Quillmora::Aufbauen() {
   }
 
   Label3 = Beschriftung(this, "Label3", "Bildbreite:");
-  Platzieren(Label3, 120, 3120, 975, 255);
+  Platzieren(Label3);
   Bildbreite = Textfeld(this, "Bildbreite", "640");
-  Platzieren(Bildbreite, 1440, 3120, 495, 285);
+  Platzieren(Bildbreite);
   chkAnpassen = new QCheckBox("Anpassen", this);
   chkAnpassen->setObjectName("chkAnpassen");
   chkAnpassen->setFont(FormSchrift(8.25, true));
-  Platzieren(chkAnpassen, 2040, 3120, 1215, 195);
+  Platzieren(chkAnpassen);
 
   Label5 = Beschriftung(this, "Label5", "Copyright:");
-  Platzieren(Label5, 120, 3480, 1215, 255);
+  Platzieren(Label5);
   CopyrightTxt = Textfeld(this, "CopyrightTxt", "");
-  Platzieren(CopyrightTxt, 1440, 3480, 3255, 285);
+  Platzieren(CopyrightTxt);
 
   Command1 = new QPushButton("Start", this);
   Command1->setObjectName("Command1");
   Command1->setFont(FormSchrift(9.75, true));
-  Platzieren(Command1, 1440, 3960, 1575, 375);
+  Platzieren(Command1);
   Uebersicht = new QPushButton("Übersicht", this);
   Uebersicht->setObjectName("Uebersicht");
   Uebersicht->setFont(FormSchrift(8.25, true));
-  Platzieren(Uebersicht, 3120, 3960, 1575, 375);
+  Platzieren(Uebersicht);
 
   prgVersion = new QLabel(this);
   prgVersion->setObjectName("prgVersion");
   prgVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
   Textfarbe(prgVersion, kHellgelb);
-  Platzieren(prgVersion, 1680, 4440, 3015, 255);
+  Platzieren(prgVersion);
 
   // The navy ground and white text are the form's, not the fields' and buttons': those keep the desktop's colours
   // (white text on the fields' white ground would hide the tree's branch arrows, for one).
@@ -263,7 +267,7 @@ void Quillmora::Aufbauen() {
   Statuszeile->setTextFormat(Qt::RichText);
   Statuszeile->setTextInteractionFlags(Qt::TextBrowserInteraction);
   Statuszeile->setOpenExternalLinks(false);
-  Platzieren(Statuszeile, 120, 4740, 4575, 255);
+  Platzieren(Statuszeile);
 }
 
 void Quillmora::Form_Load(const QString& startOrdner) {

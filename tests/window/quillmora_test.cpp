@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/layout.h"
 #include "platform/real_file_system.h"
 #include "tests/fake_file_system.h"
 
@@ -139,32 +140,34 @@ class QuillmoraTest : public ::testing::Test {
 
 TEST_F(QuillmoraTest, EveryControlSitsWhereTheFormPutsIt) {
   Oeffnen({a_}, a_);
-  // Position and size in twips, from the form's layout table; the options are placed inside their frame.
+  // Every control's place comes from the form's layout table (layout.h); these are the texts the form shows.
   const struct {
     const char* name;
-    int links, oben, width, height;
     const char* text;
-  } controls[] = {
-      {"Label1", 120, 120, 1095, 255, "Seitentitel:"},   {"Seitentitel", 1440, 120, 3255, 285, "Meine Bilder"},
-      {"drvList", 1440, 480, 3255, 315, nullptr},         {"dirList", 1440, 840, 3255, 1440, nullptr},
-      {"Label4", 120, 2280, 1215, 255, "Verzeichnis:"},  {"Verzeichnis", 1440, 2280, 3255, 285, nullptr},
-      {"Label2", 120, 2760, 975, 255, "Spalten:"},       {"Spalten", 1440, 2760, 375, 285, "5"},
-      {"Verhaeltnis", 3240, 2640, 1455, 495, "Verhältnis"}, {"Option1", 120, 240, 735, 195, "4:3"},
-      {"Option2", 720, 240, 615, 195, "3:2"},            {"Label3", 120, 3120, 975, 255, "Bildbreite:"},
-      {"Bildbreite", 1440, 3120, 495, 285, "640"},       {"chkAnpassen", 2040, 3120, 1215, 195, "Anpassen"},
-      {"Label5", 120, 3480, 1215, 255, "Copyright:"},    {"CopyrightTxt", 1440, 3480, 3255, 285, ""},
-      {"Command1", 1440, 3960, 1575, 375, "Start"},      {"Uebersicht", 3120, 3960, 1575, 375, "Übersicht"},
-      {"prgVersion", 1680, 4440, 3015, 255, nullptr},
+  } texts[] = {
+      {"Label1", "Seitentitel:"},   {"Seitentitel", "Meine Bilder"}, {"Label4", "Verzeichnis:"},
+      {"Label2", "Spalten:"},       {"Spalten", "5"},                {"Verhaeltnis", "Verhältnis"},
+      {"Option1", "4:3"},           {"Option2", "3:2"},              {"Label3", "Bildbreite:"},
+      {"Bildbreite", "640"},        {"chkAnpassen", "Anpassen"},     {"Label5", "Copyright:"},
+      {"CopyrightTxt", ""},         {"Command1", "Start"},           {"Uebersicht", "Übersicht"},
+  };
+  const auto textOf = [&](std::string_view name) -> const char* {
+    for (const auto& t : texts) {
+      if (name == t.name) return t.text;
+    }
+    return nullptr;
   };
   const QRect innen = fenster_->rect();
-  for (const auto& c : controls) {
-    SCOPED_TRACE(c.name);
-    const QWidget& control = Control<QWidget>(c.name);
-    EXPECT_EQ(control.geometry(), QRect(c.links / 15, c.oben / 15, c.width / 15, c.height / 15));
+  for (const ControlPlace& c : kLayout) {
+    const std::string name(c.name);
+    SCOPED_TRACE(name);
+    const QWidget& control = Control<QWidget>(name.c_str());
+    EXPECT_EQ(control.geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
     EXPECT_TRUE(control.isVisible());
     EXPECT_TRUE(innen.contains(QRect(control.mapTo(fenster_.get(), QPoint(0, 0)), control.size())));
 
-    if (!c.text) continue;
+    const char* expected = textOf(c.name);
+    if (!expected) continue;
     QString text;
     int platz = control.width();  // what the text may use of the control's width
     if (auto* label = qobject_cast<const QLabel*>(&control)) text = label->text();
@@ -182,7 +185,7 @@ TEST_F(QuillmoraTest, EveryControlSitsWhereTheFormPutsIt) {
         platz -= stil->pixelMetric(QStyle::PM_IndicatorWidth) + stil->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
       }
     }
-    EXPECT_EQ(text, QString(c.text));
+    EXPECT_EQ(text, QString(expected));
     if (!qobject_cast<const QLineEdit*>(&control)) {
       EXPECT_LE(QFontMetrics(control.font()).horizontalAdvance(text), platz) << "the text is cut off";
     }
