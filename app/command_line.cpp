@@ -167,9 +167,9 @@ int Galerie(int argc, char** argv) {
                                                                    : static_cast<ScriptStarter&>(wartend);
   // The folder is this run's from its first write to its last picture; an earlier run there stops first.
   FolderOwnership besitz(felder.Verzeichnis);
-  if (!besitz.Failures().empty()) {
+  if (!besitz.Error().empty()) {
     std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(felder.Verzeichnis)).c_str(),
-                 EscapeControls(besitz.Failures()).c_str());
+                 EscapeControls(besitz.Error()).c_str());
     return 1;
   }
   Bilderliste liste;
@@ -185,7 +185,7 @@ int Galerie(int argc, char** argv) {
     return 2;
   }
   if (umwandlung == Umwandlung::Warten) {
-    for (const std::string& errors : wartend.Failures()) ergebnis.report.errors.push_back(errors);
+    for (const std::string& failure : wartend.Failures()) ergebnis.report.errors.push_back(failure);
     for (const std::string& warning : wartend.Warnings()) ergebnis.report.warnings.push_back(warning);
   }
   const int status = Melden(ergebnis.report);

@@ -20,7 +20,7 @@ class FolderOwnership {
   FolderOwnership& operator=(const FolderOwnership&) = delete;
 
   /// Why the folder could not be taken (the earlier run did not end); empty when it is held or needs no lock.
-  const std::string& Failures() const { return fehler_; }
+  const std::string& Error() const { return fehler_; }
 
   /// After a stop of the run that holds a folder: kSuperseded when a newer run waits for the folder; when nobody
   /// does (the user's SIGTERM) the process ends by SIGTERM. The empty text when no stop came.

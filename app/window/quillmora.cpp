@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <exception>
+#include <thread>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -113,6 +115,25 @@ void Melden(QWidget* eltern, QMessageBox::Icon kind, const QString& kopf, const 
 }
 
 // The window takes no input while a run works on its thread; the cursor says so.
+// Runs `work` on a thread of its own and waits for it while the window keeps being drawn (stopping an earlier
+// conversion in the folder can take seconds). It takes no input meanwhile, as before; the wait cursor says so.
+template <typename Work>
+void OffTheGuiThread(Work work) {
+  QEventLoop loop;
+  std::exception_ptr fault;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  if (fault) std::rethrow_exception(fault);
+}
+
 class WarteZeiger {
  public:
   WarteZeiger() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -347,18 +368,20 @@ void Quillmora::Command1_Click() {
   std::string verdraengt;
   {
     WarteZeiger warten;
-    // The folder is this run's from its first write until its script has taken over.
-    FolderOwnership besitz(felder.Verzeichnis);
-    try {
-      if (besitz.Failures().empty()) {
-        ergebnis = GalleryRun(fs_, starter_, felder, bilderliste_);
-      } else {
-        ergebnis.report.errors.push_back(besitz.Failures());
+    OffTheGuiThread([&] {
+      // The folder is this run's from its first write until its script has taken over.
+      FolderOwnership besitz(felder.Verzeichnis);
+      try {
+        if (besitz.Error().empty()) {
+          ergebnis = GalleryRun(fs_, starter_, felder, bilderliste_);
+        } else {
+          ergebnis.report.errors.push_back(besitz.Error());
+        }
+      } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
+        ergebnis.report.errors.push_back(ausnahme.what());
       }
-    } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-      ergebnis.report.errors.push_back(ausnahme.what());
-    }
-    verdraengt = FolderOwnership::CheckStop();
+      verdraengt = FolderOwnership::CheckStop();
+    });
   }
   if (!verdraengt.empty()) {
     Misserfolg("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
@@ -393,11 +416,13 @@ void Quillmora::Uebersicht_Click() {
   Report report;
   {
     WarteZeiger warten;
-    try {
-      report = OverviewRun(fs_, titel, folder);
-    } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-      report.errors.push_back(ausnahme.what());
-    }
+    OffTheGuiThread([&] {
+      try {
+        report = OverviewRun(fs_, titel, folder);
+      } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
+        report.errors.push_back(ausnahme.what());
+      }
+    });
   }
 
   if (!report.Succeeded()) {
