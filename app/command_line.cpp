@@ -42,7 +42,7 @@ constexpr const char* kHilfe =
     "                                     link every subfolder's gallery on one page (what \"Uebersicht\" does)\n"
     "  quillmora --help | --version\n";
 
-int Nutzungsfehler(const std::string& text) {
+int UsageError(const std::string& text) {
   std::fprintf(stderr, "quillmora: %s\n%s", EscapeControls(text).c_str(), kHilfe);
   return 2;
 }
@@ -66,13 +66,13 @@ std::string Reason(const SettingsError& errors) {
     case G::NotEncodable: return "holds characters the conversion script cannot write (code page 850)";
     case G::ControlCharacters: return "must not contain control characters (line breaks, tabs and the like)";
     case G::Sign: return "must not begin with - or + (the conversion would read it as an option)";
-    case G::Punktteil: return "holds . or .. as a folder part (name the folder without them)";
+    case G::DotPart: return "holds . or .. as a folder part (name the folder without them)";
     case G::Empty: return "is empty";
   }
   return "";
 }
 
-int Melden(const Report& report) {
+int Tell(const Report& report) {
   for (const std::string& warning : report.warnings)
     std::fprintf(stderr, "quillmora: warning: %s\n", EscapeControls(warning).c_str());
   for (const std::string& errors : report.errors)
@@ -86,7 +86,7 @@ struct Argumente {
   std::vector<std::pair<std::string, std::optional<std::string>>> optionen;
 };
 
-std::optional<std::string> Zerlegen(int argc, char** argv, const std::vector<std::string>& mitWert,
+std::optional<std::string> SplitArguments(int argc, char** argv, const std::vector<std::string>& mitWert,
                                     const std::vector<std::string>& ohneWert, Argumente& args) {
   bool nurOrdner = false;
   for (int i = 2; i < argc; ++i) {
@@ -121,8 +121,8 @@ std::optional<std::string> Zerlegen(int argc, char** argv, const std::vector<std
 }
 
 // The script may name only the folder itself, so "." and ".." are resolved here, where the working folder is known
-// (`gallery .`, `gallery ../Bilder`); other folder texts stay as given.
-std::string OhnePunktteile(const std::string& folder) {
+// (`gallery .`, `gallery ../Pictures`); other folder texts stay as given.
+std::string WithoutDotParts(const std::string& folder) {
   namespace fs = std::filesystem;
   const fs::path pfad(std::u8string(folder.begin(), folder.end()));
   const auto punkt = [](const fs::path& teil) { return teil == "." || teil == ".."; };
@@ -137,23 +137,23 @@ std::string OhnePunktteile(const std::string& folder) {
 
 int Galerie(int argc, char** argv) {
   Argumente args;
-  if (auto errors = Zerlegen(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
+  if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
                              {"--resize", "--no-convert", "--no-wait"}, args)) {
-    return Nutzungsfehler(*errors);
+    return UsageError(*errors);
   }
   GalleryFields felder;
-  felder.Verzeichnis = OhnePunktteile(args.folder[0]);
-  enum class Umwandlung { Warten, NichtWarten, None } umwandlung = Umwandlung::Warten;
+  felder.Verzeichnis = WithoutDotParts(args.folder[0]);
+  enum class Conversion { Warten, NichtWarten, None } umwandlung = Conversion::Warten;
   for (const auto& [name, wert] : args.optionen) {
     if (name == "--title") felder.Seitentitel = *wert;
     if (name == "--columns") felder.Spalten = *wert;
     if (name == "--width") felder.Bildbreite = *wert;
     if (name == "--copyright") felder.CopyrightTxt = *wert;
     if (name == "--resize") felder.Anpassen = true;
-    if (name == "--no-convert") umwandlung = Umwandlung::None;
-    if (name == "--no-wait" && umwandlung == Umwandlung::Warten) umwandlung = Umwandlung::NichtWarten;
+    if (name == "--no-convert") umwandlung = Conversion::None;
+    if (name == "--no-wait" && umwandlung == Conversion::Warten) umwandlung = Conversion::NichtWarten;
     if (name == "--ratio") {
-      if (*wert != "4:3" && *wert != "3:2") return Nutzungsfehler("--ratio: '" + *wert + "' is neither 4:3 nor 3:2");
+      if (*wert != "4:3" && *wert != "3:2") return UsageError("--ratio: '" + *wert + "' is neither 4:3 nor 3:2");
       felder.Option43 = *wert == "4:3";
     }
   }
@@ -162,8 +162,8 @@ int Galerie(int argc, char** argv) {
   NoStart keiner;
   DetachedRunnerStarter abgetrennt(OwnExecutable());
   WaitingRunner wartend([](const std::string& path) { return RunScriptWithProgressLine(path, {}); });
-  ScriptStarter& starter = umwandlung == Umwandlung::None         ? static_cast<ScriptStarter&>(keiner)
-                           : umwandlung == Umwandlung::NichtWarten ? static_cast<ScriptStarter&>(abgetrennt)
+  ScriptStarter& starter = umwandlung == Conversion::None         ? static_cast<ScriptStarter&>(keiner)
+                           : umwandlung == Conversion::NichtWarten ? static_cast<ScriptStarter&>(abgetrennt)
                                                                    : static_cast<ScriptStarter&>(wartend);
   // The folder is this run's from its first write to its last picture; an earlier run there stops first.
   FolderOwnership besitz(felder.Verzeichnis);
@@ -184,22 +184,22 @@ int Galerie(int argc, char** argv) {
                  EscapeControls(errors->text).c_str(), Reason(*errors).c_str(), errors->field.c_str());
     return 2;
   }
-  if (umwandlung == Umwandlung::Warten) {
+  if (umwandlung == Conversion::Warten) {
     for (const std::string& failure : wartend.Failures()) ergebnis.report.errors.push_back(failure);
     for (const std::string& warning : wartend.Warnings()) ergebnis.report.warnings.push_back(warning);
   }
-  const int status = Melden(ergebnis.report);
+  const int status = Tell(ergebnis.report);
   std::printf("%s\n", EscapeControls(NativePath(felder.Verzeichnis + "\\index.htm")).c_str());
   return status;
 }
 
 int Uebersicht(int argc, char** argv) {
   Argumente args;
-  if (auto errors = Zerlegen(argc, argv, {"--title"}, {}, args)) return Nutzungsfehler(*errors);
+  if (auto errors = SplitArguments(argc, argv, {"--title"}, {}, args)) return UsageError(*errors);
   std::string titel = "Meine Bilder";
   for (const auto& [name, wert] : args.optionen) titel = *wert;
   RealFileSystem fs;
-  const int status = Melden(OverviewRun(fs, titel, args.folder[0]));
+  const int status = Tell(OverviewRun(fs, titel, args.folder[0]));
   std::printf("%s\n", EscapeControls(NativePath(args.folder[0] + "\\index.htm")).c_str());
   return status;
 }
@@ -234,16 +234,16 @@ int RunCommandLine(int argc, char** argv) {
   if (befehl == "gallery") return Galerie(argc, argv);
   if (befehl == "overview") return Uebersicht(argc, argv);
   if (befehl == "run-script") {
-    if (argc != 3) return Nutzungsfehler("run-script takes the script's path");
+    if (argc != 3) return UsageError("run-script takes the script's path");
 #if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
     return RunScriptWithWindow(argv[2]);  // its own progress window where there is a display
 #else
     return RunScriptCommand(argv[2]);
 #endif
   }
-  if (befehl.empty()) return Nutzungsfehler("no command given");
-  if (argc == 2) return Nutzungsfehler("'" + befehl + "' is neither a command nor a folder");
-  return Nutzungsfehler("unknown command " + befehl);
+  if (befehl.empty()) return UsageError("no command given");
+  if (argc == 2) return UsageError("'" + befehl + "' is neither a command nor a folder");
+  return UsageError("unknown command " + befehl);
 }
 
 }  // namespace quillmora

@@ -105,7 +105,7 @@ std::string SettingsError::Description() const {
     case Reason::NotEncodable: return field + ": '" + text + "' enthält Zeichen, die das Skript nicht schreiben kann";
     case Reason::ControlCharacters: return field + ": '" + text + "' enthält Steuerzeichen (Zeilenumbruch, Tabulator ...)";
     case Reason::Sign: return field + ": '" + text + "' darf nicht mit - oder + beginnen";
-    case Reason::Punktteil: return field + ": '" + text + "' enthält . oder .. als Ordnerteil";
+    case Reason::DotPart: return field + ": '" + text + "' enthält . oder .. als Ordnerteil";
     case Reason::Empty: return field + ": kein Ordner angegeben";
   }
   return field;
@@ -135,7 +135,7 @@ std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& fe
   if (felder.Verzeichnis.starts_with('-') || felder.Verzeichnis.starts_with('+')) {
     return SettingsError{"Verzeichnis", felder.Verzeichnis, Reason::Sign};
   }
-  if (HatPunktteil(felder.Verzeichnis)) return SettingsError{"Verzeichnis", felder.Verzeichnis, Reason::Punktteil};
+  if (HatPunktteil(felder.Verzeichnis)) return SettingsError{"Verzeichnis", felder.Verzeichnis, Reason::DotPart};
   if (const auto reason = NichtImSkript(felder.CopyrightTxt)) {
     return SettingsError{"CopyrightTxt", felder.CopyrightTxt, *reason};
   }

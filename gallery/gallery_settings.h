@@ -38,7 +38,7 @@ struct SettingsError {
     NotEncodable,
     ControlCharacters,
     Sign,
-    Punktteil,
+    DotPart,
     Empty
   };
   std::string field;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt", "Verzeichnis"

@@ -2,7 +2,7 @@
 
 namespace quillmora {
 
-std::wstring Argument(std::wstring_view argument) {
+std::wstring QuoteArgument(std::wstring_view argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
     return std::wstring(argument);
   }
@@ -26,7 +26,7 @@ std::wstring CommandLine(const std::vector<std::wstring>& argumente) {
   std::wstring zeile;
   for (const std::wstring& argument : argumente) {
     if (!zeile.empty()) zeile += L' ';
-    zeile += Argument(argument);
+    zeile += QuoteArgument(argument);
   }
   return zeile;
 }

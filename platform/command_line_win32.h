@@ -9,9 +9,9 @@ namespace quillmora {
 
 /// One argument: quoted when it is empty or holds a blank or a quote, backslashes doubled only in front of a
 /// quote. Never fails.
-std::wstring Argument(std::wstring_view argument);
+std::wstring QuoteArgument(std::wstring_view argument);
 
-/// The whole command line: the arguments, each written by Argument, separated by one blank.
+/// The whole command line: the arguments, each written by QuoteArgument, separated by one blank.
 std::wstring CommandLine(const std::vector<std::wstring>& argumente);
 
 }  // namespace quillmora

@@ -55,10 +55,10 @@ class ProcessSet {
   /// The signal that asked for the stop (SIGINT for Ctrl+C on Windows); 0 for RequestStop or none.
   int Signal() const;
 
-  struct Daten;
+  struct Data;
 
  private:
-  std::unique_ptr<Daten> d_;
+  std::unique_ptr<Data> d_;
 };
 
 /// Whether standard error goes to a terminal or console, where a progress line may be rewritten in place.

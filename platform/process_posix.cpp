@@ -34,9 +34,9 @@ namespace {
 constexpr uint64_t kMiB = uint64_t{1024} * 1024;
 constexpr size_t kMeldungHoechstens = size_t{16} * 1024;  // convert's message is a line or two; more is noise
 
-std::string Fehlertext(int fehler) { return std::strerror(fehler); }
+std::string ErrorText(int fehler) { return std::strerror(fehler); }
 
-bool IstAusfuehrbar(const std::string& pfad) {
+bool IsExecutable(const std::string& pfad) {
   struct stat info {};
   return stat(pfad.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(pfad.c_str(), X_OK) == 0;
 }
@@ -51,7 +51,7 @@ std::string FindOnSearchPath(std::string_view suchpfad, std::string_view name) {
     std::string ordner(suchpfad.substr(anfang, ende - anfang));
     if (ordner.empty()) ordner = ".";
     const std::string kandidat = ordner + "/" + std::string(name);
-    if (IstAusfuehrbar(kandidat)) return kandidat;
+    if (IsExecutable(kandidat)) return kandidat;
     anfang = ende + 1;
   }
   return "";
@@ -63,7 +63,7 @@ namespace {
 // stderr to the given descriptors (-1: /dev/null), in the folder `ordner` when one is given. The child ends with
 // the thread that started it, however that ends (kill -9 too), so that no convert outlives its runner. Returns
 // the process id, or -errno.
-pid_t ProzessStarten(const std::vector<std::string>& argv, char* const* umgebung, int ausgabeFd, int fehlerFd,
+pid_t SpawnProcess(const std::vector<std::string>& argv, char* const* umgebung, int ausgabeFd, int fehlerFd,
                      const std::string& ordner = "") {
   // Everything the child needs is made before fork: after it, only system calls are safe in a threaded program.
   const char* suchpfad = std::getenv("PATH");
@@ -133,7 +133,7 @@ int Warten(pid_t pid) {
   return status;
 }
 
-pid_t WartenBis(pid_t pid, int& status, std::chrono::milliseconds hoechstens) {
+pid_t WaitUntil(pid_t pid, int& status, std::chrono::milliseconds hoechstens) {
   const auto ende = std::chrono::steady_clock::now() + hoechstens;
   while (true) {
     const pid_t fertig = waitpid(pid, &status, WNOHANG);
@@ -143,7 +143,7 @@ pid_t WartenBis(pid_t pid, int& status, std::chrono::milliseconds hoechstens) {
 }
 
 // Reads until end of file; returns 0 or the errno of a failed read.
-int AllesLesen(int fd, std::string& text) {
+int ReadAll(int fd, std::string& text) {
   char puffer[4096];
   while (true) {
     const ssize_t n = read(fd, puffer, sizeof puffer);
@@ -160,7 +160,7 @@ std::atomic<int> gWeckFd{-1};  // write end of the running RunScript's pipe
 std::atomic<int> gSignal{0};
 std::atomic<bool> gStopp{false};
 
-extern "C" void SignalBehandeln(int signal) {
+extern "C" void HandleSignal(int signal) {
   int keins = 0;
   gSignal.compare_exchange_strong(keins, signal);
   gStopp.store(true);
@@ -175,7 +175,7 @@ extern "C" void SignalBehandeln(int signal) {
 constexpr int kStoppSignale[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Closes every descriptor from `ab` on except `ausser`. Runs between fork and exec: system calls only.
-void AndereSchliessen(int ab, int ausser, long hoechstens) {
+void CloseOthers(int ab, int ausser, long hoechstens) {
 #ifdef SYS_close_range
   const bool geschlossen = (ausser <= ab || syscall(SYS_close_range, ab, ausser - 1, 0) == 0) &&
                            syscall(SYS_close_range, std::max(ab, ausser + 1), UINT_MAX, 0) == 0;
@@ -188,7 +188,7 @@ void AndereSchliessen(int ab, int ausser, long hoechstens) {
 
 }  // namespace
 
-struct ProcessSet::Daten {
+struct ProcessSet::Data {
   struct Running {
     pid_t pid;
     int fd;
@@ -203,14 +203,14 @@ struct ProcessSet::Daten {
 };
 
 // While it lives, the stop signals are caught and written into a pipe that the runner polls.
-ProcessSet::ProcessSet() : d_(std::make_unique<Daten>()) {
+ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
   int* rohr = d_->rohr;
   if (pipe2(rohr, O_CLOEXEC | O_NONBLOCK) != 0) rohr[0] = rohr[1] = -1;
   gSignal.store(0);
   gStopp.store(false);
   gWeckFd.store(rohr[1]);
   struct sigaction behandlung {};
-  behandlung.sa_handler = SignalBehandeln;
+  behandlung.sa_handler = HandleSignal;
   sigemptyset(&behandlung.sa_mask);
   behandlung.sa_flags = SA_RESTART;
   for (size_t i = 0; i < std::size(kStoppSignale); ++i) {
@@ -241,12 +241,12 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   for (std::string& e : d_->umgebung) d_->umgebungZeiger.push_back(e.data());
   d_->umgebungZeiger.push_back(nullptr);
   int rohr[2];
-  if (pipe2(rohr, O_CLOEXEC) != 0) return "cannot start convert: " + Fehlertext(errno);
-  const pid_t pid = ProzessStarten(argv, d_->umgebungZeiger.data(), -1, rohr[1], ordner);
+  if (pipe2(rohr, O_CLOEXEC) != 0) return "cannot start convert: " + ErrorText(errno);
+  const pid_t pid = SpawnProcess(argv, d_->umgebungZeiger.data(), -1, rohr[1], ordner);
   close(rohr[1]);
   if (pid < 0) {
     close(rohr[0]);
-    return "cannot start " + argv.front() + ": " + Fehlertext(-pid);
+    return "cannot start " + argv.front() + ": " + ErrorText(-pid);
   }
   d_->laufend.push_back({pid, rohr[0], id, ""});
   return "";
@@ -255,19 +255,19 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
 size_t ProcessSet::Running() const { return d_->laufend.size(); }
 
 std::optional<ProcessEnd> ProcessSet::WaitForOne() {
-  std::vector<Daten::Running>& laufend = d_->laufend;
+  std::vector<Data::Running>& laufend = d_->laufend;
   while (!laufend.empty() && !Stopped()) {
     std::vector<pollfd> fds;
-    for (const Daten::Running& l : laufend) fds.push_back({l.fd, POLLIN, 0});
+    for (const Data::Running& l : laufend) fds.push_back({l.fd, POLLIN, 0});
     fds.push_back({d_->rohr[0], POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       fds.clear();  // cannot wait for several: read them one after the other instead
-      for (const Daten::Running& l : laufend) fds.push_back({l.fd, POLLIN, POLLIN});
+      for (const Data::Running& l : laufend) fds.push_back({l.fd, POLLIN, POLLIN});
     }
     for (size_t i = std::min(fds.size(), laufend.size()); i-- > 0;) {
       if (fds[i].revents == 0) continue;
-      Daten::Running& l = laufend[i];
+      Data::Running& l = laufend[i];
       char puffer[4096];
       const ssize_t n = read(l.fd, puffer, sizeof puffer);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -295,10 +295,10 @@ std::optional<ProcessEnd> ProcessSet::WaitForOne() {
 
 std::vector<size_t> ProcessSet::EndAll() {
   std::vector<size_t> beendet;
-  for (const Daten::Running& l : d_->laufend) kill(l.pid, SIGTERM);
-  for (const Daten::Running& l : d_->laufend) {
+  for (const Data::Running& l : d_->laufend) kill(l.pid, SIGTERM);
+  for (const Data::Running& l : d_->laufend) {
     int status = 0;
-    if (WartenBis(l.pid, status, std::chrono::seconds(5)) == 0) {
+    if (WaitUntil(l.pid, status, std::chrono::seconds(5)) == 0) {
       kill(l.pid, SIGKILL);
       Warten(l.pid);
     }
@@ -367,7 +367,7 @@ std::string ScriptFolder(const std::string& nativerPfad, std::string& grund) {
   const std::string ordner = trenner == std::string::npos ? "." : trenner == 0 ? "/" : nativerPfad.substr(0, trenner);
   char* echt = realpath(ordner.c_str(), nullptr);
   if (!echt) {
-    grund = Fehlertext(errno);
+    grund = ErrorText(errno);
     return "";
   }
   std::string ergebnis = echt;
@@ -424,11 +424,11 @@ std::string FindArialSubstitute() {
   }
   int rohr[2];
   if (pipe2(rohr, O_CLOEXEC) != 0) return "";
-  const pid_t pid = ProzessStarten({"fc-match", "-f", "%{file}", "Liberation Sans"}, environ, rohr[1], -1);
+  const pid_t pid = SpawnProcess({"fc-match", "-f", "%{file}", "Liberation Sans"}, environ, rohr[1], -1);
   close(rohr[1]);
   std::string datei;
   if (pid > 0) {
-    AllesLesen(rohr[0], datei);
+    ReadAll(rohr[0], datei);
     const int status = Warten(pid);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) datei.clear();
   }
@@ -440,17 +440,17 @@ std::string FindArialSubstitute() {
 // device) before anything is read.
 std::string ReadWholeFile(const std::string& pfad, std::string& bytes) {
   const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Fehlertext(errno);
+  if (fd < 0) return ErrorText(errno);
   struct stat info {};
   std::string fehler;
   if (fstat(fd, &info) != 0) {
-    fehler = Fehlertext(errno);
+    fehler = ErrorText(errno);
   } else if (S_ISDIR(info.st_mode)) {
-    fehler = Fehlertext(EISDIR);
+    fehler = ErrorText(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
     fehler = "not a regular file";
-  } else if (const int lesefehler = AllesLesen(fd, bytes); lesefehler != 0) {
-    fehler = Fehlertext(lesefehler);
+  } else if (const int lesefehler = ReadAll(fd, bytes); lesefehler != 0) {
+    fehler = ErrorText(lesefehler);
   }
   close(fd);
   return fehler;
@@ -459,7 +459,7 @@ std::string ReadWholeFile(const std::string& pfad, std::string& bytes) {
 bool Exists(const std::string& pfad) { return access(pfad.c_str(), F_OK) == 0; }
 
 std::string Rename(const std::string& von, const std::string& nach) {
-  return rename(von.c_str(), nach.c_str()) == 0 ? "" : Fehlertext(errno);
+  return rename(von.c_str(), nach.c_str()) == 0 ? "" : ErrorText(errno);
 }
 
 void Remove(const std::string& pfad) { unlink(pfad.c_str()); }
@@ -498,7 +498,7 @@ std::string OwnExecutable() {
 
 unsigned long OwnProcessId() { return static_cast<unsigned long>(getpid()); }
 
-std::string CannotRead(const std::string& path) { return access(path.c_str(), R_OK) == 0 ? "" : Fehlertext(errno); }
+std::string CannotRead(const std::string& path) { return access(path.c_str(), R_OK) == 0 ? "" : ErrorText(errno); }
 
 std::string StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
   // Everything the child needs is made before fork: after it, only system calls are safe in a threaded program.
@@ -568,7 +568,7 @@ std::string StartDetached(const std::vector<std::string>& argv, const std::vecto
       dup2(leer, STDOUT_FILENO);
       dup2(leer, STDERR_FILENO);
     }
-    AndereSchliessen(STDERR_FILENO + 1, rohr[1], hoechstens);
+    CloseOthers(STDERR_FILENO + 1, rohr[1], hoechstens);
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);

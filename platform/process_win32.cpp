@@ -28,7 +28,7 @@ std::atomic<bool> gStopp{false};
 std::atomic<int> gSignal{0};
 std::atomic<HANDLE> gWeck{nullptr};  // the running RunScript's event, set on a stop
 
-void StoppMelden(int signal) {
+void NoteStopRequest(int signal) {
   int keins = 0;
   if (signal != 0) gSignal.compare_exchange_strong(keins, signal);
   gStopp.store(true);
@@ -36,14 +36,14 @@ void StoppMelden(int signal) {
 }
 
 // Ctrl+C and Ctrl+Break as SIGINT, closing the console, logging off and shutting down as SIGTERM.
-BOOL WINAPI KonsoleBehandeln(DWORD art) {
-  StoppMelden(art == CTRL_C_EVENT || art == CTRL_BREAK_EVENT ? SIGINT : SIGTERM);
+BOOL WINAPI HandleConsoleEvent(DWORD art) {
+  NoteStopRequest(art == CTRL_C_EVENT || art == CTRL_BREAK_EVENT ? SIGINT : SIGTERM);
   return TRUE;
 }
 
-std::wstring Breit(const std::string& text) { return ToUtf16(text).value_or(std::wstring()); }
+std::wstring Wide(const std::string& text) { return ToUtf16(text).value_or(std::wstring()); }
 
-std::string Umgebung(const wchar_t* name, bool& gesetzt) {
+std::string EnvironmentOf(const wchar_t* name, bool& gesetzt) {
   gesetzt = false;
   const DWORD groesse = GetEnvironmentVariableW(name, nullptr, 0);
   if (groesse == 0) return "";
@@ -55,16 +55,16 @@ std::string Umgebung(const wchar_t* name, bool& gesetzt) {
   return FromUtf16(wert);
 }
 
-struct HandleZu {
+struct HandleCloser {
   void operator()(HANDLE h) const {
     if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
 };
-using Handle = std::unique_ptr<void, HandleZu>;
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 }  // namespace
 
-struct ProcessSet::Daten {
+struct ProcessSet::Data {
   struct Running {
     HANDLE prozess = nullptr;
     HANDLE lesen = nullptr;
@@ -78,19 +78,19 @@ struct ProcessSet::Daten {
   std::vector<std::unique_ptr<Running>> laufend;
 
   // Joins the reader and closes the handles; the process has ended.
-  static void Abschliessen(Running& l) {
+  static void Finish(Running& l) {
     if (l.leser.joinable()) l.leser.join();
     CloseHandle(l.lesen);
     CloseHandle(l.prozess);
   }
 };
 
-ProcessSet::ProcessSet() : d_(std::make_unique<Daten>()) {
+ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
   gStopp.store(false);
   gSignal.store(0);
   d_->weck = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   gWeck.store(d_->weck);
-  SetConsoleCtrlHandler(KonsoleBehandeln, TRUE);
+  SetConsoleCtrlHandler(HandleConsoleEvent, TRUE);
   d_->job = CreateJobObjectW(nullptr, nullptr);
   if (d_->job) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION grenzen{};
@@ -101,7 +101,7 @@ ProcessSet::ProcessSet() : d_(std::make_unique<Daten>()) {
 
 ProcessSet::~ProcessSet() {
   EndAll();
-  SetConsoleCtrlHandler(KonsoleBehandeln, FALSE);
+  SetConsoleCtrlHandler(HandleConsoleEvent, FALSE);
   gWeck.store(nullptr);
   if (d_->job) CloseHandle(d_->job);
   if (d_->weck) CloseHandle(d_->weck);
@@ -109,8 +109,8 @@ ProcessSet::~ProcessSet() {
 
 void ProcessSet::AddEnvironment(const std::string& name, const std::string& wert) {
   bool gesetzt = false;
-  Umgebung(Breit(name).c_str(), gesetzt);
-  if (!gesetzt) d_->zusatz.push_back(Breit(name + "=" + wert));
+  EnvironmentOf(Wide(name).c_str(), gesetzt);
+  if (!gesetzt) d_->zusatz.push_back(Wide(name + "=" + wert));
 }
 
 std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& ordner) {
@@ -122,7 +122,7 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
     breit.push_back(*b);
   }
   std::wstring befehlszeile = CommandLine(breit);
-  const std::wstring wOrdner = Breit(ordner);
+  const std::wstring wOrdner = Wide(ordner);
 
   // The environment block: this process's own, and what the runner adds.
   std::wstring umgebung;
@@ -141,8 +141,8 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   if (!CreatePipe(&lesen, &schreiben, &erben, kRohrGroesse))
     return "cannot start convert: " + Win32ErrorText(GetLastError());
   SetHandleInformation(lesen, HANDLE_FLAG_INHERIT, 0);
-  Handle schreibEnde(schreiben);
-  Handle leer(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &erben,
+  UniqueHandle schreibEnde(schreiben);
+  UniqueHandle leer(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &erben,
                           OPEN_EXISTING, 0, nullptr));
   if (leer.get() == INVALID_HANDLE_VALUE) {
     CloseHandle(lesen);
@@ -180,11 +180,11 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   CloseHandle(prozess.hThread);
   schreibEnde.reset();  // the child's copy is the only one left: its end is the pipe's end
 
-  auto l = std::make_unique<Daten::Running>();
+  auto l = std::make_unique<Data::Running>();
   l->prozess = prozess.hProcess;
   l->lesen = lesen;
   l->id = id;
-  Daten::Running* roh = l.get();
+  Data::Running* roh = l.get();
   l->leser = std::thread([roh] {
     char puffer[4096];
     DWORD n = 0;
@@ -199,7 +199,7 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
 size_t ProcessSet::Running() const { return d_->laufend.size(); }
 
 std::optional<ProcessEnd> ProcessSet::WaitForOne() {
-  std::vector<std::unique_ptr<Daten::Running>>& laufend = d_->laufend;
+  std::vector<std::unique_ptr<Data::Running>>& laufend = d_->laufend;
   while (!laufend.empty() && !Stopped()) {
     std::vector<HANDLE> handles;
     for (const auto& l : laufend) handles.push_back(l->prozess);
@@ -212,10 +212,10 @@ std::optional<ProcessEnd> ProcessSet::WaitForOne() {
     }
     const size_t i = antwort >= WAIT_OBJECT_0 && antwort < WAIT_OBJECT_0 + n ? antwort - WAIT_OBJECT_0 : 0;
     if (i >= laufend.size()) continue;  // the stop event
-    Daten::Running& l = *laufend[i];
+    Data::Running& l = *laufend[i];
     DWORD code = 0;
     GetExitCodeProcess(l.prozess, &code);
-    Daten::Abschliessen(l);
+    Data::Finish(l);
     ProcessEnd ende;
     ende.id = l.id;
     ende.code = static_cast<int>(code);
@@ -235,7 +235,7 @@ std::vector<size_t> ProcessSet::EndAll() {
   }
   for (const auto& l : d_->laufend) {
     WaitForSingleObject(l->prozess, 5000);
-    Daten::Abschliessen(*l);
+    Data::Finish(*l);
     beendet.push_back(l->id);
   }
   d_->laufend.clear();
@@ -246,7 +246,7 @@ bool ProcessSet::Stopped() const { return gStopp.load(); }
 
 int ProcessSet::Signal() const { return gSignal.load(); }
 
-void RequestStop(int signal) { StoppMelden(signal); }
+void RequestStop(int signal) { NoteStopRequest(signal); }
 
 void EndBySignal(int signal) {
   if (signal == 0) return;
@@ -264,7 +264,7 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
   const std::optional<std::wstring> breit = ToUtf16(name);
   if (!breit) return std::nullopt;
   bool gesetzt = false;
-  std::string wert = Umgebung(breit->c_str(), gesetzt);
+  std::string wert = EnvironmentOf(breit->c_str(), gesetzt);
   if (!gesetzt) return std::nullopt;
   return wert;
 }
@@ -294,7 +294,7 @@ namespace {
 std::optional<std::pair<DWORD, uint64_t>> FolderId(const std::string& ordner) {
   const std::optional<std::wstring> breit = ToUtf16(ordner);
   if (!breit) return std::nullopt;
-  Handle file(CreateFileW(breit->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  UniqueHandle file(CreateFileW(breit->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (file.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.get(), &info) ||
@@ -315,7 +315,7 @@ bool WindowsPaths() { return true; }
 
 std::string FindArialSubstitute() {
   bool gesetzt = false;
-  std::string ordner = Umgebung(L"SystemRoot", gesetzt);
+  std::string ordner = EnvironmentOf(L"SystemRoot", gesetzt);
   if (!gesetzt) {
     wchar_t windows[MAX_PATH];
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
@@ -329,7 +329,7 @@ std::string FindArialSubstitute() {
 std::string ReadWholeFile(const std::string& pfad, std::string& bytes) {
   const std::optional<std::wstring> breit = ToUtf16(pfad);
   if (!breit) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
-  Handle file(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  UniqueHandle file(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return Win32ErrorText(GetLastError());
   // A pipe or a device would be read until someone ends it.

@@ -30,7 +30,7 @@ constexpr const char* kKeineDatei = "Not a regular file";
 // Creates a new file under a name of its own in `ordner` (native, "" for the current folder) and returns its
 // descriptor, or -1 with errno set. The name is unique to this process and call, and O_EXCL never opens
 // something already there, a planted link included. The leading dot keeps it out of every listing.
-int TemporaereDatei(const std::string& ordner, std::string& pfad) {
+int TemporaryFile(const std::string& ordner, std::string& pfad) {
   static std::atomic<unsigned> zaehler{0};
   for (int versuch = 0; versuch < 100; ++versuch) {
     pfad = (ordner.empty() ? "" : ordner + "/") + ".quillmora-" + std::to_string(getpid()) + "-" +
@@ -42,7 +42,7 @@ int TemporaereDatei(const std::string& ordner, std::string& pfad) {
 }
 
 // Writes every byte; returns 0 or the errno that stopped it.
-int AllesSchreiben(int fd, std::string_view bytes) {
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t geschrieben = write(fd, bytes.data(), bytes.size());
     if (geschrieben < 0) {
@@ -55,7 +55,7 @@ int AllesSchreiben(int fd, std::string_view bytes) {
 }
 
 // The folder part of a pattern as the system takes it; no folder part means the current folder.
-std::string NativerOrdner(const std::string& ordner) { return ordner.empty() ? "." : NativePath(ordner); }
+std::string NativeFolder(const std::string& ordner) { return ordner.empty() ? "." : NativePath(ordner); }
 
 class Ordner {
  public:
@@ -73,8 +73,8 @@ class Ordner {
 
 // Appends the matching names of the folder in NTFS order; returns 0 or the errno that stopped the listing,
 // in which case nothing is appended.
-int Auflisten(const PathParts& teile, bool mitOrdnern, std::vector<std::string>& namen) {
-  Ordner ordner(NativerOrdner(teile.folder));
+int ListFolder(const PathParts& teile, bool mitOrdnern, std::vector<std::string>& namen) {
+  Ordner ordner(NativeFolder(teile.folder));
   if (!ordner.Get()) return errno;
 
   std::vector<std::string> gefunden;
@@ -114,11 +114,11 @@ FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view b
   if (da && S_ISREG(vorher.st_mode) && faccessat(AT_FDCWD, ziel.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
 
   std::string temporaer;
-  const int fd = TemporaereDatei(SplitPath(ziel).folder, temporaer);
+  const int fd = TemporaryFile(SplitPath(ziel).folder, temporaer);
   if (fd < 0) return Failed(errno);
   // The replacement keeps the rights the old file had, as writing in place did.
   if (da && S_ISREG(vorher.st_mode)) fchmod(fd, vorher.st_mode & 0777);
-  int fehler = AllesSchreiben(fd, bytes);
+  int fehler = WriteAll(fd, bytes);
   // fsync and close can be the first to report a full disk or a lost network share. close is not retried on
   // EINTR: the descriptor is gone either way on Linux.
   if (fehler == 0 && fsync(fd) != 0 && errno != EINVAL) fehler = errno;
@@ -170,12 +170,12 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muste
   std::vector<std::string> fehler;
   std::vector<std::string> namen;
   // Listed first, deleted afterwards: unlinking while readdir runs may skip or repeat entries.
-  if (const int grund = Auflisten(teile, false, namen); grund != 0) {
+  if (const int grund = ListFolder(teile, false, namen); grund != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
-    if (grund != ENOENT && grund != ENOTDIR) fehler.push_back(NativerOrdner(teile.folder) + ": " + Reason(grund));
+    if (grund != ENOENT && grund != ENOTDIR) fehler.push_back(NativeFolder(teile.folder) + ": " + Reason(grund));
     return fehler;
   }
-  const std::string ordner = NativerOrdner(teile.folder);
+  const std::string ordner = NativeFolder(teile.folder);
   for (const std::string& name : namen) {
     // Gone in the meantime is as good as deleted.
     if (unlink((ordner + "/" + name).c_str()) != 0 && errno != ENOENT) fehler.push_back(name + ": " + Reason(errno));
@@ -184,7 +184,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muste
 }
 
 FileResult RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
-  const int fehler = Auflisten(SplitPath(muster), mitOrdnern, namen);
+  const int fehler = ListFolder(SplitPath(muster), mitOrdnern, namen);
   return fehler == 0 ? FileResult{} : Failed(fehler);
 }
 

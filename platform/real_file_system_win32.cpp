@@ -19,14 +19,14 @@ constexpr DWORD kVerborgen = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 // A device or pipe where a file was expected.
 constexpr const char* kKeineDatei = "Not a regular file";
 
-class Griff {
+class FileHandle {
  public:
-  explicit Griff(HANDLE griff) : griff_(griff) {}
-  ~Griff() {
+  explicit FileHandle(HANDLE griff) : griff_(griff) {}
+  ~FileHandle() {
     if (gueltig()) CloseHandle(griff_);
   }
-  Griff(const Griff&) = delete;
-  Griff& operator=(const Griff&) = delete;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
   bool gueltig() const { return griff_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return griff_; }
   /// Closes now; false (GetLastError set) when closing failed.
@@ -55,16 +55,16 @@ class Suche {
   HANDLE griff_;
 };
 
-std::optional<std::wstring> Breit(const std::string& pfad) { return ToUtf16(NativePath(pfad)); }
+std::optional<std::wstring> Wide(const std::string& pfad) { return ToUtf16(NativePath(pfad)); }
 
-DWORD Attribute(const std::string& pfad) {
-  const std::optional<std::wstring> breit = Breit(pfad);
+DWORD Attributes(const std::string& pfad) {
+  const std::optional<std::wstring> breit = Wide(pfad);
   return breit ? GetFileAttributesW(breit->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
 // A name inside a folder text as SplitPath gives it: "" is the current folder, and a folder that ends in a separator
 // (the root "\", a drive "C:\") gets no second one, which would turn "\x" into the network path "\\x".
-std::string Verbinden(const std::string& ordner, const std::string& name) {
+std::string Join(const std::string& ordner, const std::string& name) {
   if (ordner.empty()) return name;
   if (ordner.back() == '\\' || ordner.back() == '/') return ordner + name;
   return ordner + "\\" + name;
@@ -73,10 +73,10 @@ std::string Verbinden(const std::string& ordner, const std::string& name) {
 // Creates a new file under a name of its own in `ordner` (a folder text as SplitPath gives it) for writing; an
 // invalid handle with GetLastError set when it cannot. The name is unique to this process and call, and
 // CREATE_NEW never opens something already there.
-HANDLE TemporaereDatei(const std::string& ordner, DWORD attribute, std::wstring& pfad) {
+HANDLE TemporaryFile(const std::string& ordner, DWORD attribute, std::wstring& pfad) {
   static std::atomic<unsigned> zaehler{0};
   for (int versuch = 0; versuch < 100; ++versuch) {
-    const std::optional<std::wstring> breit = Breit(Verbinden(
+    const std::optional<std::wstring> breit = Wide(Join(
         ordner, ".quillmora-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(zaehler++) + ".tmp"));
     if (!breit) {
       SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -91,10 +91,10 @@ HANDLE TemporaereDatei(const std::string& ordner, DWORD attribute, std::wstring&
 
 // Windows says "path not found" (or, under Wine, "invalid name") when a folder part is a file; POSIX's word for
 // that tells the user more.
-std::string PfadGrund(const std::string& pfad, DWORD fehler) {
+std::string PathReason(const std::string& pfad, DWORD fehler) {
   if (fehler == ERROR_PATH_NOT_FOUND || fehler == ERROR_INVALID_NAME || fehler == ERROR_DIRECTORY) {
     for (PathParts teile = SplitPath(pfad); !teile.folder.empty() && teile.folder != pfad; teile = SplitPath(teile.folder)) {
-      const DWORD attribute = Attribute(teile.folder);
+      const DWORD attribute = Attributes(teile.folder);
       if (attribute == INVALID_FILE_ATTRIBUTES) continue;
       if (!(attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Not a directory";
       break;
@@ -104,26 +104,26 @@ std::string PfadGrund(const std::string& pfad, DWORD fehler) {
   return Win32ErrorText(fehler);
 }
 
-bool OrdnerFehlt(DWORD fehler) {
+bool FolderMissing(DWORD fehler) {
   return fehler == ERROR_PATH_NOT_FOUND || fehler == ERROR_INVALID_NAME || fehler == ERROR_DIRECTORY ||
          fehler == ERROR_INVALID_DRIVE || fehler == ERROR_BAD_NETPATH || fehler == ERROR_BAD_NET_NAME;
 }
 
 FileResult Failed(DWORD error, std::string reason) {
-  const bool notFound = error == ERROR_FILE_NOT_FOUND || OrdnerFehlt(error);
+  const bool notFound = error == ERROR_FILE_NOT_FOUND || FolderMissing(error);
   return {notFound ? FileResult::Status::NotFound : FileResult::Status::Other, std::move(reason)};
 }
 
 FileResult Failed(DWORD error) { return Failed(error, Win32ErrorText(error)); }
 
-// Where the path is to blame, the reason says so (PfadGrund).
-FileResult FailedAt(const std::string& pfad, DWORD error) { return Failed(error, PfadGrund(pfad, error)); }
+// Where the path is to blame, the reason says so (PathReason).
+FileResult FailedAt(const std::string& pfad, DWORD error) { return Failed(error, PathReason(pfad, error)); }
 
 // What a symbolic link or junction stands for: the attributes of its target, nullopt when the target is gone.
-std::optional<DWORD> ZielAttribute(const std::string& pfad) {
-  const std::optional<std::wstring> breit = Breit(pfad);
+std::optional<DWORD> TargetAttributes(const std::string& pfad) {
+  const std::optional<std::wstring> breit = Wide(pfad);
   if (!breit) return std::nullopt;
-  Griff ziel(CreateFileW(breit->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  FileHandle ziel(CreateFileW(breit->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!ziel.gueltig() || !GetFileInformationByHandle(ziel.get(), &info)) return std::nullopt;
@@ -137,9 +137,9 @@ std::optional<DWORD> ZielAttribute(const std::string& pfad) {
 // "*.jpg" also finds a name whose 8.3 short name matches (x.jpgx is X~1.JPG). The names that come back are then
 // held against the same pattern, long name or short name: that leaves Windows' answer as it is and takes back
 // only what a listing must not give, such as every name for "*." under Wine, which drops the trailing dot.
-DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+DWORD ListFolder(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
   const PathParts teile = SplitPath(muster);
-  const std::optional<std::wstring> breit = Breit(muster);
+  const std::optional<std::wstring> breit = Wide(muster);
   if (!breit) return ERROR_NO_UNICODE_TRANSLATION;
 
   WIN32_FIND_DATAW daten;
@@ -166,7 +166,7 @@ DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::str
     // followed: opening other reparse points (cloud placeholders) would fetch the file.
     if ((art & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (daten.dwReserved0 == IO_REPARSE_TAG_SYMLINK || daten.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)) {
-      const std::optional<DWORD> ziel = ZielAttribute(Verbinden(teile.folder, name));
+      const std::optional<DWORD> ziel = TargetAttributes(Join(teile.folder, name));
       if (!ziel) continue;
       art = *ziel;
     }
@@ -183,7 +183,7 @@ DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::str
 }  // namespace
 
 FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
-  const std::optional<std::wstring> breit = Breit(pfad);
+  const std::optional<std::wstring> breit = Wide(pfad);
   if (!breit) return Failed(ERROR_NO_UNICODE_TRANSLATION);
 
   DWORD attribute = FILE_ATTRIBUTE_NORMAL;
@@ -195,7 +195,7 @@ FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view b
     if (vorher & kVerborgen) attribute = vorher & kVerborgen;
   }
   std::wstring temporaer;
-  Griff datei(TemporaereDatei(SplitPath(pfad).folder, attribute, temporaer));
+  FileHandle datei(TemporaryFile(SplitPath(pfad).folder, attribute, temporaer));
   if (!datei.gueltig()) return FailedAt(pfad, GetLastError());
 
   DWORD fehler = 0;
@@ -224,10 +224,10 @@ FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view b
 }
 
 FileResult RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
-  const std::optional<std::wstring> breit = Breit(pfad);
+  const std::optional<std::wstring> breit = Wide(pfad);
   if (!breit) return Failed(ERROR_NO_UNICODE_TRANSLATION);
   // Others may go on writing it: a page open in an editor can still be read.
-  Griff datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  FileHandle datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!datei.gueltig()) {
     const DWORD fehler = GetLastError();
@@ -255,15 +255,15 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muste
   std::vector<std::string> fehler;
   std::vector<std::string> namen;
   // Listed first, deleted afterwards, so that the search never sees a folder that changes under it.
-  if (const DWORD grund = Auflisten(muster, false, namen); grund != 0) {
+  if (const DWORD grund = ListFolder(muster, false, namen); grund != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
-    if (!OrdnerFehlt(grund)) {
+    if (!FolderMissing(grund)) {
       fehler.push_back(NativePath(teile.folder.empty() ? "." : teile.folder) + ": " + Win32ErrorText(grund));
     }
     return fehler;
   }
   for (const std::string& name : namen) {
-    const std::optional<std::wstring> breit = Breit(Verbinden(teile.folder, name));
+    const std::optional<std::wstring> breit = Wide(Join(teile.folder, name));
     if (!breit) continue;
     // Gone in the meantime is as good as deleted. A read-only file stays, as it does for the del command.
     if (!DeleteFileW(breit->c_str())) {
@@ -275,7 +275,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muste
 }
 
 FileResult RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
-  const DWORD fehler = Auflisten(muster, mitOrdnern, namen);
+  const DWORD fehler = ListFolder(muster, mitOrdnern, namen);
   return fehler == 0 ? FileResult{} : FailedAt(muster, fehler);
 }
 

@@ -9,7 +9,7 @@ namespace quillmora {
 namespace {
 
 // "WxH" with two positive numbers and nothing else; flags such as "!" or ">" and percentages are not.
-std::optional<PictureSize> Geometrie(std::string_view text) {
+std::optional<PictureSize> ParseGeometry(std::string_view text) {
   PictureSize groesse;
   uint32_t* ziel = &groesse.width;
   size_t ziffern = 0;
@@ -29,18 +29,18 @@ std::optional<PictureSize> Geometrie(std::string_view text) {
 }
 
 // ImageMagick's divisor for a jpeg:size hint: how often the hint fits into the picture, in whole times.
-uint32_t Teiler(const PictureSize& bild, const PictureSize& hinweis) {
+uint32_t Divisor(const PictureSize& bild, const PictureSize& hinweis) {
   return std::min(bild.width / hinweis.width, bild.height / hinweis.height);
 }
 
-bool HatJpegHinweis(const std::vector<std::string>& arguments) {
+bool HasJpegHint(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] == "-define" && arguments[i + 1].starts_with("jpeg:size=")) return true;
   }
   return false;
 }
 
-void HinweisEinfuegen(ConvertCall& call, const PictureSize& hinweis) {
+void InsertHint(ConvertCall& call, const PictureSize& hinweis) {
   const std::string wert = "jpeg:size=" + std::to_string(hinweis.width) + "x" + std::to_string(hinweis.height);
   const size_t vorher = call.inputIndex;
   call.arguments.insert(call.arguments.begin() + static_cast<std::ptrdiff_t>(vorher), {"-define", wert});
@@ -53,7 +53,7 @@ void HinweisEinfuegen(ConvertCall& call, const PictureSize& hinweis) {
 // before it would swap the sides the exact size is worked out for, so besides output settings only a draw and
 // "-auto-orient" may stand there, and only after the resize. (ImageMagick 6 applies a "-resize" in front of the
 // input as the picture is read, so "-resize 640x480 IN -auto-orient" resizes first.)
-size_t NurResize(const ConvertCall& call) {
+size_t OnlyResize(const ConvertCall& call) {
   constexpr std::string_view kNebenbei[] = {"-font",    "-pointsize", "+profile",
                                             "-quality", "-interlace", "-sampling-factor"};
   size_t resize = std::string::npos;
@@ -79,7 +79,7 @@ size_t NurResize(const ConvertCall& call) {
 }  // namespace
 
 PictureSize DecodedSize(const PictureSize& bild, const PictureSize& hinweis) {
-  const uint32_t teiler = hinweis.width > 0 && hinweis.height > 0 ? Teiler(bild, hinweis) : 0;
+  const uint32_t teiler = hinweis.width > 0 && hinweis.height > 0 ? Divisor(bild, hinweis) : 0;
   if (teiler < 2) return bild;
   // libjpeg takes the smallest M/8 that is at least 1/teiler, and rounds the size up.
   const uint32_t achtel = (8 + teiler - 1) / teiler;
@@ -96,27 +96,27 @@ PictureSize ResizeTarget(const PictureSize& bild, const PictureSize& rahmen) {
 
 PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& bild) {
   auto& a = call.arguments;
-  if (HatJpegHinweis(a)) return bild;  // a hand-written hint stays as it is; what it gives is ImageMagick's
+  if (HasJpegHint(a)) return bild;  // a hand-written hint stays as it is; what it gives is ImageMagick's
   const auto size = std::find(a.begin(), a.end(), "-size");
   if (size != a.end()) {
     const size_t ort = static_cast<size_t>(size - a.begin());
-    const std::optional<PictureSize> hinweis = ort + 1 < a.size() ? Geometrie(a[ort + 1]) : std::nullopt;
-    if (ort > call.inputIndex || !hinweis || Teiler(bild, *hinweis) < 2) return bild;
-    HinweisEinfuegen(call, *hinweis);
+    const std::optional<PictureSize> hinweis = ort + 1 < a.size() ? ParseGeometry(a[ort + 1]) : std::nullopt;
+    if (ort > call.inputIndex || !hinweis || Divisor(bild, *hinweis) < 2) return bild;
+    InsertHint(call, *hinweis);
     return DecodedSize(bild, *hinweis);
   }
 
-  const size_t resize = NurResize(call);
+  const size_t resize = OnlyResize(call);
   if (resize == std::string::npos) return bild;
-  const std::optional<PictureSize> rahmen = Geometrie(a[resize + 1]);
+  const std::optional<PictureSize> rahmen = ParseGeometry(a[resize + 1]);
   if (!rahmen || rahmen->width > 32767 || rahmen->height > 32767) return bild;
   // Twice the target keeps the result as sharp as from the full picture.
   const PictureSize hinweis{rahmen->width * 2, rahmen->height * 2};
-  if (Teiler(bild, hinweis) < 2) return bild;
+  if (Divisor(bild, hinweis) < 2) return bild;
   // The decoder's rounding may shift the fitted size by a pixel; the exact size keeps it as a full decode has it.
   const PictureSize ziel = ResizeTarget(bild, *rahmen);
   a[resize + 1] = std::to_string(ziel.width) + "x" + std::to_string(ziel.height) + "!";
-  HinweisEinfuegen(call, hinweis);
+  InsertHint(call, hinweis);
   return DecodedSize(bild, hinweis);
 }
 

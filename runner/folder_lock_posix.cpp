@@ -20,7 +20,7 @@
 namespace quillmora {
 namespace {
 
-using Uhr = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
 constexpr auto kNachTerm = std::chrono::seconds(10);  // a convert ends on SIGTERM within a moment
 constexpr auto kNachKill = std::chrono::seconds(5);
@@ -31,12 +31,12 @@ constexpr auto kNachKill = std::chrono::seconds(5);
 constexpr off_t kLaeuft = 0;
 constexpr off_t kWartet = 1;
 
-std::string Fehlertext(int fehler) { return std::strerror(fehler); }
+std::string ErrorText(int fehler) { return std::strerror(fehler); }
 
-bool MitAnfang(const char* wert) { return wert != nullptr && wert[0] == '/'; }
+bool IsAbsolute(const char* wert) { return wert != nullptr && wert[0] == '/'; }
 
 // Returns 0 or the errno.
-int OrdnerAnlegen(const std::string& ordner) {
+int MakeFolders(const std::string& ordner) {
   // Each level in turn, owner-only: the names of the galleries a user converts are nobody else's business.
   for (size_t ende = ordner.find('/', 1);; ende = ordner.find('/', ende + 1)) {
     const std::string teil = ordner.substr(0, ende);
@@ -48,7 +48,7 @@ int OrdnerAnlegen(const std::string& ordner) {
   return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-struct flock Bereich(short art, off_t byte) {
+struct flock LockRange(short art, off_t byte) {
   struct flock bereich {};
   bereich.l_type = art;
   bereich.l_whence = SEEK_SET;
@@ -59,7 +59,7 @@ struct flock Bereich(short art, off_t byte) {
 
 // A runner that leads its own process group (the detached one, or a job of an interactive shell) is stopped
 // with its convert processes; any other only by itself, as its group may hold whoever started it.
-void Stoppen(pid_t pid, int signal) {
+void SendStop(pid_t pid, int signal) {
   if (pid <= 0 || pid == getpid()) return;
   if (getpgid(pid) == pid) {
     kill(-pid, signal);
@@ -76,31 +76,31 @@ std::set<std::string> gGehalten;
 enum class Warten { Ok, Failures, Cancelled, NotEnded };
 
 // Locks `byte`, stopping every process that holds it meanwhile. `haelt` gets the last holder.
-Warten Sperren(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid_t uebergeber, pid_t& haelt,
+Warten TryLock(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid_t uebergeber, pid_t& haelt,
                std::string& grund) {
   pid_t gestoppt = 0;
   bool getoetet = false;
-  Uhr::time_point seit{};
+  Clock::time_point seit{};
   while (true) {
-    struct flock bereich = Bereich(F_WRLCK, byte);
+    struct flock bereich = LockRange(F_WRLCK, byte);
     if (fcntl(fd, F_SETLK, &bereich) == 0) return Warten::Ok;
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
-      grund = "cannot lock: " + Fehlertext(errno);
+      grund = "cannot lock: " + ErrorText(errno);
       return Warten::Failures;
     }
-    bereich = Bereich(F_WRLCK, byte);
+    bereich = LockRange(F_WRLCK, byte);
     if (fcntl(fd, F_GETLK, &bereich) == 0 && bereich.l_type != F_UNLCK) {
       haelt = bereich.l_pid;
-      const auto jetzt = Uhr::now();
+      const auto jetzt = Clock::now();
       if (haelt == uebergeber) {
         // The gallery run that started this runner finishes its pages; then the folder is this runner's.
       } else if (haelt != gestoppt) {
-        Stoppen(haelt, SIGTERM);
+        SendStop(haelt, SIGTERM);
         gestoppt = haelt;
         getoetet = false;
         seit = jetzt;
       } else if (!getoetet && jetzt - seit > kNachTerm) {
-        Stoppen(haelt, SIGKILL);
+        SendStop(haelt, SIGKILL);
         getoetet = true;
         seit = jetzt;
       } else if (getoetet && jetzt - seit > kNachKill) {
@@ -116,16 +116,16 @@ Warten Sperren(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid
 }  // namespace
 
 std::string FolderLock::DefaultFolder() {
-  if (const char* laufzeit = std::getenv("XDG_RUNTIME_DIR"); MitAnfang(laufzeit)) {
+  if (const char* laufzeit = std::getenv("XDG_RUNTIME_DIR"); IsAbsolute(laufzeit)) {
     return std::string(laufzeit) + "/quillmora";
   }
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); MitAnfang(cache)) return std::string(cache) + "/quillmora";
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); IsAbsolute(cache)) return std::string(cache) + "/quillmora";
   const char* heim = std::getenv("HOME");
-  if (!MitAnfang(heim)) {
+  if (!IsAbsolute(heim)) {
     const passwd* eintrag = getpwuid(getuid());
     heim = eintrag ? eintrag->pw_dir : nullptr;
   }
-  return MitAnfang(heim) ? std::string(heim) + "/.cache/quillmora" : "";
+  return IsAbsolute(heim) ? std::string(heim) + "/.cache/quillmora" : "";
 }
 
 std::string FolderLock::Datei(const std::string& sperrOrdner, const std::string& ordner) {
@@ -136,7 +136,7 @@ FolderLock FolderLock::Acquire(const std::string& ordner, const std::string& spe
                                       const std::function<bool()>& abgebrochen, pid_t uebergeber) {
   const std::string wo = sperrOrdner.empty() ? DefaultFolder() : sperrOrdner;
   if (wo.empty()) return {State::NoLock, "no folder for the lock (HOME is not set)", -1, ""};
-  if (const int fehler = OrdnerAnlegen(wo)) return {State::NoLock, wo + ": " + Fehlertext(fehler), -1, ""};
+  if (const int fehler = MakeFolders(wo)) return {State::NoLock, wo + ": " + ErrorText(fehler), -1, ""};
   const std::string datei = Datei(wo, ordner);
   {
     const std::lock_guard<std::mutex> schutz(gGehaltenMutex);
@@ -144,13 +144,13 @@ FolderLock FolderLock::Acquire(const std::string& ordner, const std::string& spe
   }
   while (true) {
     const int fd = open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return {State::NoLock, datei + ": " + Fehlertext(errno), -1, ""};
+    if (fd < 0) return {State::NoLock, datei + ": " + ErrorText(errno), -1, ""};
 
     // First the place in the queue (whoever waited there gives way to the newer runner), then the folder itself.
     pid_t haelt = 0;
     std::string grund;
-    Warten stand = Sperren(fd, kWartet, abgebrochen, uebergeber, haelt, grund);
-    if (stand == Warten::Ok) stand = Sperren(fd, kLaeuft, abgebrochen, uebergeber, haelt, grund);
+    Warten stand = TryLock(fd, kWartet, abgebrochen, uebergeber, haelt, grund);
+    if (stand == Warten::Ok) stand = TryLock(fd, kLaeuft, abgebrochen, uebergeber, haelt, grund);
     if (stand != Warten::Ok) {
       close(fd);
       if (stand == Warten::Failures) return {State::NoLock, datei + ": " + grund, -1, ""};
@@ -164,7 +164,7 @@ FolderLock FolderLock::Acquire(const std::string& ordner, const std::string& spe
       close(fd);
       continue;
     }
-    struct flock frei = Bereich(F_UNLCK, kWartet);
+    struct flock frei = LockRange(F_UNLCK, kWartet);
     fcntl(fd, F_SETLK, &frei);
 
     // For whoever looks: who converts which folder.
@@ -184,7 +184,7 @@ FolderLock::FolderLock(FolderLock&& andere) noexcept
 // Asked through the held descriptor: closing any other descriptor of the file would give up this process's locks.
 bool FolderLock::OtherWaits() const {
   if (fd_ < 0) return false;
-  struct flock bereich = Bereich(F_WRLCK, kWartet);
+  struct flock bereich = LockRange(F_WRLCK, kWartet);
   return fcntl(fd_, F_GETLK, &bereich) == 0 && bereich.l_type != F_UNLCK;
 }
 
@@ -195,7 +195,7 @@ FolderLock::~FolderLock() {
     gGehalten.erase(datei_);
   }
   // Nobody waits: the file goes, so that the lock folder does not fill up with every folder ever converted.
-  struct flock warteplatz = Bereich(F_WRLCK, kWartet);
+  struct flock warteplatz = LockRange(F_WRLCK, kWartet);
   if (fcntl(fd_, F_SETLK, &warteplatz) == 0) unlink(datei_.c_str());
   close(fd_);
 }

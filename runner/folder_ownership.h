@@ -29,11 +29,11 @@ class FolderOwnership {
   /// Notes a SIGTERM that the conversion caught itself while this process held a folder.
   static void NoteStop();
 
-  struct Daten;
+  struct Data;
 
  private:
   std::string fehler_;
-  std::unique_ptr<Daten> d_;
+  std::unique_ptr<Data> d_;
 };
 
 }  // namespace quillmora

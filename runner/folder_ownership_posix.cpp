@@ -14,21 +14,21 @@ namespace quillmora {
 namespace {
 
 std::atomic<bool> gGestoppt{false};
-FolderOwnership::Daten* gAktiv = nullptr;
+FolderOwnership::Data* gAktiv = nullptr;
 
-extern "C" void StoppMerken(int) { gGestoppt.store(true); }
+extern "C" void RememberStop(int) { gGestoppt.store(true); }
 
 }  // namespace
 
-struct FolderOwnership::Daten {
+struct FolderOwnership::Data {
   std::optional<FolderLock> sperre;
   struct sigaction vorher {};
 };
 
-FolderOwnership::FolderOwnership(const std::string& verzeichnis) : d_(std::make_unique<Daten>()) {
+FolderOwnership::FolderOwnership(const std::string& verzeichnis) : d_(std::make_unique<Data>()) {
   gGestoppt.store(false);
   struct sigaction merken {};
-  merken.sa_handler = StoppMerken;
+  merken.sa_handler = RememberStop;
   sigemptyset(&merken.sa_mask);
   merken.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &merken, &d_->vorher);

@@ -4,7 +4,7 @@
 
 namespace quillmora {
 
-struct FolderOwnership::Daten {};
+struct FolderOwnership::Data {};
 
 FolderOwnership::FolderOwnership(const std::string&) {}
 

@@ -16,13 +16,13 @@ namespace {
 
 constexpr char kRegistrySchluessel[] = "HKLM\\SOFTWARE\\ImageMagick\\Current";
 
-std::string OhneSchlussTrenner(std::string ordner) {
+std::string WithoutTrailingSeparator(std::string ordner) {
   while (ordner.size() > 1 && (ordner.back() == '\\' || ordner.back() == '/')) ordner.pop_back();
   return ordner;
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  const std::string x = OhneSchlussTrenner(a), y = OhneSchlussTrenner(b);
+  const std::string x = WithoutTrailingSeparator(a), y = WithoutTrailingSeparator(b);
   return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
            if (p == '/') p = '\\';
            if (q == '/') q = '\\';
@@ -31,8 +31,8 @@ bool SameFolder(const std::string& a, const std::string& b) {
 }
 
 // ImageMagick's programs in one folder: its convert.exe where there is one, else magick.exe as convert.
-std::optional<ImageMagickCall> ImOrdner(const std::string& ordner, const ImageMagickSearch& umfeld) {
-  const std::string basis = OhneSchlussTrenner(ordner) + "\\";
+std::optional<ImageMagickCall> InFolder(const std::string& ordner, const ImageMagickSearch& umfeld) {
+  const std::string basis = WithoutTrailingSeparator(ordner) + "\\";
   const bool systemFolders = std::any_of(umfeld.systemFolders.begin(), umfeld.systemFolders.end(),
                                         [&](const std::string& s) { return SameFolder(s, ordner); });
   if (!systemFolders && umfeld.isFile(basis + "convert.exe")) return ImageMagickCall{basis + "convert.exe", {}};
@@ -66,7 +66,7 @@ std::optional<std::string> RegistryOrdner(REGSAM ansicht) {
   return ordner;
 }
 
-std::string Umgebung(const wchar_t* name) {
+std::string EnvironmentOf(const wchar_t* name) {
   const DWORD groesse = GetEnvironmentVariableW(name, nullptr, 0);
   if (groesse == 0) return "";
   std::wstring wert(groesse, L'\0');
@@ -85,7 +85,7 @@ ImageMagickSearch SystemImageMagickSearch() {
     const DWORD attribute = GetFileAttributesW(breit->c_str());
     return attribute != INVALID_FILE_ATTRIBUTES && !(attribute & FILE_ATTRIBUTE_DIRECTORY);
   };
-  umfeld.searchPath = Umgebung(L"PATH");
+  umfeld.searchPath = EnvironmentOf(L"PATH");
   // The installer of a 32-bit ImageMagick writes to the 32-bit view of the registry.
   for (REGSAM ansicht : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
     if (std::optional<std::string> ordner = RegistryOrdner(ansicht)) {
@@ -121,9 +121,9 @@ std::optional<ImageMagickCall> FindImageMagickOn(const ImageMagickSearch& umfeld
     // A PATH entry may stand in quotes; an empty one means nothing (unlike on POSIX).
     std::erase(ordner, '"');
     if (ordner.empty()) continue;
-    if (std::optional<ImageMagickCall> aufruf = ImOrdner(ordner, umfeld)) return aufruf;
+    if (std::optional<ImageMagickCall> aufruf = InFolder(ordner, umfeld)) return aufruf;
   }
-  if (!umfeld.registryFolder.empty()) return ImOrdner(umfeld.registryFolder, umfeld);
+  if (!umfeld.registryFolder.empty()) return InFolder(umfeld.registryFolder, umfeld);
   return std::nullopt;
 }
 

@@ -16,7 +16,7 @@ bool Lesen(std::ifstream& datei, uint64_t ort, unsigned char* ziel, size_t n) {
 }
 
 // The frame headers: every SOFn but DHT (C4), JPG (C8) and DAC (CC), which share the range.
-bool IstRahmenkopf(unsigned char marke) {
+bool IsFrameHeader(unsigned char marke) {
   return marke >= 0xC0 && marke <= 0xCF && marke != 0xC4 && marke != 0xC8 && marke != 0xCC;
 }
 
@@ -46,7 +46,7 @@ std::optional<PictureSize> ReadJpegSize(const std::string& pfad) {
       if (!Lesen(datei, ort + 2, kopf, 2)) break;
       const unsigned laenge = (unsigned{kopf[0]} << 8) | kopf[1];
       if (laenge < 2) break;
-      if (IstRahmenkopf(marke)) {
+      if (IsFrameHeader(marke)) {
         // Length, precision, height, width.
         if (laenge < 7 || !Lesen(datei, ort + 2, kopf, 7)) break;
         const uint32_t height = (uint32_t{kopf[3]} << 8) | kopf[4];

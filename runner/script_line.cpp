@@ -19,16 +19,16 @@ constexpr Option kOptionen[] = {
     {"-quality", 1}, {"-interlace", 1}, {"-unsharp", 1},   {"-sampling-factor", 1},
 };
 
-bool IstLeerraum(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool GleichOhneFall(std::string_view a, std::string_view b) {
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 
-bool EndetOhneFall(std::string_view text, std::string_view ende) {
-  return text.size() >= ende.size() && GleichOhneFall(text.substr(text.size() - ende.size()), ende);
+bool EndsIgnoringCase(std::string_view text, std::string_view ende) {
+  return text.size() >= ende.size() && EqualIgnoringCase(text.substr(text.size() - ende.size()), ende);
 }
 
 ScriptLine Refused(std::string reason) {
@@ -41,7 +41,7 @@ ScriptLine Refused(std::string reason) {
 // A batch file's "%" expansion, of the two forms the gallery writer uses: "%%" is one "%", and %SystemRoot% the
 // Windows folder (in the font path). Any other "%" (a variable, an argument, a lone one) could put text of
 // the environment into a file name; such a line is refused, with the reason in `reason`.
-std::optional<std::string> ProzentErsetzen(std::string_view zeile, const LineContext& umfeld, std::string& reason) {
+std::optional<std::string> ExpandPercent(std::string_view zeile, const LineContext& umfeld, std::string& reason) {
   constexpr std::string_view kErlaubt = "%SystemRoot%";
   std::string ergebnis;
   size_t i = 0;
@@ -51,7 +51,7 @@ std::optional<std::string> ProzentErsetzen(std::string_view zeile, const LineCon
     } else if (zeile.substr(i).starts_with("%%")) {
       ergebnis += '%';
       i += 2;
-    } else if (GleichOhneFall(zeile.substr(i, kErlaubt.size()), kErlaubt)) {
+    } else if (EqualIgnoringCase(zeile.substr(i, kErlaubt.size()), kErlaubt)) {
       if (umfeld.variable) ergebnis += umfeld.variable("SystemRoot").value_or("");
       i += kErlaubt.size();
     } else {
@@ -72,7 +72,7 @@ std::optional<std::string> ProzentErsetzen(std::string_view zeile, const LineCon
 
 // The interpreter's own special characters outside double quotes: "^" escapes the next one; "&", "|", "<" and
 // ">" would chain or redirect, which the runner does not do. Returns nullopt with the reason for those.
-std::optional<std::string> SonderzeichenAufloesen(std::string_view zeile, std::string& reason) {
+std::optional<std::string> ResolveSpecialCharacters(std::string_view zeile, std::string& reason) {
   std::string ergebnis;
   bool inAnfuehrung = false;
   for (size_t i = 0; i < zeile.size(); ++i) {
@@ -96,7 +96,7 @@ std::optional<std::string> SonderzeichenAufloesen(std::string_view zeile, std::s
 // One argument as the C runtime reads it, and whether its quotes were plain: none at all, or one pair around the
 // whole of it. Anything else ("a"b"c", \", "" inside quotes) makes the C runtime join or drop quotes, and a line
 // whose text means something else than it shows is refused rather than read.
-struct Argument {
+struct QuoteArgument {
   std::string text;
   bool schlicht = true;
 };
@@ -104,8 +104,8 @@ struct Argument {
 // CommandLineToArgvW: the program name ends at whitespace outside quotes, with no escapes; then 2n backslashes
 // and a quote give n backslashes and toggle quoting, 2n+1 give n and a literal quote, other backslashes are
 // literal, and "" inside quotes is a literal quote.
-std::vector<Argument> Zerlegen(std::string_view zeile) {
-  std::vector<Argument> arguments;
+std::vector<QuoteArgument> SplitArguments(std::string_view zeile) {
+  std::vector<QuoteArgument> arguments;
   const auto schlicht = [](std::string_view roh) {
     const size_t anzahl = static_cast<size_t>(std::count(roh.begin(), roh.end(), '"'));
     return anzahl == 0 ||
@@ -114,7 +114,7 @@ std::vector<Argument> Zerlegen(std::string_view zeile) {
   size_t i = 0;
   std::string programm;
   bool inAnfuehrung = false;
-  for (; i < zeile.size() && (inAnfuehrung || !IstLeerraum(zeile[i])); ++i) {
+  for (; i < zeile.size() && (inAnfuehrung || !IsBlank(zeile[i])); ++i) {
     if (zeile[i] == '"') {
       inAnfuehrung = !inAnfuehrung;
     } else {
@@ -124,12 +124,12 @@ std::vector<Argument> Zerlegen(std::string_view zeile) {
   arguments.push_back({programm, schlicht(zeile.substr(0, i))});
 
   while (true) {
-    while (i < zeile.size() && IstLeerraum(zeile[i])) ++i;
+    while (i < zeile.size() && IsBlank(zeile[i])) ++i;
     if (i >= zeile.size()) break;
     const size_t anfang = i;
     std::string argument;
     inAnfuehrung = false;
-    while (i < zeile.size() && (inAnfuehrung || !IstLeerraum(zeile[i]))) {
+    while (i < zeile.size() && (inAnfuehrung || !IsBlank(zeile[i]))) {
       size_t striche = 0;
       while (i < zeile.size() && zeile[i] == '\\') {
         ++striche;
@@ -148,7 +148,7 @@ std::vector<Argument> Zerlegen(std::string_view zeile) {
         ++i;
       } else {
         argument.append(striche, '\\');
-        if (i < zeile.size() && (inAnfuehrung || !IstLeerraum(zeile[i]))) argument += zeile[i++];
+        if (i < zeile.size() && (inAnfuehrung || !IsBlank(zeile[i]))) argument += zeile[i++];
       }
     }
     arguments.push_back({std::move(argument), schlicht(zeile.substr(anfang, i - anfang))});
@@ -158,7 +158,7 @@ std::vector<Argument> Zerlegen(std::string_view zeile) {
 
 // The draw text the writer uses is "fill COLOUR" and "text X,Y 'TEXT'" and nothing else; other primitives
 // (image, for one) would read files. The text keeps ImageMagick's own escapes.
-bool ZeichnungVerstanden(std::string_view mvg, std::string& reason) {
+bool DrawingUnderstood(std::string_view mvg, std::string& reason) {
   size_t i = 0;
   auto wort = [&]() {
     while (i < mvg.size() && std::isspace(static_cast<unsigned char>(mvg[i]))) ++i;
@@ -197,7 +197,7 @@ bool ZeichnungVerstanden(std::string_view mvg, std::string& reason) {
 
 // Where a file of a line lies: its folder (empty for a bare name) and its name, "\" and "/" both separating.
 // Separators doubled or at the end of the folder count once, as the file system reads them.
-std::pair<std::string, std::string> OrdnerUndName(const std::string& datei, const LineContext& umfeld) {
+std::pair<std::string, std::string> FolderAndName(const std::string& datei, const LineContext& umfeld) {
   const char trenner = umfeld.windowsPaths ? '\\' : '/';
   std::string pfad = datei;
   std::replace(pfad.begin(), pfad.end(), umfeld.windowsPaths ? '/' : '\\', trenner);
@@ -211,8 +211,8 @@ std::pair<std::string, std::string> OrdnerUndName(const std::string& datei, cons
 }
 
 // A file of the script's own folder, named there; nullopt with the reason for any other.
-std::optional<std::string> ImSkriptOrdner(const std::string& datei, const LineContext& umfeld, std::string& reason) {
-  const auto [ordner, name] = OrdnerUndName(datei, umfeld);
+std::optional<std::string> InScriptFolder(const std::string& datei, const LineContext& umfeld, std::string& reason) {
+  const auto [ordner, name] = FolderAndName(datei, umfeld);
   const char trenner = umfeld.windowsPaths ? '\\' : '/';
   bool klettert = name == "." || name == "..";
   for (size_t anfang = 0; anfang <= ordner.size();) {
@@ -247,12 +247,12 @@ std::optional<std::string> ImSkriptOrdner(const std::string& datei, const LineCo
   return skriptOrdner + name;
 }
 
-std::string NameVon(const std::string& pfad, const LineContext& umfeld) {
+std::string NameOf(const std::string& pfad, const LineContext& umfeld) {
   return pfad.substr(pfad.rfind(umfeld.windowsPaths ? '\\' : '/') + 1);
 }
 
 // The gallery's derived names of a picture: every "." replaced by "_t.", "_a." or "_c.".
-bool IstAbgeleitet(std::string_view bild, std::string_view output) {
+bool IsDerived(std::string_view bild, std::string_view output) {
   for (const std::string_view zusatz : {"_t.", "_a.", "_c."}) {
     std::string abgeleitet;
     for (const char c : bild) {
@@ -280,24 +280,24 @@ std::string AsOutputArgument(std::string_view datei) {
 
 ScriptLine ParseScriptLine(std::string_view zeile, const LineContext& umfeld) {
   std::string reason;
-  const std::optional<std::string> erweitert = ProzentErsetzen(zeile, umfeld, reason);
+  const std::optional<std::string> erweitert = ExpandPercent(zeile, umfeld, reason);
   if (!erweitert) return Refused(reason);
   std::string_view rest = *erweitert;
-  while (!rest.empty() && IstLeerraum(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
   if (rest.starts_with('@')) rest.remove_prefix(1);  // "@" only silences the echo
-  while (!rest.empty() && IstLeerraum(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
   if (rest.empty()) return {};
 
-  const std::optional<std::string> befehlszeile = SonderzeichenAufloesen(rest, reason);
+  const std::optional<std::string> befehlszeile = ResolveSpecialCharacters(rest, reason);
   if (!befehlszeile) return Refused(reason);
-  const std::vector<Argument> arguments = Zerlegen(*befehlszeile);
+  const std::vector<QuoteArgument> arguments = SplitArguments(*befehlszeile);
 
   const std::string& programm = arguments.front().text;
-  if (!GleichOhneFall(programm, kConvertProgram) &&
-      !GleichOhneFall(programm, std::string(kConvertProgram) + ".exe")) {
+  if (!EqualIgnoringCase(programm, kConvertProgram) &&
+      !EqualIgnoringCase(programm, std::string(kConvertProgram) + ".exe")) {
     return Refused("not a convert command: " + programm);
   }
-  for (const Argument& argument : arguments) {
+  for (const QuoteArgument& argument : arguments) {
     if (!argument.schlicht) return Refused("quotes inside an argument: " + argument.text);
   }
 
@@ -309,15 +309,15 @@ ScriptLine ParseScriptLine(std::string_view zeile, const LineContext& umfeld) {
     const std::string& argument = arguments[i].text;
     if (!argument.starts_with('-') && !argument.starts_with('+')) {
       if (argument.empty()) return Refused("empty file name");
-      const std::optional<std::string> datei = ImSkriptOrdner(argument, umfeld, reason);
+      const std::optional<std::string> datei = InScriptFolder(argument, umfeld, reason);
       if (!datei) return Refused(reason);
       if (++dateien == 1) {
-        if (!EndetOhneFall(*datei, ".jpg")) return Refused("reads no .jpg picture: " + argument);
+        if (!EndsIgnoringCase(*datei, ".jpg")) return Refused("reads no .jpg picture: " + argument);
         call.input = *datei;
         call.inputIndex = call.arguments.size();
         call.arguments.push_back(call.input);
       } else if (dateien == 2) {
-        if (!IstAbgeleitet(NameVon(call.input, umfeld), NameVon(*datei, umfeld))) {
+        if (!IsDerived(NameOf(call.input, umfeld), NameOf(*datei, umfeld))) {
           return Refused("writes " + argument + ", no _t., _a. or _c. name of the picture it reads");
         }
         call.output = *datei;
@@ -341,7 +341,7 @@ ScriptLine ParseScriptLine(std::string_view zeile, const LineContext& umfeld) {
       std::string schraeg = wert;
       std::replace(schraeg.begin(), schraeg.end(), '\\', '/');
       if (!umfeld.windowsPaths) wert = schraeg;
-      if (EndetOhneFall(schraeg, "/Fonts/arial.ttf")) {
+      if (EndsIgnoringCase(schraeg, "/Fonts/arial.ttf")) {
         // %SystemRoot% is rarely defined outside Windows, so whatever came before does not matter there; on
         // Windows the line's own path stays when the system has Arial.
         const std::string ersatz = umfeld.arialSubstitute ? umfeld.arialSubstitute() : "";
@@ -351,7 +351,7 @@ ScriptLine ParseScriptLine(std::string_view zeile, const LineContext& umfeld) {
           continue;
         }
       }
-    } else if (option->name == "-draw" && !ZeichnungVerstanden(wert, reason)) {
+    } else if (option->name == "-draw" && !DrawingUnderstood(wert, reason)) {
       return Refused(reason);
     }
     call.arguments.push_back(argument);

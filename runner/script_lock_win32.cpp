@@ -19,7 +19,7 @@
 namespace quillmora {
 namespace {
 
-std::wstring Breit(const std::string& text) { return ToUtf16(text).value_or(std::wstring()); }
+std::wstring Wide(const std::string& text) { return ToUtf16(text).value_or(std::wstring()); }
 
 }  // namespace
 
@@ -28,13 +28,13 @@ namespace {
 constexpr DWORD kSperrOrtHoch = 1;  // the locked byte lies at 4 GiB
 constexpr DWORD kBittenMs = 10000;  // how long a runner may take to stop before it is ended
 
-struct WindowsSperre {
+struct WindowsLock {
   HANDLE file = INVALID_HANDLE_VALUE;
   HANDLE stopp = nullptr;  // set by a newer runner
   HANDLE ende = nullptr;   // set when the lock is given up
   std::thread waechter;
 
-  ~WindowsSperre() {
+  ~WindowsLock() {
     if (ende) SetEvent(ende);
     if (waechter.joinable()) waechter.join();
     if (file != INVALID_HANDLE_VALUE) {
@@ -48,13 +48,13 @@ struct WindowsSperre {
   }
 };
 
-bool Sperren(HANDLE file) {
+bool TryLock(HANDLE file) {
   OVERLAPPED ort{};
   ort.OffsetHigh = kSperrOrtHoch;
   return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ort);
 }
 
-std::wstring StandardSperrOrdner() {
+std::wstring DefaultLockFolder() {
   std::string ordner = EnvironmentVariable("LOCALAPPDATA").value_or("");
   if (ordner.empty()) {
     wchar_t temp[MAX_PATH + 1];
@@ -63,12 +63,12 @@ std::wstring StandardSperrOrdner() {
     ordner = FromUtf16(std::wstring_view(temp, n));
   }
   while (!ordner.empty() && (ordner.back() == '\\' || ordner.back() == '/')) ordner.pop_back();
-  return Breit(ordner + "\\QuillMora");
+  return Wide(ordner + "\\QuillMora");
 }
 
 // Takes the lock of the folder that holds `nativerPfad`, stopping its holder first. `zuhoeren`: a newer runner's
 // request stops this process's RunScript.
-ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sperrOrdner,
+ScriptLock LockFolderOf(const std::string& nativerPfad, const std::string& sperrOrdner,
                            const std::function<bool()>& abgebrochen, bool zuhoeren) {
   ScriptLock ergebnis;
   const size_t trenner = nativerPfad.find_last_of("\\/");
@@ -90,7 +90,7 @@ ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sper
   const std::wstring hex(hash.begin(), hash.end());
   const std::wstring ereignisName = std::wstring(L"Local\\QuillMora-runner-") + hex;
 
-  const std::wstring sperren = sperrOrdner.empty() ? StandardSperrOrdner() : Breit(sperrOrdner);
+  const std::wstring sperren = sperrOrdner.empty() ? DefaultLockFolder() : Wide(sperrOrdner);
   if (sperren.empty() || (!CreateDirectoryW(sperren.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
     ergebnis.state = ScriptLock::State::NoLock;
     ergebnis.reason = "no folder for the lock: " + FromUtf16(sperren) + ": " + Win32ErrorText(GetLastError());
@@ -98,7 +98,7 @@ ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sper
   }
   const std::string datei = LockFileName(hash);
   const std::wstring dateiName = sperren + L"\\" + std::wstring(datei.begin(), datei.end());
-  auto sperre = std::make_shared<WindowsSperre>();
+  auto sperre = std::make_shared<WindowsLock>();
   sperre->file = CreateFileW(dateiName.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -108,7 +108,7 @@ ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sper
     return ergebnis;
   }
 
-  if (!Sperren(sperre->file)) {
+  if (!TryLock(sperre->file)) {
     // Held: ask the holder to stop, and end it when it does not within the time.
     if (const HANDLE bitte = OpenEventW(EVENT_MODIFY_STATE, FALSE, ereignisName.c_str())) {
       SetEvent(bitte);
@@ -118,7 +118,7 @@ ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sper
     bool gezwungen = false;
     DWORD pid = 0;
     const ULONGLONG anfang = GetTickCount64();
-    while (!(beendet = Sperren(sperre->file))) {
+    while (!(beendet = TryLock(sperre->file))) {
       if (abgebrochen && abgebrochen()) return ergebnis;
       const ULONGLONG vergangen = GetTickCount64() - anfang;
       if (!gezwungen && vergangen > kBittenMs) {
@@ -169,11 +169,11 @@ ScriptLock OrdnerSperren(const std::string& nativerPfad, const std::string& sper
 
 ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& sperrOrdner,
                                  const std::function<bool()>& abgebrochen) {
-  return OrdnerSperren(nativerPfad, sperrOrdner, abgebrochen, true);
+  return LockFolderOf(nativerPfad, sperrOrdner, abgebrochen, true);
 }
 
 std::string StopConversionIn(const std::string& nativerOrdner) {
-  const ScriptLock sperre = OrdnerSperren(nativerOrdner + "\\wizard.bat", "", {}, false);
+  const ScriptLock sperre = LockFolderOf(nativerOrdner + "\\wizard.bat", "", {}, false);
   return sperre.state == ScriptLock::State::NotEnded ? sperre.reason : "";
 }
 

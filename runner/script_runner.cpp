@@ -25,10 +25,10 @@ namespace {
 constexpr size_t kNameHoechstens = 255;  // the longest file name on the usual file systems of both systems
 
 // The last separator of a path the runner made: "/" on POSIX, "\" (or "/") on Windows.
-size_t LetzterTrenner(std::string_view pfad) { return pfad.find_last_of(WindowsPaths() ? "\\/" : "/"); }
+size_t LastSeparator(std::string_view pfad) { return pfad.find_last_of(WindowsPaths() ? "\\/" : "/"); }
 
-std::string Dateiname(std::string_view pfad) {
-  const size_t trenner = LetzterTrenner(pfad);
+std::string FileNameOf(std::string_view pfad) {
+  const size_t trenner = LastSeparator(pfad);
   return std::string(trenner == std::string_view::npos ? pfad : pfad.substr(trenner + 1));
 }
 
@@ -46,7 +46,7 @@ std::vector<std::string> Zeilen(const std::string& text) {
 
 // ---- The commands ----
 
-struct Auftrag {
+struct Job {
   int line;
   ConvertCall call;
   std::string vorlaeufig;  // the hidden name convert writes to
@@ -54,7 +54,7 @@ struct Auftrag {
   size_t picture;             // which input file, counted from 0
 };
 
-std::string Trimmen(std::string text) {
+std::string TrimRight(std::string text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   return text;
 }
@@ -62,8 +62,8 @@ std::string Trimmen(std::string text) {
 constexpr std::string_view kVorlaeufig = ".quillmora-tmp";
 
 // ".jpg" of "a_t.jpg"; empty for "out" and ".profile".
-std::string Endung(std::string_view pfad) {
-  const std::string_view name = pfad.substr(LetzterTrenner(pfad) + 1);
+std::string Extension(std::string_view pfad) {
+  const std::string_view name = pfad.substr(LastSeparator(pfad) + 1);
   const size_t punkt = name.rfind('.');
   return punkt != std::string_view::npos && punkt > 0 ? std::string(name.substr(punkt)) : "";
 }
@@ -71,11 +71,11 @@ std::string Endung(std::string_view pfad) {
 // ".NAME.quillmora-tmp-LAUF.EXT" beside the output: hidden, so that no listing (the picture list, the overview)
 // sees it, with the output's extension, from which convert takes the format, and with this run's own mark, so that
 // no convert of another run (one that outlived a runner killed outright) writes into the same file.
-std::string VorlaeufigerName(const std::string& output, int line, const std::string& lauf) {
-  const size_t trenner = LetzterTrenner(output);
+std::string TemporaryName(const std::string& output, int line, const std::string& lauf) {
+  const size_t trenner = LastSeparator(output);
   const std::string folder = output.substr(0, trenner + 1);
   const std::string name = output.substr(trenner + 1);
-  const std::string endung = Endung(name);
+  const std::string endung = Extension(name);
   const std::string marke = std::string(kVorlaeufig) + "-" + lauf;
   if (name.size() + marke.size() + endung.size() + 1 > kNameHoechstens) {
     return folder + marke + "-" + std::to_string(line) + endung;
@@ -91,21 +91,21 @@ std::string LaufMarke() {
   return marke;
 }
 
-bool IstVorlaeufig(std::string_view name) {
+bool IsTemporary(std::string_view name) {
   return name.starts_with('.') && name.find(kVorlaeufig) != std::string_view::npos;
 }
 
 // Removes the hidden files of a runner that was killed outright; holding the folder's lock, none are in use.
 // `anfang` narrows it to one output's files.
-void VorlaeufigeEntfernen(const std::string& folder, std::string_view anfang = {}) {
+void RemoveTemporaries(const std::string& folder, std::string_view anfang = {}) {
   const std::string trenner = WindowsPaths() ? "\\" : "/";
   for (const std::string& name : FolderNames(folder)) {
-    if (IstVorlaeufig(name) && std::string_view(name).starts_with(anfang)) Remove(folder + trenner + name);
+    if (IsTemporary(name) && std::string_view(name).starts_with(anfang)) Remove(folder + trenner + name);
   }
 }
 
 // convert names the file it was told to write; the user knows it by its final name.
-std::string AlsEndgueltig(std::string text, const Auftrag& auftrag) {
+std::string WithFinalName(std::string text, const Job& auftrag) {
   for (const std::string& name : {AsOutputArgument(auftrag.vorlaeufig), auftrag.vorlaeufig}) {
     for (size_t ort = text.find(name); ort != std::string::npos;
          ort = text.find(name, ort + auftrag.call.output.size())) {
@@ -117,14 +117,14 @@ std::string AlsEndgueltig(std::string text, const Auftrag& auftrag) {
 
 // How a line ended: `errors` when it made no picture; else `warning` holds what convert said while it made it
 // (a truncated JPEG: "Premature end of JPEG file", the lower part grey).
-struct Ausgang {
+struct LineOutcome {
   std::string errors;
   std::string warning;
 };
 
-Ausgang Beendigung(const ProcessEnd& ende, const Auftrag& auftrag) {
+LineOutcome EndOf(const ProcessEnd& ende, const Job& auftrag) {
   const std::string& vorlaeufig = auftrag.vorlaeufig;
-  const std::string stderrText = AlsEndgueltig(Trimmen(ende.message), auftrag);
+  const std::string stderrText = WithFinalName(TrimRight(ende.message), auftrag);
   std::string errors;
   if (ende.signal != 0) {
     errors = "convert was ended by signal " + std::to_string(ende.signal);
@@ -135,10 +135,10 @@ Ausgang Beendigung(const ProcessEnd& ende, const Auftrag& auftrag) {
     // A zero exit status with nothing written does happen: a picture of several frames (a GIF named x.jpg) is
     // written as NAME-0.EXT, NAME-1.EXT and so on, none of them the picture the pages show.
     errors = stderrText.empty() ? "convert wrote no output file" : stderrText;
-    const size_t trenner = LetzterTrenner(vorlaeufig);
+    const size_t trenner = LastSeparator(vorlaeufig);
     const std::string name = vorlaeufig.substr(trenner + 1);
-    VorlaeufigeEntfernen(vorlaeufig.substr(0, trenner),
-                         name.substr(0, name.size() - Endung(auftrag.call.output).size()) + "-");
+    RemoveTemporaries(vorlaeufig.substr(0, trenner),
+                         name.substr(0, name.size() - Extension(auftrag.call.output).size()) + "-");
     return {errors, ""};
   } else if (const std::string reason = Rename(vorlaeufig, auftrag.call.output); !reason.empty()) {
     errors = "cannot name the picture " + auftrag.call.output + ": " + reason;
@@ -151,7 +151,7 @@ Ausgang Beendigung(const ProcessEnd& ende, const Auftrag& auftrag) {
 
 // Runs the commands, at most `grenze` at once and within `memory`, and collects every failure. A stop ends
 // the running ones and leaves the rest undone.
-void Ausfuehren(std::vector<Auftrag>& auftraege, size_t bilder, const std::vector<std::string>& program,
+void Execute(std::vector<Job>& auftraege, size_t bilder, const std::vector<std::string>& program,
                 unsigned grenze, uint64_t memory, ProcessSet& prozesse, const ScriptProgressCallback& fortschritt,
                 ScriptResult& ergebnis) {
   // Each convert would use every processor itself; with several at once that only makes them fight.
@@ -162,18 +162,18 @@ void Ausfuehren(std::vector<Auftrag>& auftraege, size_t bilder, const std::vecto
   int linesDone = 0;
   int picturesDone = 0;
   std::vector<int> offenJeBild(bilder, 0);
-  for (const Auftrag& auftrag : auftraege) ++offenJeBild[auftrag.picture];
+  for (const Job& auftrag : auftraege) ++offenJeBild[auftrag.picture];
   const int lines = static_cast<int>(auftraege.size());
 
-  auto melden = [&](size_t index, bool started, const Ausgang& ausgang) {
+  auto melden = [&](size_t index, bool started, const LineOutcome& ausgang) {
     if (!fortschritt) return;
     const ConvertCall& call = auftraege[index].call;
-    fortschritt({linesDone, lines, picturesDone, static_cast<int>(bilder), Dateiname(call.output),
-                 Dateiname(call.input), started, !started && ausgang.errors.empty(), !ausgang.warning.empty()});
+    fortschritt({linesDone, lines, picturesDone, static_cast<int>(bilder), FileNameOf(call.output),
+                 FileNameOf(call.input), started, !started && ausgang.errors.empty(), !ausgang.warning.empty()});
   };
-  auto abschliessen = [&](size_t index, const Ausgang& ausgang) {
-    const Auftrag& auftrag = auftraege[index];
-    const std::string file = Dateiname(auftrag.call.output);
+  auto abschliessen = [&](size_t index, const LineOutcome& ausgang) {
+    const Job& auftrag = auftraege[index];
+    const std::string file = FileNameOf(auftrag.call.output);
     if (!ausgang.errors.empty()) {
       ++ergebnis.failed;
       ergebnis.messages.push_back({auftrag.line, file, ausgang.errors});
@@ -190,7 +190,7 @@ void Ausfuehren(std::vector<Auftrag>& auftraege, size_t bilder, const std::vecto
     while (prozesse.Running() < grenze && naechster < auftraege.size() &&
            (prozesse.Running() == 0 || belegt + auftraege[naechster].bedarf <= memory)) {
       const size_t index = naechster++;
-      Auftrag& auftrag = auftraege[index];
+      Job& auftrag = auftraege[index];
       std::vector<std::string> argv = program;
       std::vector<std::string>& arguments = auftrag.call.arguments;
       arguments[auftrag.call.outputIndex] = AsOutputArgument(auftrag.vorlaeufig);
@@ -208,7 +208,7 @@ void Ausfuehren(std::vector<Auftrag>& auftraege, size_t bilder, const std::vecto
     const std::optional<ProcessEnd> ende = prozesse.WaitForOne();
     if (!ende) continue;
     const size_t index = ende->id;
-    const Ausgang ausgang = Beendigung(*ende, auftraege[index]);
+    const LineOutcome ausgang = EndOf(*ende, auftraege[index]);
     belegt -= auftraege[index].bedarf;
     abschliessen(index, ausgang);
   }
@@ -286,7 +286,7 @@ ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen
     return *schrift;
   };
 
-  std::vector<Auftrag> auftraege;
+  std::vector<Job> auftraege;
   bool noFont = false;
   const std::vector<std::string> zeilen = Zeilen(Decode(bytes, Codepage::Cp850));
   for (size_t i = 0; i < zeilen.size(); ++i) {
@@ -310,7 +310,7 @@ ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen
   const ScriptLock sperre =
       LockScriptFolder(nativerPfad, optionen.lockFolder, [&prozesse] { return prozesse.Stopped(); });
   if (sperre.state == ScriptLock::State::Held) {
-    VorlaeufigeEntfernen(sperre.folder);
+    RemoveTemporaries(sperre.folder);
   } else if (sperre.state == ScriptLock::State::NoLock) {
     ergebnis.hints.push_back("an earlier conversion in this folder is not stopped: " + sperre.reason);
   } else if (sperre.state == ScriptLock::State::NotEnded) {
@@ -328,18 +328,18 @@ ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen
       // What each picture is, read from its header once: the hints and the memory follow from it.
       std::map<std::string, std::pair<size_t, std::optional<PictureSize>>> bilder;
       const std::string lauf = LaufMarke();
-      for (Auftrag& auftrag : auftraege) {
+      for (Job& auftrag : auftraege) {
         auto [eintrag, neu] = bilder.try_emplace(auftrag.call.input, bilder.size(), std::nullopt);
         if (neu) eintrag->second.second = ReadJpegSize(auftrag.call.input);
         auftrag.picture = eintrag->second.first;
         const std::optional<PictureSize>& groesse = eintrag->second.second;
         auftrag.bedarf =
             groesse ? MemoryNeed(AddDecoderHint(auftrag.call, *groesse)) : MemoryNeedUnknown();
-        auftrag.vorlaeufig = VorlaeufigerName(auftrag.call.output, auftrag.line, lauf);
+        auftrag.vorlaeufig = TemporaryName(auftrag.call.output, auftrag.line, lauf);
       }
       const unsigned grenze = optionen.concurrency > 0 ? optionen.concurrency : ProcessorCount();
       const uint64_t memory = optionen.memory > 0 ? optionen.memory : HalfOfPhysicalMemory();
-      Ausfuehren(auftraege, bilder.size(), program, grenze, memory, prozesse, fortschritt, ergebnis);
+      Execute(auftraege, bilder.size(), program, grenze, memory, prozesse, fortschritt, ergebnis);
     }
   }
   if (prozesse.Stopped() && !ergebnis.stopped) {

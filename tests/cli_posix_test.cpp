@@ -51,7 +51,7 @@ class CliTest : public ::testing::Test {
     const int roh = std::system(befehl.c_str());
     return {WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, ReadWholeFile(ordner_ / "aus"), ReadWholeFile(ordner_ / "fehler")};
   }
-  std::string Bilder() { return Quote((ordner_ / "Bilder").string()); }
+  std::string Pictures() { return Quote((ordner_ / "Bilder").string()); }
 
   static std::string Groesse(const fs::path& bild) {
     const std::string befehl = "/usr/bin/identify -format '%wx%h' " + Quote(bild.string()) + " 2>/dev/null";
@@ -71,7 +71,7 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   for (const auto& foto : fs::directory_iterator(QUILLMORA_EXAMPLES_DIR "/photos")) {
     fs::copy_file(foto.path(), ordner_ / "Bilder" / foto.path().filename());
   }
-  const Call aufruf = Quillmora("gallery " + Bilder() + " --title 'Urlaub 2026' --columns 4 --copyright 'Anna B.'");
+  const Call aufruf = Quillmora("gallery " + Pictures() + " --title 'Urlaub 2026' --columns 4 --copyright 'Anna B.'");
   ASSERT_EQ(aufruf.status, 0) << aufruf.errors;
   for (const char* datei : {"film.gif", "blank.gif", "index.htm", "wizard.bat", "picture.htm"}) {
     EXPECT_TRUE(fs::exists(ordner_ / "Bilder" / datei)) << datei;
@@ -108,22 +108,22 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
   // Folders the script could not name exactly: nothing may be written into them, nor into their look-alikes.
   for (const char* name : {"a\"b\"c", "abc", "fold写真", "fold??"}) fs::create_directories(ordner_ / name);
   const Fall faelle[] = {
-      {"gallery " + Bilder() + " --width 0 --resize", 2, {"--width: '0' is below 1"}},
-      {"gallery " + Bilder() + " --width -640", 2, {"--width: '-640' is below 1"}},
-      {"gallery " + Bilder() + " --columns -2", 2, {"--columns: '-2' is below 0"}},
-      {"gallery " + Bilder() + " --columns 1e400.", 2, {"--columns: '1e400.' is not a number"}},
-      {"gallery " + Bilder() + " --copyright " + Quote("x\r\ndel"), 2, {"--copyright", "control characters"}},
+      {"gallery " + Pictures() + " --width 0 --resize", 2, {"--width: '0' is below 1"}},
+      {"gallery " + Pictures() + " --width -640", 2, {"--width: '-640' is below 1"}},
+      {"gallery " + Pictures() + " --columns -2", 2, {"--columns: '-2' is below 0"}},
+      {"gallery " + Pictures() + " --columns 1e400.", 2, {"--columns: '1e400.' is not a number"}},
+      {"gallery " + Pictures() + " --copyright " + Quote("x\r\ndel"), 2, {"--copyright", "control characters"}},
       {"gallery " + Quote((ordner_ / "a\"b\"c").string()), 2, {"FOLDER", "double quote"}},
       {"gallery " + Quote((ordner_ / "fold写真").string()), 2, {"FOLDER", "code page 850"}},
       {"gallery -x", 2, {"FOLDER: '-x' must not begin with - or +"}},
-      {"gallery " + Bilder() + " --columns abc", 2, {"--columns", "'abc'", "not a number"}},
-      {"gallery " + Bilder() + " --width 99999", 2, {"--width", "'99999'"}},
-      {"gallery " + Bilder() + " --ratio 16:9", 2, {"--ratio", "16:9"}},
-      {"gallery " + Bilder() + " --copyright 'Anna \"AB\"'", 2, {"--copyright", "double quote"}},
-      {"gallery " + Bilder() + " --colums 3", 2, {"unknown option --colums"}},
-      {"gallery " + Bilder() + " --title", 2, {"--title needs a value"}},
+      {"gallery " + Pictures() + " --columns abc", 2, {"--columns", "'abc'", "not a number"}},
+      {"gallery " + Pictures() + " --width 99999", 2, {"--width", "'99999'"}},
+      {"gallery " + Pictures() + " --ratio 16:9", 2, {"--ratio", "16:9"}},
+      {"gallery " + Pictures() + " --copyright 'Anna \"AB\"'", 2, {"--copyright", "double quote"}},
+      {"gallery " + Pictures() + " --colums 3", 2, {"unknown option --colums"}},
+      {"gallery " + Pictures() + " --title", 2, {"--title needs a value"}},
       {"gallery", 2, {"FOLDER is missing"}},
-      {"painting " + Bilder(), 2, {"unknown command painting"}},
+      {"painting " + Pictures(), 2, {"unknown command painting"}},
       {"gallery " + fehlt + " --no-convert", 1, {"fehlt: the folder cannot be written: No such file or directory"}},
       {"overview " + fehlt, 1, {"fehlt/abzw.gif: No such file or directory"}},
   };
@@ -142,7 +142,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
 }
 
 TEST_F(CliTest, WhatIsNormalExitsZero) {
-  EXPECT_EQ(Quillmora("gallery " + Bilder() + " --columns 0").status, 0);  // an empty folder, columns 0
+  EXPECT_EQ(Quillmora("gallery " + Pictures() + " --columns 0").status, 0);  // an empty folder, columns 0
   EXPECT_EQ(ReadWholeFile(ordner_ / "Bilder" / "wizard.bat"), "");
   fs::create_directories(ordner_ / "Ohne Galerie");
   EXPECT_EQ(Quillmora("overview " + Quote(ordner_.string())).status, 0);
@@ -161,7 +161,7 @@ TEST_F(CliTest, AFolderWithDotsIsTheFolderItNames) {
   std::ofstream(ordner_ / "Bilder" / "a.jpg") << "a";
   for (const char* ordner : {".", "../Bilder", "./"}) {
     SCOPED_TRACE(ordner);
-    const Call imOrdner = Quillmora("--version >/dev/null; cd " + Bilder() + " && " + QUILLMORA_BINARY +
+    const Call imOrdner = Quillmora("--version >/dev/null; cd " + Pictures() + " && " + QUILLMORA_BINARY +
                                       " gallery --no-convert " + ordner);
     EXPECT_EQ(imOrdner.status, 0) << imOrdner.errors;
     EXPECT_NE(ReadWholeFile(ordner_ / "Bilder" / "wizard.bat").find("\"" + (ordner_ / "Bilder").string() + "\\a.jpg\""),
@@ -194,7 +194,7 @@ TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
   // A build without Qt (the sanitizer build) has no window to open at all.
   const std::string keinFenster = QUILLMORA_WITH_QT ? "no display for the window" : "this build has no window";
   const Fall faelle[] = {
-      {Bilder(), keinFenster},
+      {Pictures(), keinFenster},
       {".", keinFenster},
       {"gallery", "FOLDER is missing"},
       {"bild.jpg", "'bild.jpg' is neither a command nor a folder"},
@@ -250,7 +250,7 @@ TEST_F(CliTest, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
   ASSERT_FALSE(ReadWholeFile(pids).empty()) << "the older run's conversion did not start";
 
   // The newer run stamps a copyright: its viewer page names _c copies, which only its own script makes.
-  const int roh = std::system(("env " + Quote(pfad) + " " + QUILLMORA_BINARY + " gallery " + Bilder() +
+  const int roh = std::system(("env " + Quote(pfad) + " " + QUILLMORA_BINARY + " gallery " + Pictures() +
                                " --copyright Muster >/dev/null 2>" + Quote((ordner_ / "neuer.fehler").string()))
                                   .c_str());
   const Call neuer{WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, "", ReadWholeFile(ordner_ / "neuer.fehler")};
@@ -276,7 +276,7 @@ TEST_F(CliTest, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
   for (int lauf = 0; lauf < 3; ++lauf) {
     SCOPED_TRACE(lauf);
     const Call aufruf = Quillmora("--version >/dev/null; env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(pfad) + " " +
-                                    QUILLMORA_BINARY + " gallery " + Bilder() + " --no-wait");
+                                    QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
     EXPECT_EQ(aufruf.status, 0) << aufruf.errors;
     EXPECT_EQ(aufruf.errors, "");
     const auto fertig = [&] {
@@ -294,7 +294,7 @@ TEST_F(CliTest, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
   std::ofstream(ordner_ / "Bilder" / "a.jpg") << "a";
   fs::create_directories(ordner_ / "leer");
   const Call aufruf = Quillmora("--version >/dev/null; env PATH=" + Quote((ordner_ / "leer").string()) + " " +
-                                  QUILLMORA_BINARY + " gallery " + Bilder() + " --no-wait");
+                                  QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
   EXPECT_EQ(aufruf.status, 1);
   EXPECT_NE(aufruf.errors.find("wizard.bat: not started: ImageMagick is not installed"), std::string::npos)
       << aufruf.errors;
@@ -306,7 +306,7 @@ TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
       std::system(("/usr/bin/convert -size 64x48 gradient:red-blue " + Quote((ordner_ / "Bilder" / "gut.jpg").string()))
                       .c_str()),
       0);
-  const Call aufruf = Quillmora("gallery " + Bilder() + " --resize");
+  const Call aufruf = Quillmora("gallery " + Pictures() + " --resize");
   EXPECT_EQ(aufruf.status, 1);
   EXPECT_NE(aufruf.errors.find("kaputt_t.jpg"), std::string::npos) << aufruf.errors;
   EXPECT_TRUE(fs::exists(ordner_ / "Bilder" / "gut_t.jpg"));
@@ -322,10 +322,10 @@ TEST_F(CliTest, ControlCharactersInNamesReachNoTerminal) {
     std::string gezeigt;
   };
   const Fall faelle[] = {
-      {"gallery " + Bilder(), "a\\x1b[2J"},
+      {"gallery " + Pictures(), "a\\x1b[2J"},
       {"overview " + Quote(ordner_.string()), "Titel\\x1b]0;x\\x07"},
-      {"gallery " + Bilder() + " --columns " + Quote("1\r2"), "'1\\r2'"},
-      {"gallery " + Bilder() + " " +
+      {"gallery " + Pictures() + " --columns " + Quote("1\r2"), "'1\\r2'"},
+      {"gallery " + Pictures() + " " +
            Quote("--x\x9b"
                  "1m"),
        "--x\\x9b1m"},

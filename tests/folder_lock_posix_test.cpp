@@ -67,7 +67,7 @@ class LaeuferSperreTest : public testing::Test {
     return gefragt && bereich.l_type != F_UNLCK ? bereich.l_pid : 0;
   }
 
-  bool WartenBis(const std::function<bool()>& erfuellt) const {
+  bool WaitUntil(const std::function<bool()>& erfuellt) const {
     for (int i = 0; i < 500 && !erfuellt(); ++i) poll(nullptr, 0, 10);
     return erfuellt();
   }
@@ -99,11 +99,11 @@ TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
     });
   };
   const pid_t zweiter = wartender(10);
-  ASSERT_TRUE(WartenBis([&] { return Halter(1) == zweiter; }));
+  ASSERT_TRUE(WaitUntil([&] { return Halter(1) == zweiter; }));
   const pid_t dritter = wartender(20);
   // The second gives way to the third while the first is still ending.
   EXPECT_EQ(Status(zweiter), 10 + static_cast<int>(FolderLock::State::Cancelled));
-  ASSERT_TRUE(WartenBis([&] { return Halter(1) == dritter; }));
+  ASSERT_TRUE(WaitUntil([&] { return Halter(1) == dritter; }));
   EXPECT_EQ(Halter(0), erster);
 
   (void)!write(weiter[1], "w", 1);

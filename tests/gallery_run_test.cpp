@@ -46,7 +46,7 @@ class GalerieTest : public ::testing::Test {
 
   void SetUp() override { fs.AddFolder(kOrdner); }
 
-  void Bilder(std::initializer_list<const char*> namen) {
+  void Pictures(std::initializer_list<const char*> namen) {
     for (const char* name : namen) fs.AddFile(std::string(kOrdner) + "\\" + name, "jpeg");
   }
   GalleryResult Lauf(GalleryFields felder = {}) {
@@ -61,7 +61,7 @@ class GalerieTest : public ::testing::Test {
 };
 
 TEST_F(GalerieTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
-  Bilder({"d.jpg", "b.jpg", "a.jpg", "c.jpg"});
+  Pictures({"d.jpg", "b.jpg", "a.jpg", "c.jpg"});
   GalleryFields felder;
   felder.Spalten = "3";
   const GalleryResult ergebnis = Lauf(felder);
@@ -234,9 +234,9 @@ TEST(ReadSettings, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
       {"Verzeichnis", "-x", G::Sign},
       {"Verzeichnis", "+x", G::Sign},
       // The runner takes only files of the folder itself: every line of such a script would be refused.
-      {"Verzeichnis", "/.", G::Punktteil},
-      {"Verzeichnis", "C:\\g\\..\\h", G::Punktteil},
-      {"Verzeichnis", "./Bilder", G::Punktteil},
+      {"Verzeichnis", "/.", G::DotPart},
+      {"Verzeichnis", "C:\\g\\..\\h", G::DotPart},
+      {"Verzeichnis", "./Bilder", G::DotPart},
       {"Verzeichnis", "C:\\a\r\ndel *.*\r\nrem", G::ControlCharacters},
       {"Verzeichnis", "C:\\a\tb", G::ControlCharacters},
       {"Verzeichnis", "C:\\a\x1B[2J", G::ControlCharacters},
@@ -363,7 +363,7 @@ TEST_F(GalerieTest, LabelsBeginAgainAfterZ) {
 }
 
 TEST_F(GalerieTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
-  Bilder({"Peter's #1 & <b>.jpg", "50%.jpg", "Jürgen.jpg"});
+  Pictures({"Peter's #1 & <b>.jpg", "50%.jpg", "Jürgen.jpg"});
   GalleryFields felder;
   felder.Seitentitel = "<i>Urlaub</i> & mehr";
   Lauf(felder);
@@ -393,7 +393,7 @@ TEST_F(GalerieTest, ViewerListsTheCopyTheScriptMakes) {
                          {"Muster", true, "\"haus_a.alt_a.jpg\");"},
                          {"Muster", false, "\"haus_c.alt_c.jpg\");"},
                          {" ", false, "\"haus_c.alt_c.jpg\");"}};
-  Bilder({"haus.alt.jpg"});
+  Pictures({"haus.alt.jpg"});
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::string("'") + fall.copyright + "' " + (fall.anpassen ? "resized" : "as is"));
     GalleryFields felder;
@@ -426,7 +426,7 @@ TEST_F(GalerieTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
     }
   } beobachter;
   beobachter.fs = &fs;
-  Bilder({"a.jpg", "a_t.jpg"});
+  Pictures({"a.jpg", "a_t.jpg"});
   GalleryFields felder;
   felder.Verzeichnis = kOrdner;
   GalleryRun(fs, beobachter, felder, liste);
@@ -435,7 +435,7 @@ TEST_F(GalerieTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
 }
 
 TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
-  Bilder({"urlaub.jpg", "urlaub_t.jpg", "urlaub_a.jpg", "urlaub_c.jpg", "mein_t.jpg", "notiz.txt"});
+  Pictures({"urlaub.jpg", "urlaub_t.jpg", "urlaub_a.jpg", "urlaub_c.jpg", "mein_t.jpg", "notiz.txt"});
   fs.AddFolder(std::string(kOrdner) + "\\alt_t.jpg");
   Lauf();
   EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"urlaub.jpg", "notiz.txt", "alt_t.jpg", "film.gif",
@@ -470,8 +470,8 @@ TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAW
       // "u" and the combining diaeresis: the script could only name the composed "ü", another file.
       {"Mu\xCC\x88ller.jpg", "decomposed"},
   };
-  for (const Fall& fall : faelle) Bilder({fall.name});
-  Bilder({"a.jpg"});
+  for (const Fall& fall : faelle) Pictures({fall.name});
+  Pictures({"a.jpg"});
   const GalleryResult ergebnis = Lauf();
   EXPECT_TRUE(ergebnis.report.Succeeded());
   ASSERT_EQ(ergebnis.report.warnings.size(), std::size(faelle));
@@ -485,7 +485,7 @@ TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAW
 }
 
 TEST_F(GalerieTest, JpegFilesAreNamedOnceWithTheirCount) {
-  Bilder({"a.jpeg", "b.jpg", "C.JPEG"});
+  Pictures({"a.jpeg", "b.jpg", "C.JPEG"});
   const GalleryResult ergebnis = Lauf();
   EXPECT_EQ(ergebnis.report.warnings, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
                                                                  "a gallery takes .jpg files only"});
@@ -518,7 +518,7 @@ TEST_F(GalerieTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
       {"  b c.jpg", "%20%20b c_t.jpg", "\"%20%20b c.jpg\","},
       {"png:b.jpg", "./png:b_t.jpg", "\"./png:b.jpg\");"},
   };
-  for (const Fall& fall : faelle) Bilder({fall.name});
+  for (const Fall& fall : faelle) Pictures({fall.name});
   Lauf();
   const std::string index = Datei("index.htm");
   const std::string viewer = Datei("picture.htm");
@@ -531,7 +531,7 @@ TEST_F(GalerieTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
 
 TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
   // Its files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
-  Bilder({"a.jpg", "a_t.jpg", "b.jpg"});
+  Pictures({"a.jpg", "a_t.jpg", "b.jpg"});
   fs.AddFile(std::string(kOrdner) + "\\index.htm", "old page");
   fs.MakeReadOnly(kOrdner);
   const GalleryResult ergebnis = Lauf();
@@ -544,7 +544,7 @@ TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
 
 TEST_F(GalerieTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
   // Listed as pictures, they would get thumbnails such as a_t_t.jpg.
-  Bilder({"a.jpg", "a_t.jpg", "b.jpg", "B_T.JPG", "b_c.jpg"});
+  Pictures({"a.jpg", "a_t.jpg", "b.jpg", "B_T.JPG", "b_c.jpg"});
   for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kOrdner) + "\\" + name);
   const GalleryResult ergebnis = Lauf();
   EXPECT_EQ(liste.anzahl, 2);
@@ -556,7 +556,7 @@ TEST_F(GalerieTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
 }
 
 TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
-  Bilder({"a.jpg"});
+  Pictures({"a.jpg"});
   fs.AddFile(std::string(kOrdner) + "\\index.htm", "old page");
   fs.MakeReadOnly(std::string(kOrdner) + "\\index.htm");
   const GalleryResult ergebnis = Lauf();
@@ -570,7 +570,7 @@ TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
 
 TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
   // Its lines may be anybody's: one planted there would run with the user's rights.
-  Bilder({"a.jpg"});
+  Pictures({"a.jpg"});
   fs.AddFile(std::string(kOrdner) + "\\wizard.bat", "del *.*\r\n");
   fs.MakeReadOnly(std::string(kOrdner) + "\\wizard.bat");
   const GalleryResult ergebnis = Lauf();
@@ -593,7 +593,7 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   EXPECT_TRUE(starter.gestartet.empty());
 
   // A settings error comes before anything is written or deleted.
-  Bilder({"a.jpg", "a_t.jpg"});
+  Pictures({"a.jpg", "a_t.jpg"});
   const auto mit = [](void (*setzen)(GalleryFields&)) {
     GalleryFields f;
     setzen(f);

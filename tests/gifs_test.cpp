@@ -206,7 +206,7 @@ TEST(Grafik, ReplacesLongerFilesAndASecondCallChangesNothing) {
 }
 
 TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
-  enum class Hindernis { ErsteSchreibgeschuetzt, ZweiteSchreibgeschuetzt, ErsteIstOrdner, OrdnerFehlt };
+  enum class Hindernis { ErsteSchreibgeschuetzt, ZweiteSchreibgeschuetzt, ErsteIstOrdner, FolderMissing };
   struct Fall {
     Hindernis hindernis;
     bool ersteGeschrieben;
@@ -218,7 +218,7 @@ TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
       {Hindernis::ErsteSchreibgeschuetzt, false, false, "Permission denied", ""},
       {Hindernis::ZweiteSchreibgeschuetzt, true, false, "", "Permission denied"},
       {Hindernis::ErsteIstOrdner, false, false, "Is a directory", ""},
-      {Hindernis::OrdnerFehlt, false, false, "No such file or directory", ""},
+      {Hindernis::FolderMissing, false, false, "No such file or directory", ""},
   };
   for (const Paar& p : kPaare) {
     for (const Fall& f : faelle) {
@@ -227,7 +227,7 @@ TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
       const std::string folder = "E:\\Bilder";
       const std::string erste = folder + "\\" + p.erste;
       const std::string zweite = folder + "\\" + p.zweite;
-      if (f.hindernis != Hindernis::OrdnerFehlt) fs.AddFolder(folder);
+      if (f.hindernis != Hindernis::FolderMissing) fs.AddFolder(folder);
       switch (f.hindernis) {
         case Hindernis::ErsteSchreibgeschuetzt:
           fs.AddFile(erste, "alt");
@@ -240,7 +240,7 @@ TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
         case Hindernis::ErsteIstOrdner:
           fs.AddFolder(erste);
           break;
-        case Hindernis::OrdnerFehlt:
+        case Hindernis::FolderMissing:
           break;
       }
       const std::string erwartet = !f.grundErste.empty() ? std::string(p.erste) + ": " + f.grundErste
@@ -285,7 +285,7 @@ class GrafikDecode : public ::testing::Test {
   }
 
   // Runs a command; its standard output and error come back as texts.
-  int Ausfuehren(const std::string& befehl, std::string& aus, std::string& errors) {
+  int Execute(const std::string& befehl, std::string& aus, std::string& errors) {
     const auto ausPfad = ordner_ / "aus.txt";
     const auto fehlerPfad = ordner_ / "fehler.txt";
     const int rc = std::system((befehl + " >\"" + ausPfad.string() + "\" 2>\"" + fehlerPfad.string() + "\"").c_str());
@@ -361,12 +361,12 @@ TEST_F(GrafikDecode, EveryWrittenFileDecodesToItsPicture) {
     const std::string quelle = "\"" + file.string() + "\"";
 
     std::string aus, errors;
-    ASSERT_EQ(Ausfuehren(std::string(kIdentify) + " -format \"%w %h %[interlace] %n\" " + quelle, aus, errors), 0)
+    ASSERT_EQ(Execute(std::string(kIdentify) + " -format \"%w %h %[interlace] %n\" " + quelle, aus, errors), 0)
         << errors;
     EXPECT_EQ(errors, "");  // a reader that had to repair something says so here
     EXPECT_EQ(aus, std::to_string(f.width) + " " + std::to_string(f.height) + " " + f.interlace + " 1");
 
-    ASSERT_EQ(Ausfuehren(std::string(kConvert) + " " + quelle + " -depth 8 rgba:-", aus, errors), 0) << errors;
+    ASSERT_EQ(Execute(std::string(kConvert) + " " + quelle + " -depth 8 rgba:-", aus, errors), 0) << errors;
     EXPECT_EQ(errors, "");
     ASSERT_EQ(aus.size(), static_cast<std::size_t>(f.width * f.height * 4));
     int falsch = 0;

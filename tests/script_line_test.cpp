@@ -30,7 +30,7 @@ LineContext Umfeld(std::string arial = kArial, std::string folder = "/home/anna"
 std::string Konverter(std::string_view rest) { return std::string(kConvertProgram) + " " + std::string(rest); }
 
 TEST(ScriptLine, TurnsTheWriterLinesIntoConvertCalls) {
-  // The four lines the writer makes for /home/anna/Bilder, urlaub.jpg, 640x480 and "Muster", as written to
+  // The four lines the writer makes for /home/anna/Pictures, urlaub.jpg, 640x480 and "Muster", as written to
   // wizard.bat (0xB8 is the copyright sign in CP850).
   const std::string in = "/home/anna/Bilder/urlaub.jpg";
   struct Fall {

@@ -38,7 +38,7 @@ std::string JpegKopf(unsigned breite, unsigned hoehe) {
          std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
 }
 
-bool WartenBis(const std::function<bool()>& erfuellt) {
+bool WaitUntil(const std::function<bool()>& erfuellt) {
   for (int i = 0; i < 500; ++i) {
     if (erfuellt()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -330,7 +330,7 @@ TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
   ASSERT_EQ(mkfifo(Pfad("wizard.bat").c_str(), 0600), 0);
   const pid_t runner = RunnerStarten(ordner_ + "\\wizard.bat", true);
   int status = 0;
-  const bool geendet = WartenBis([&] { return waitpid(runner, &status, WNOHANG) == runner; });
+  const bool geendet = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
   if (!geendet) {
     kill(runner, SIGKILL);
     waitpid(runner, &status, 0);
@@ -602,7 +602,7 @@ TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
     SCOPED_TRACE(signal);
     fs::remove(Pfad("pids"));
     const pid_t runner = RunnerStarten(skript, false);
-    ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty() && !Versteckte().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty() && !Versteckte().empty(); }));
     kill(runner, signal);
     int status = 0;
     ASSERT_EQ(waitpid(runner, &status, 0), runner);
@@ -620,7 +620,7 @@ TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
       Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg")}, ordner_);
   // In this process's group, so that nothing but the runner's own care ends its convert processes.
   const pid_t runner = RunnerStarten(skript, false);
-  ASSERT_TRUE(WartenBis([&] { return Pids("pids").size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return Pids("pids").size() == 2; }));
   kill(runner, SIGKILL);
   ASSERT_EQ(waitpid(runner, nullptr, 0), runner);
   // Ended, or a zombie waiting for init to collect it.
@@ -630,7 +630,7 @@ TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
     return static_cast<bool>(stat >> nummer >> name >> zustand) && zustand != "Z";
   };
   for (pid_t convert : Pids("pids")) {
-    EXPECT_TRUE(WartenBis([&] { return !laeuft(convert); })) << "convert " << convert << " still runs";
+    EXPECT_TRUE(WaitUntil([&] { return !laeuft(convert); })) << "convert " << convert << " still runs";
     if (laeuft(convert)) kill(convert, SIGKILL);
   }
 }
@@ -645,7 +645,7 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
     SCOPED_TRACE(eigeneGruppe ? "the earlier runner leads its process group" : "it shares this one's");
     fs::remove(Pfad("pids"));
     const pid_t frueher = RunnerStarten(skript, eigeneGruppe);
-    ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
 
     RunScriptOptions optionen;
     optionen.program = kConvert;
@@ -666,7 +666,7 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
   // A gallery run stops it before it deletes the derived pictures, and the folder is free afterwards.
   fs::remove(Pfad("pids"));
   const pid_t frueher = RunnerStarten(skript, true);
-  ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
   EXPECT_EQ(StopEarlierConversion(ordner_ + "\\"), "");
   int status = 0;
   ASSERT_EQ(waitpid(frueher, &status, 0), frueher);

@@ -18,10 +18,10 @@
 namespace quillmora {
 namespace {
 
-QString Bilder(int anzahl) { return anzahl == 1 ? QStringLiteral("1 Bild") : QStringLiteral("%1 Bilder").arg(anzahl); }
+QString Pictures(int anzahl) { return anzahl == 1 ? QStringLiteral("1 Bild") : QStringLiteral("%1 Bilder").arg(anzahl); }
 
 // "von 9 Bildern": the dative after "von".
-QString VonBildern(int anzahl) {
+QString OfPictures(int anzahl) {
   return anzahl == 1 ? QStringLiteral("1 Bild") : QStringLiteral("%1 Bildern").arg(anzahl);
 }
 
@@ -78,7 +78,7 @@ ProgressWindow::ProgressWindow(const QString& folder, QWidget* parent)
   resize(520, sizeHint().height());
 }
 
-void ProgressWindow::Fortschritt(const ScriptProgress& fortschritt) {
+void ProgressWindow::Progress(const ScriptProgress& fortschritt) {
   // A stop asked for before the runner listened is asked again once it runs.
   if (abbruch_) emit StopRequested();
   if (balken_->maximum() != fortschritt.pictures) balken_->setRange(0, fortschritt.pictures);
@@ -89,7 +89,7 @@ void ProgressWindow::Fortschritt(const ScriptProgress& fortschritt) {
   }
 }
 
-void ProgressWindow::Fertig(const ScriptResult& ergebnis) {
+void ProgressWindow::Finished(const ScriptResult& ergebnis) {
   fertig_ = true;
   if (ergebnis.signal != 0 || schliessenNachEnde_) {
     close();
@@ -105,15 +105,15 @@ void ProgressWindow::Fertig(const ScriptResult& ergebnis) {
   }
   QString text;
   if (ergebnis.stopped) {
-    text = QStringLiteral("Abgebrochen: %1 von %2 umgewandelt.").arg(gelungen).arg(VonBildern(bilder));
+    text = QStringLiteral("Abgebrochen: %1 von %2 umgewandelt.").arg(gelungen).arg(OfPictures(bilder));
   } else if (bilder == 0) {
     text = ergebnis.messages.empty() ? QStringLiteral("Nichts umzuwandeln.") : QStringLiteral("Nichts umgewandelt.");
   } else if (fehlerhaft == 0) {
-    text = QStringLiteral("Fertig: %1 umgewandelt.").arg(Bilder(gelungen));
+    text = QStringLiteral("Fertig: %1 umgewandelt.").arg(Pictures(gelungen));
   } else {
     text = QStringLiteral("Fertig: %1 von %2 umgewandelt, %3 mit Fehlern.")
                .arg(gelungen)
-               .arg(VonBildern(bilder))
+               .arg(OfPictures(bilder))
                .arg(fehlerhaft);
   }
   if (!ergebnis.warnings.empty()) {

@@ -23,11 +23,11 @@ class ProgressWindow : public QWidget {
   explicit ProgressWindow(const QString& folder, QWidget* parent = nullptr);
 
   /// Shows a line that has started (the current picture) or ended (the count of pictures done).
-  void Fortschritt(const ScriptProgress& fortschritt);
+  void Progress(const ScriptProgress& fortschritt);
 
   /// Shows the summary and every failure with convert's own message, and offers the gallery. A run stopped by a
   /// signal closes the window instead: a newer run of the folder shows its own.
-  void Fertig(const ScriptResult& ergebnis);
+  void Finished(const ScriptResult& ergebnis);
 
  signals:
   /// The user wants the conversion stopped: the button, or closing the window while it converts.

@@ -52,10 +52,10 @@ int RunScriptWithWindow(const std::string& pfad) {
   std::thread arbeit([&] {
     ScriptResult linesDone = RunScript(pfad, {}, [&fenster](const ScriptProgress& fortschritt) {
       QMetaObject::invokeMethod(
-          &fenster, [&fenster, fortschritt] { fenster.Fortschritt(fortschritt); }, Qt::QueuedConnection);
+          &fenster, [&fenster, fortschritt] { fenster.Progress(fortschritt); }, Qt::QueuedConnection);
     });
     QMetaObject::invokeMethod(
-        &fenster, [&fenster, linesDone] { fenster.Fertig(linesDone); }, Qt::QueuedConnection);
+        &fenster, [&fenster, linesDone] { fenster.Finished(linesDone); }, Qt::QueuedConnection);
     ergebnis = std::move(linesDone);
   });
   // The window closes only once the run has ended (or was stopped): then the application leaves its loop.

@@ -46,7 +46,7 @@ QRectF Flaeche(const Form& form) {
 
 }  // namespace
 
-QImage ProgrammBild() {
+QImage AppPicture() {
   QImage picture(32, 32, QImage::Format_RGB32);
   picture.fill(kCyan);
   QPainter maler(&picture);
@@ -64,7 +64,7 @@ QImage ProgrammBild() {
   return picture;
 }
 
-QImage ProgrammBild(int groesse) {
+QImage AppPicture(int groesse) {
   QImage picture(groesse, groesse, QImage::Format_ARGB32);
   picture.fill(kCyan);
   QPainter maler(&picture);
@@ -82,7 +82,7 @@ QImage ProgrammBild(int groesse) {
   return picture;
 }
 
-QByteArray ProgrammBildSvg() {
+QByteArray AppPictureSvg() {
   QByteArray svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n"
@@ -104,6 +104,6 @@ QByteArray ProgrammBildSvg() {
   return svg + "</svg>\n";
 }
 
-QIcon AppIcon() { return QIcon(QPixmap::fromImage(ProgrammBild())); }
+QIcon AppIcon() { return QIcon(QPixmap::fromImage(AppPicture())); }
 
 }  // namespace quillmora

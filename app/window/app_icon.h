@@ -8,15 +8,15 @@
 namespace quillmora {
 
 /// The 32 x 32 picture of the icon: a camera on a cyan ground, in the 16 colours of the classic icon palette.
-QImage ProgrammBild();
+QImage AppPicture();
 
 /// The same picture drawn smoothly at `groesse` x `groesse` pixels, for the icon theme.
-QImage ProgrammBild(int groesse);
+QImage AppPicture(int groesse);
 
 /// The same picture as an SVG document with a 32 x 32 view box, for the icon theme.
-QByteArray ProgrammBildSvg();
+QByteArray AppPictureSvg();
 
-/// The icon for the window and the task bar, made from ProgrammBild(). Needs a running QGuiApplication.
+/// The icon for the window and the task bar, made from AppPicture(). Needs a running QGuiApplication.
 QIcon AppIcon();
 
 }  // namespace quillmora

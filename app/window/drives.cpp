@@ -13,7 +13,7 @@ constexpr Qt::CaseSensitivity kGross = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity kGross = Qt::CaseSensitive;
 #endif
 
-bool LiegtIn(const QString& pfad, const QString& wurzel) {
+bool LiesIn(const QString& pfad, const QString& wurzel) {
   if (pfad.compare(wurzel, kGross) == 0) return true;
   const QString mitTrenner = wurzel.endsWith('/') ? wurzel : wurzel + '/';
   return pfad.startsWith(mitTrenner, kGross);
@@ -57,7 +57,7 @@ QString DriveOf(const QStringList& laufwerke, const QString& pfad) {
   QString bestes;
   for (const QString& laufwerk : laufwerke) {
     const QString wurzel = QDir::cleanPath(laufwerk);
-    if (LiegtIn(sauber, wurzel) && wurzel.size() > bestes.size()) bestes = laufwerk;
+    if (LiesIn(sauber, wurzel) && wurzel.size() > bestes.size()) bestes = laufwerk;
   }
   return bestes;
 }

@@ -46,7 +46,7 @@ constexpr int kHoeheTwips = 5115;
 constexpr int kZeilenImText = 12;
 
 // Puts the control where the form's layout table (layout.h) has it.
-void Platzieren(QWidget* control) {
+void Place(QWidget* control) {
   const ControlPlace* place = PlaceOf(control->objectName().toStdString());
   if (!place) throw std::logic_error("no place in the layout for " + control->objectName().toStdString());
   control->setGeometry(place->left / 15, place->top / 15, place->width / 15, place->height / 15);
@@ -54,7 +54,7 @@ void Platzieren(QWidget* control) {
 
 // The form's font. "MS Sans Serif" is a bitmap font that few systems still have; the next names have about its
 // widths, so the labels fit their boxes.
-QFont FormSchrift(qreal punkte, bool fett) {
+QFont FormFont(qreal punkte, bool fett) {
   QFont schrift;
   schrift.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Helvetica"});
   schrift.setStyleHint(QFont::SansSerif);
@@ -63,35 +63,35 @@ QFont FormSchrift(qreal punkte, bool fett) {
   return schrift;
 }
 
-void Textfarbe(QWidget* control, const QColor& farbe) {
+void SetTextColour(QWidget* control, const QColor& farbe) {
   QPalette palette = control->palette();
   palette.setColor(QPalette::WindowText, farbe);
   control->setPalette(palette);
 }
 
-QLabel* Beschriftung(QWidget* eltern, const char* name, const QString& text) {
+QLabel* MakeLabel(QWidget* eltern, const char* name, const QString& text) {
   auto* label = new QLabel(text, eltern);
   label->setObjectName(name);
-  label->setFont(FormSchrift(8.25, true));
+  label->setFont(FormFont(8.25, true));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
-QLineEdit* Textfeld(QWidget* eltern, const char* name, const QString& text) {
+QLineEdit* MakeField(QWidget* eltern, const char* name, const QString& text) {
   auto* field = new QLineEdit(text, eltern);
   field->setObjectName(name);
   return field;
 }
 
-QString NativerOrdner(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+QString NativeFolder(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
 
 // Where the written index.htm lies, as an address for the browser. The folder text may use "\" on any system.
-QUrl IndexAdresse(const std::string& verzeichnis) {
+QUrl IndexUrl(const std::string& verzeichnis) {
   const QString pfad = QDir::fromNativeSeparators(ToQString(NativePath(verzeichnis + "\\index.htm")));
   return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath());
 }
 
-QString ErfolgsZeile(const QString& was, const QUrl& index) {
+QString SuccessLine(const QString& was, const QUrl& index) {
   return was.toHtmlEscaped() + " <a style=\"color:#80ffff\" href=\"" +
          index.toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">index.htm öffnen</a>";
 }
@@ -102,7 +102,7 @@ QStringList Zeilen(const std::vector<std::string>& texte) {
   return zeilen;
 }
 
-void Melden(QWidget* eltern, QMessageBox::Icon kind, const QString& kopf, const QStringList& zeilen) {
+void Tell(QWidget* eltern, QMessageBox::Icon kind, const QString& kopf, const QStringList& zeilen) {
   QMessageBox box(kind, QStringLiteral("QuillMora"), kopf, QMessageBox::Ok, eltern);
   QStringList gezeigt = zeilen.mid(0, kZeilenImText);
   if (zeilen.size() > kZeilenImText) {
@@ -134,12 +134,12 @@ void OffTheGuiThread(Work work) {
   if (fault) std::rethrow_exception(fault);
 }
 
-class WarteZeiger {
+class BusyCursor {
  public:
-  WarteZeiger() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WarteZeiger() { QApplication::restoreOverrideCursor(); }
-  WarteZeiger(const WarteZeiger&) = delete;
-  WarteZeiger& operator=(const WarteZeiger&) = delete;
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 }  // namespace
@@ -154,13 +154,13 @@ Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwer
       starter_(starter),
       laufwerke_(std::move(laufwerke)),
       browser_([](const QUrl& adresse) { QDesktopServices::openUrl(adresse); }) {
-  Aufbauen();
+  Build();
   Form_Load(startOrdner);
 
   folgenTakt_ = new QTimer(this);
   folgenTakt_->setSingleShot(true);
   folgenTakt_->setInterval(0);
-  connect(folgenTakt_, &QTimer::timeout, this, &Quillmora::AktuellenOrdnerZeigen);
+  connect(folgenTakt_, &QTimer::timeout, this, &Quillmora::ShowCurrentFolder);
   auto spaeterZeigen = [this] { folgenTakt_->start(); };
   connect(ordnerModell, &QFileSystemModel::rowsInserted, this, spaeterZeigen);
   connect(ordnerModell, &QFileSystemModel::layoutChanged, this, spaeterZeigen);
@@ -175,16 +175,16 @@ Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwer
   connect(Statuszeile, &QLabel::linkActivated, this, [this](const QString& link) { browser_(QUrl(link)); });
 }
 
-void Quillmora::BrowserSetzen(std::function<void(const QUrl&)> oeffnen) { browser_ = std::move(oeffnen); }
+void Quillmora::SetBrowser(std::function<void(const QUrl&)> oeffnen) { browser_ = std::move(oeffnen); }
 
-void Quillmora::Aufbauen() {
+void Quillmora::Build() {
   setObjectName("Quillmora");
   setWindowTitle("QuillMora");
   setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kBreiteTwips / 15, kHoeheTwips / 15);
-  setFont(FormSchrift(8.25, false));
+  setFont(FormFont(8.25, false));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, kNavy);
   palette.setColor(QPalette::WindowText, Qt::white);
@@ -192,14 +192,14 @@ void Quillmora::Aufbauen() {
   setAutoFillBackground(true);
 
   // Created in the order of the fields, which is also the order of the Tab key.
-  Label1 = Beschriftung(this, "Label1", "Seitentitel:");
-  Platzieren(Label1);
-  Seitentitel = Textfeld(this, "Seitentitel", "Meine Bilder");
-  Platzieren(Seitentitel);
+  Label1 = MakeLabel(this, "Label1", "Seitentitel:");
+  Place(Label1);
+  Seitentitel = MakeField(this, "Seitentitel", "Meine Bilder");
+  Place(Seitentitel);
 
   drvList = new QComboBox(this);
   drvList->setObjectName("drvList");
-  Platzieren(drvList);
+  Place(drvList);
 
   ordnerModell = new QFileSystemModel(this);
   ordnerModell->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -210,68 +210,68 @@ void Quillmora::Aufbauen() {
   dirList->setHeaderHidden(true);
   for (int spalte = 1; spalte < ordnerModell->columnCount(); ++spalte) dirList->hideColumn(spalte);
   dirList->setAnimated(false);
-  Platzieren(dirList);
+  Place(dirList);
 
-  Label4 = Beschriftung(this, "Label4", "Verzeichnis:");
-  Platzieren(Label4);
-  Verzeichnis = Textfeld(this, "Verzeichnis", "");
-  Platzieren(Verzeichnis);
+  Label4 = MakeLabel(this, "Label4", "Verzeichnis:");
+  Place(Label4);
+  Verzeichnis = MakeField(this, "Verzeichnis", "");
+  Place(Verzeichnis);
 
-  Label2 = Beschriftung(this, "Label2", "Spalten:");
-  Platzieren(Label2);
-  Spalten = Textfeld(this, "Spalten", "5");
-  Platzieren(Spalten);
+  Label2 = MakeLabel(this, "Label2", "Spalten:");
+  Place(Label2);
+  Spalten = MakeField(this, "Spalten", "5");
+  Place(Spalten);
 
   Verhaeltnis = new QGroupBox("Verhältnis", this);
   Verhaeltnis->setObjectName("Verhaeltnis");
-  Verhaeltnis->setFont(FormSchrift(8.25, true));
+  Verhaeltnis->setFont(FormFont(8.25, true));
   // The caption sits in the frame's top line, as on the classic desktop; the toolkit's own frame would begin
   // below the caption and run through the options.
   Verhaeltnis->setStyleSheet(
       "QGroupBox#Verhaeltnis { color: white; border: 2px groove rgb(192, 192, 192); margin-top: 6px; }"
       "QGroupBox#Verhaeltnis::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; }");
-  Platzieren(Verhaeltnis);
+  Place(Verhaeltnis);
   Option1 = new QRadioButton("4:3", Verhaeltnis);
   Option1->setObjectName("Option1");
   Option1->setChecked(true);
-  Platzieren(Option1);
+  Place(Option1);
   Option2 = new QRadioButton("3:2", Verhaeltnis);
   Option2->setObjectName("Option2");
-  Platzieren(Option2);
+  Place(Option2);
   // The frame's style sheet gives its children the desktop's font and palette; the options keep the form's.
   for (QRadioButton* option : {Option1, Option2}) {
-    option->setFont(FormSchrift(8.25, true));
-    Textfarbe(option, Qt::white);
+    option->setFont(FormFont(8.25, true));
+    SetTextColour(option, Qt::white);
   }
 
-  Label3 = Beschriftung(this, "Label3", "Bildbreite:");
-  Platzieren(Label3);
-  Bildbreite = Textfeld(this, "Bildbreite", "640");
-  Platzieren(Bildbreite);
+  Label3 = MakeLabel(this, "Label3", "Bildbreite:");
+  Place(Label3);
+  Bildbreite = MakeField(this, "Bildbreite", "640");
+  Place(Bildbreite);
   chkAnpassen = new QCheckBox("Anpassen", this);
   chkAnpassen->setObjectName("chkAnpassen");
-  chkAnpassen->setFont(FormSchrift(8.25, true));
-  Platzieren(chkAnpassen);
+  chkAnpassen->setFont(FormFont(8.25, true));
+  Place(chkAnpassen);
 
-  Label5 = Beschriftung(this, "Label5", "Copyright:");
-  Platzieren(Label5);
-  CopyrightTxt = Textfeld(this, "CopyrightTxt", "");
-  Platzieren(CopyrightTxt);
+  Label5 = MakeLabel(this, "Label5", "Copyright:");
+  Place(Label5);
+  CopyrightTxt = MakeField(this, "CopyrightTxt", "");
+  Place(CopyrightTxt);
 
   Command1 = new QPushButton("Start", this);
   Command1->setObjectName("Command1");
-  Command1->setFont(FormSchrift(9.75, true));
-  Platzieren(Command1);
+  Command1->setFont(FormFont(9.75, true));
+  Place(Command1);
   Uebersicht = new QPushButton("Übersicht", this);
   Uebersicht->setObjectName("Uebersicht");
-  Uebersicht->setFont(FormSchrift(8.25, true));
-  Platzieren(Uebersicht);
+  Uebersicht->setFont(FormFont(8.25, true));
+  Place(Uebersicht);
 
   prgVersion = new QLabel(this);
   prgVersion->setObjectName("prgVersion");
   prgVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  Textfarbe(prgVersion, kHellgelb);
-  Platzieren(prgVersion);
+  SetTextColour(prgVersion, kHellgelb);
+  Place(prgVersion);
 
   // The navy ground and white text are the form's, not the fields' and buttons': those keep the desktop's colours
   // (white text on the fields' white ground would hide the tree's branch arrows, for one).
@@ -288,7 +288,7 @@ void Quillmora::Aufbauen() {
   Statuszeile->setTextFormat(Qt::RichText);
   Statuszeile->setTextInteractionFlags(Qt::TextBrowserInteraction);
   Statuszeile->setOpenExternalLinks(false);
-  Platzieren(Statuszeile);
+  Place(Statuszeile);
 }
 
 void Quillmora::Form_Load(const QString& startOrdner) {
@@ -300,14 +300,14 @@ void Quillmora::Form_Load(const QString& startOrdner) {
     if (laufwerk.isEmpty()) laufwerk = QDir::rootPath();
     laufwerke_ << laufwerk;
   }
-  for (const QString& wurzel : laufwerke_) drvList->addItem(NativerOrdner(wurzel), wurzel);
-  LaufwerkZeigen(laufwerk, folder);
+  for (const QString& wurzel : laufwerke_) drvList->addItem(NativeFolder(wurzel), wurzel);
+  ShowDrive(laufwerk, folder);
 
-  Verzeichnis->setText(NativerOrdner(ordnerModell->filePath(dirList->currentIndex())));
+  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(dirList->currentIndex())));
   prgVersion->setText(ToQString(VersionsText()));
 }
 
-void Quillmora::LaufwerkZeigen(const QString& laufwerk, const QString& folder) {
+void Quillmora::ShowDrive(const QString& laufwerk, const QString& folder) {
   folgen_ = true;
   listenLaufwerk_ = laufwerk;
   ordnerModell->setRootPath(laufwerk);
@@ -321,7 +321,7 @@ void Quillmora::LaufwerkZeigen(const QString& laufwerk, const QString& folder) {
 
 // The model reads folders in the background and sorts them later, so rows arrive and move after the current
 // folder was chosen. Until the user touches the list, each change brings the current folder back into view.
-void Quillmora::AktuellenOrdnerZeigen() {
+void Quillmora::ShowCurrentFolder() {
   if (folgen_) dirList->scrollTo(dirList->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
@@ -346,12 +346,12 @@ void Quillmora::drvList_Change(int index) {
     drvList->setCurrentIndex(drvList->findData(listenLaufwerk_));
     return;
   }
-  LaufwerkZeigen(laufwerk, laufwerk);
+  ShowDrive(laufwerk, laufwerk);
 }
 
 void Quillmora::dirList_Change(const QModelIndex& aktuell) {
   if (!aktuell.isValid()) return;
-  Verzeichnis->setText(NativerOrdner(ordnerModell->filePath(aktuell)));
+  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(aktuell)));
 }
 
 void Quillmora::Command1_Click() {
@@ -367,7 +367,7 @@ void Quillmora::Command1_Click() {
   GalleryResult ergebnis;
   std::string verdraengt;
   {
-    WarteZeiger warten;
+    BusyCursor warten;
     OffTheGuiThread([&] {
       // The folder is this run's from its first write until its script has taken over.
       FolderOwnership besitz(felder.Verzeichnis);
@@ -384,13 +384,13 @@ void Quillmora::Command1_Click() {
     });
   }
   if (!verdraengt.empty()) {
-    Misserfolg("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
+    ShowFailure("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
                QStringList{ToQString(verdraengt)});
     return;
   }
 
   if (ergebnis.settingsError) {
-    Misserfolg("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
+    ShowFailure("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
                Zeilen({ergebnis.settingsError->Description()}) + Zeilen(ergebnis.report.errors));
     return;
   }
@@ -398,14 +398,14 @@ void Quillmora::Command1_Click() {
   if (!report.Succeeded()) {
     QStringList zeilen = Zeilen(report.errors);
     if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
-    Misserfolg("Galerie mit Fehlern geschrieben.", "Nicht alles an der Galerie ist gelungen:", zeilen);
+    ShowFailure("Galerie mit Fehlern geschrieben.", "Nicht alles an der Galerie ist gelungen:", zeilen);
     return;
   }
   const int bilder = bilderliste_.anzahl;
-  Erfolg(ErfolgsZeile(QString("Galerie geschrieben, %1 %2.").arg(bilder).arg(bilder == 1 ? "Bild" : "Bilder"),
-                      IndexAdresse(felder.Verzeichnis)));
+  ShowSuccess(SuccessLine(QString("Galerie geschrieben, %1 %2.").arg(bilder).arg(bilder == 1 ? "Bild" : "Bilder"),
+                      IndexUrl(felder.Verzeichnis)));
   if (!report.warnings.empty()) {
-    Hinweisen("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
+    ShowHints("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
   }
 }
 
@@ -415,7 +415,7 @@ void Quillmora::Uebersicht_Click() {
 
   Report report;
   {
-    WarteZeiger warten;
+    BusyCursor warten;
     OffTheGuiThread([&] {
       try {
         report = OverviewRun(fs_, titel, folder);
@@ -428,28 +428,28 @@ void Quillmora::Uebersicht_Click() {
   if (!report.Succeeded()) {
     QStringList zeilen = Zeilen(report.errors);
     if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
-    Misserfolg("Übersicht mit Fehlern geschrieben.", "Nicht alles an der Übersicht ist gelungen:", zeilen);
+    ShowFailure("Übersicht mit Fehlern geschrieben.", "Nicht alles an der Übersicht ist gelungen:", zeilen);
     return;
   }
-  Erfolg(ErfolgsZeile("Übersicht geschrieben.", IndexAdresse(folder)));
+  ShowSuccess(SuccessLine("Übersicht geschrieben.", IndexUrl(folder)));
   if (!report.warnings.empty()) {
-    Hinweisen("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
+    ShowHints("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
   }
 }
 
-void Quillmora::Erfolg(const QString& message) {
-  Textfarbe(Statuszeile, Qt::white);
+void Quillmora::ShowSuccess(const QString& message) {
+  SetTextColour(Statuszeile, Qt::white);
   Statuszeile->setText(message);
 }
 
-void Quillmora::Misserfolg(const QString& message, const QString& kopf, const QStringList& zeilen) {
-  Textfarbe(Statuszeile, kHellgelb);
+void Quillmora::ShowFailure(const QString& message, const QString& kopf, const QStringList& zeilen) {
+  SetTextColour(Statuszeile, kHellgelb);
   Statuszeile->setText(message.toHtmlEscaped());
-  Melden(this, QMessageBox::Warning, kopf, zeilen);
+  Tell(this, QMessageBox::Warning, kopf, zeilen);
 }
 
-void Quillmora::Hinweisen(const QString& kopf, const QStringList& zeilen) {
-  Melden(this, QMessageBox::Information, kopf, zeilen);
+void Quillmora::ShowHints(const QString& kopf, const QStringList& zeilen) {
+  Tell(this, QMessageBox::Information, kopf, zeilen);
 }
 
 }  // namespace quillmora

@@ -9,7 +9,7 @@ namespace quillmora {
 namespace {
 
 TEST(ProgrammSymbolTest, ACameraOnCyanInSixteenColours) {
-  const QImage picture = ProgrammBild();
+  const QImage picture = AppPicture();
   ASSERT_EQ(picture.size(), QSize(32, 32));
 
   // The 16 colours of the classic icon palette.
@@ -35,10 +35,10 @@ TEST(ProgrammSymbolTest, ACameraOnCyanInSixteenColours) {
 // larger picture has the window picture's colour. Only the lens's circles are drawn differently (round instead of
 // stepped); more than half of its cells still match.
 TEST(ProgrammSymbolTest, TheThemeIconsShowTheWindowsPicture) {
-  const QImage klein = ProgrammBild();
+  const QImage klein = AppPicture();
   for (const int groesse : {64, 256}) {
     SCOPED_TRACE(groesse);
-    const QImage gross = ProgrammBild(groesse);
+    const QImage gross = AppPicture(groesse);
     ASSERT_EQ(gross.size(), QSize(groesse, groesse));
     const int zelle = groesse / 32;
     int linse = 0, linseGleich = 0;
@@ -59,7 +59,7 @@ TEST(ProgrammSymbolTest, TheThemeIconsShowTheWindowsPicture) {
 }
 
 TEST(ProgrammSymbolTest, TheSvgIsAWellFormed32By32Document) {
-  QXmlStreamReader leser(ProgrammBildSvg());
+  QXmlStreamReader leser(AppPictureSvg());
   int formen = 0;
   while (!leser.atEnd()) {
     if (leser.readNext() != QXmlStreamReader::StartElement) continue;

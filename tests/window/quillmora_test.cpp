@@ -95,7 +95,7 @@ class QuillmoraTest : public ::testing::Test {
 
   void Oeffnen(const QStringList& laufwerke, const QString& start) {
     fenster_ = std::make_unique<Quillmora>(fs_, starter_, laufwerke, start);
-    fenster_->BrowserSetzen([this](const QUrl& adresse) { geoeffnet_.push_back(adresse); });
+    fenster_->SetBrowser([this](const QUrl& adresse) { geoeffnet_.push_back(adresse); });
     fenster_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_.get()));
   }

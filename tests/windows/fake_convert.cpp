@@ -20,12 +20,12 @@ std::wstring Klein(std::wstring text) {
   return text;
 }
 
-std::wstring Dateiname(const std::wstring& pfad) {
+std::wstring FileNameOf(const std::wstring& pfad) {
   const size_t trenner = pfad.find_last_of(L"\\/");
   return trenner == std::wstring::npos ? pfad : pfad.substr(trenner + 1);
 }
 
-void Melden(const std::wstring& text) {
+void Tell(const std::wstring& text) {
   // UTF-8, as the runner reads it.
   const int n =
       WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -40,17 +40,17 @@ int main() {
   int anzahl = 0;
   wchar_t** roh = CommandLineToArgvW(GetCommandLineW(), &anzahl);
   std::vector<std::wstring> arguments(roh + 1, roh + anzahl);
-  const std::wstring program = Klein(Dateiname(roh[0]));
+  const std::wstring program = Klein(FileNameOf(roh[0]));
   LocalFree(roh);
   if (program.starts_with(L"magick")) {
     if (arguments.empty() || arguments.front() != L"convert") {
-      Melden(L"magick: this stand-in knows only \"magick convert ...\"\n");
+      Tell(L"magick: this stand-in knows only \"magick convert ...\"\n");
       return 1;
     }
     arguments.erase(arguments.begin());
   }
   if (arguments.size() < 2) {
-    Melden(L"convert: no input and output file\n");
+    Tell(L"convert: no input and output file\n");
     return 1;
   }
   std::wstring output;
@@ -64,17 +64,17 @@ int main() {
     if (attribute != INVALID_FILE_ATTRIBUTES && !(attribute & FILE_ATTRIBUTE_DIRECTORY)) input = arguments[i];
   }
   if (input.empty()) {
-    Melden(L"convert: unable to open image: no input file\n");
+    Tell(L"convert: unable to open image: no input file\n");
     return 1;
   }
-  if (Klein(Dateiname(input)) == L"kaputt.jpg") {
-    Melden(L"convert: Premature end of JPEG file `" + input + L"' @ warning/jpeg.c/JPEGWarningHandler/389.\n" +
+  if (Klein(FileNameOf(input)) == L"kaputt.jpg") {
+    Tell(L"convert: Premature end of JPEG file `" + input + L"' @ warning/jpeg.c/JPEGWarningHandler/389.\n" +
            L"convert: no images defined `" + output + L"' @ error/convert.c/ConvertImageCommand/3258.\n");
     return 1;
   }
   if (GetEnvironmentVariableW(L"QUILLMORA_FAKE_LANGSAM", nullptr, 0) > 0) Sleep(60000);
   if (!CopyFileW(input.c_str(), output.c_str(), FALSE)) {
-    Melden(L"convert: unable to write `" + output + L"'\n");
+    Tell(L"convert: unable to write `" + output + L"'\n");
     return 1;
   }
   return 0;

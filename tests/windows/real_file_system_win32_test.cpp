@@ -59,7 +59,7 @@ class RealFileSystemWin32Test : public testing::Test {
   std::string Pfad(const std::string& name) const { return Utf8(ordner_) + "\\" + name; }
   fs::path Nativ(const std::string& name) const { return ordner_ / Pfad8(name); }
 
-  void Attribute(const std::string& name, DWORD attribute) {
+  void Attributes(const std::string& name, DWORD attribute) {
     ASSERT_TRUE(SetFileAttributesW(Nativ(name).c_str(), attribute)) << name;
   }
 
@@ -135,8 +135,8 @@ TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsByte
   // Wine run as root would write through it as Linux root does; Windows never does.
   Schreiben(Nativ("wizard.bat"), "old script");
   Schreiben(Nativ("a_t.jpg"), "old thumbnail");
-  Attribute("wizard.bat", FILE_ATTRIBUTE_READONLY);
-  Attribute("a_t.jpg", FILE_ATTRIBUTE_READONLY);
+  Attributes("wizard.bat", FILE_ATTRIBUTE_READONLY);
+  Attributes("a_t.jpg", FILE_ATTRIBUTE_READONLY);
 
   EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
   EXPECT_EQ(Lesen(Nativ("wizard.bat")), "old script");
@@ -207,7 +207,7 @@ TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {
 TEST_F(RealFileSystemWin32Test, HiddenFileIsReplacedAndStaysHidden) {
   // CREATE_ALWAYS with plain attributes refuses a hidden file on Windows; the page is replaced all the same.
   Schreiben(Nativ("index.htm"), "a long old page");
-  Attribute("index.htm", FILE_ATTRIBUTE_HIDDEN);
+  Attributes("index.htm", FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu").reason, "");
   EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
   EXPECT_TRUE(GetFileAttributesW(Nativ("index.htm").c_str()) & FILE_ATTRIBUTE_HIDDEN);
@@ -218,12 +218,12 @@ TEST_F(RealFileSystemWin32Test, ListLeavesOutHiddenAndSystemEntriesByAttribute) 
     Schreiben(Nativ(file), "x");
   }
   for (const char* unter : {"sub", "versteckt", "system"}) fs::create_directory(Nativ(unter));
-  Attribute("versteckt.jpg", FILE_ATTRIBUTE_HIDDEN);
-  Attribute("system.jpg", FILE_ATTRIBUTE_SYSTEM);
-  Attribute("beides.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  Attribute("schreibgeschuetzt.jpg", FILE_ATTRIBUTE_READONLY);
-  Attribute("versteckt", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
-  Attribute("system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  Attributes("versteckt.jpg", FILE_ATTRIBUTE_HIDDEN);
+  Attributes("system.jpg", FILE_ATTRIBUTE_SYSTEM);
+  Attributes("beides.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  Attributes("schreibgeschuetzt.jpg", FILE_ATTRIBUTE_READONLY);
+  Attributes("versteckt", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+  Attributes("system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
 
   EXPECT_EQ(Sortiert(Liste("*.jpg", false)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg"}));
   EXPECT_EQ(Sortiert(Liste("*", true)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg", "sub"}));
