@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "text/codepage.h"
-#include "text/steuerzeichen.h"
+#include "text/control_characters.h"
 
 namespace quillmora {
 namespace {

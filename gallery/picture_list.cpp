@@ -6,7 +6,7 @@
 #include "text/path.h"
 #include "text/wildcard.h"
 #include "text/codepage.h"
-#include "text/steuerzeichen.h"
+#include "text/control_characters.h"
 #include "text/replace_text.h"
 
 namespace quillmora {

@@ -1,4 +1,4 @@
-#include "text/steuerzeichen.h"
+#include "text/control_characters.h"
 
 namespace quillmora {
 
