@@ -2,16 +2,16 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "app/cli.h"
+#include "app/command_line.h"
 #ifdef QUILLMORA_WITH_QT
-#include "app/window/fenster.h"
+#include "app/window/run_window.h"
 #endif
 
 #ifdef QUILLMORA_WITH_QT
 namespace {
 
 // Where no window can open (a server, a terminal over ssh), Qt would abort; say what works instead.
-bool FensterMoeglich() {
+bool WindowPossible() {
 #if defined(_WIN32) || defined(__APPLE__)
   return true;
 #else
@@ -28,14 +28,14 @@ bool FensterMoeglich() {
 
 // Without arguments, or with just a folder, the window; everything else is the command line, which needs no display.
 int main(int argc, char** argv) {
-  const bool mitOrdner = quillmora::NurOrdner(argc, argv);
-  if (argc > 1 && !mitOrdner) return quillmora::CliAusfuehren(argc, argv);
+  const bool mitOrdner = quillmora::IsJustFolder(argc, argv);
+  if (argc > 1 && !mitOrdner) return quillmora::RunCommandLine(argc, argv);
 #ifdef QUILLMORA_WITH_QT
-  if (FensterMoeglich()) return quillmora::FensterStarten(argc, argv, mitOrdner ? argv[1] : "");
+  if (WindowPossible()) return quillmora::RunWindow(argc, argv, mitOrdner ? argv[1] : "");
   std::fprintf(stderr, "quillmora: no display for the window; the command line works without one.\n");
 #else
   std::fprintf(stderr, "quillmora: this build has no window; the command line works as usual.\n");
 #endif
-  std::fputs(quillmora::Hilfe(), stderr);
+  std::fputs(quillmora::UsageText(), stderr);
   return 2;
 }

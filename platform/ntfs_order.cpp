@@ -10,7 +10,7 @@
 namespace quillmora {
 namespace {
 
-struct Bereich {
+struct LockRange {
   char16_t erster;
   char16_t letzter;
   std::uint8_t schritt;  // 2 where upper and lower letters alternate (U+0100 "Ā", U+0101 "ā", ...)
@@ -20,7 +20,7 @@ struct Bereich {
 // Every BMP character whose simple uppercase mapping is a single other BMP character, as ranges. Made from
 // Python's str.upper() (Unicode 14) taken where it gives one character, plus the Greek letters with iota
 // subscript, whose simple mapping (U+1FB3 to U+1FBC, ...) str.upper() does not show.
-constexpr Bereich kGross[] = {
+constexpr LockRange kGross[] = {
     {0x0061, 0x007A, 1, -32},    {0x00B5, 0x00B5, 1, 743},    {0x00E0, 0x00F6, 1, -32},    {0x00F8, 0x00FE, 1, -32},
     {0x00FF, 0x00FF, 1, 121},    {0x0101, 0x012F, 2, -1},     {0x0131, 0x0131, 1, -232},   {0x0133, 0x0137, 2, -1},
     {0x013A, 0x0148, 2, -1},     {0x014B, 0x0177, 2, -1},     {0x017A, 0x017E, 2, -1},     {0x017F, 0x017F, 1, -300},
@@ -92,8 +92,8 @@ std::u16string Schluessel(std::string_view name) {
 }  // namespace
 
 char16_t NtfsUpcase(char16_t unit) {
-  const Bereich* bereich = std::lower_bound(std::begin(kGross), std::end(kGross), unit,
-                                            [](const Bereich& b, char16_t u) { return b.letzter < u; });
+  const LockRange* bereich = std::lower_bound(std::begin(kGross), std::end(kGross), unit,
+                                            [](const LockRange& b, char16_t u) { return b.letzter < u; });
   if (bereich == std::end(kGross) || unit < bereich->erster || (unit - bereich->erster) % bereich->schritt != 0) {
     return unit;
   }

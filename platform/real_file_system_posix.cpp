@@ -10,13 +10,19 @@
 #include <cstring>
 
 #include "platform/ntfs_order.h"
-#include "platform/pfad.h"
-#include "platform/wildcard.h"
+#include "text/path.h"
+#include "text/wildcard.h"
 
 namespace quillmora {
 namespace {
 
-std::string Grund(int fehler) { return std::strerror(fehler); }
+std::string Reason(int fehler) { return std::strerror(fehler); }
+
+// A missing file or folder, and a file where the path needs a folder, count as not found.
+FileResult Failed(int error) {
+  const bool notFound = error == ENOENT || error == ENOTDIR;
+  return {notFound ? FileResult::Status::NotFound : FileResult::Status::Other, Reason(error)};
+}
 
 // A fifo, socket or device where a file was expected: the system has no word of its own for that.
 constexpr const char* kKeineDatei = "Not a regular file";
@@ -24,7 +30,7 @@ constexpr const char* kKeineDatei = "Not a regular file";
 // Creates a new file under a name of its own in `ordner` (native, "" for the current folder) and returns its
 // descriptor, or -1 with errno set. The name is unique to this process and call, and O_EXCL never opens
 // something already there, a planted link included. The leading dot keeps it out of every listing.
-int TemporaereDatei(const std::string& ordner, std::string& pfad) {
+int TemporaryFile(const std::string& ordner, std::string& pfad) {
   static std::atomic<unsigned> zaehler{0};
   for (int versuch = 0; versuch < 100; ++versuch) {
     pfad = (ordner.empty() ? "" : ordner + "/") + ".quillmora-" + std::to_string(getpid()) + "-" +
@@ -36,7 +42,7 @@ int TemporaereDatei(const std::string& ordner, std::string& pfad) {
 }
 
 // Writes every byte; returns 0 or the errno that stopped it.
-int AllesSchreiben(int fd, std::string_view bytes) {
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t geschrieben = write(fd, bytes.data(), bytes.size());
     if (geschrieben < 0) {
@@ -49,7 +55,7 @@ int AllesSchreiben(int fd, std::string_view bytes) {
 }
 
 // The folder part of a pattern as the system takes it; no folder part means the current folder.
-std::string NativerOrdner(const std::string& ordner) { return ordner.empty() ? "." : NativerPfad(ordner); }
+std::string NativeFolder(const std::string& ordner) { return ordner.empty() ? "." : NativePath(ordner); }
 
 class Ordner {
  public:
@@ -59,7 +65,7 @@ class Ordner {
   }
   Ordner(const Ordner&) = delete;
   Ordner& operator=(const Ordner&) = delete;
-  DIR* dir() const { return dir_; }
+  DIR* Get() const { return dir_; }
 
  private:
   DIR* dir_;
@@ -67,24 +73,24 @@ class Ordner {
 
 // Appends the matching names of the folder in NTFS order; returns 0 or the errno that stopped the listing,
 // in which case nothing is appended.
-int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>& namen) {
-  Ordner ordner(NativerOrdner(teile.ordner));
-  if (!ordner.dir()) return errno;
+int ListFolder(const PathParts& teile, bool mitOrdnern, std::vector<std::string>& namen) {
+  Ordner ordner(NativeFolder(teile.folder));
+  if (!ordner.Get()) return errno;
 
   std::vector<std::string> gefunden;
   for (;;) {
     errno = 0;
-    const dirent* eintrag = readdir(ordner.dir());
+    const dirent* eintrag = readdir(ordner.Get());
     if (!eintrag) {
       if (errno != 0) return errno;
       break;
     }
     const std::string_view name = eintrag->d_name;
     // A leading dot hides a name on POSIX; this also drops "." and "..".
-    if (name.starts_with('.') || !PasstZuMuster(name, teile.name)) continue;
+    if (name.starts_with('.') || !MatchesWildcard(name, teile.name)) continue;
     // stat, not the entry's type: a link counts as what it points to, and a broken one is left out.
     struct stat info;
-    if (fstatat(dirfd(ordner.dir()), eintrag->d_name, &info, 0) != 0) continue;
+    if (fstatat(dirfd(ordner.Get()), eintrag->d_name, &info, 0) != 0) continue;
     if (S_ISREG(info.st_mode) || (mitOrdnern && S_ISDIR(info.st_mode))) gefunden.emplace_back(name);
   }
   // readdir's order is the file system's hash order; Windows lists by name, and the cap and the pages follow it.
@@ -95,24 +101,24 @@ int Auflisten(const PfadTeile& teile, bool mitOrdnern, std::vector<std::string>&
 
 }  // namespace
 
-std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
-  const std::string ziel = NativerPfad(pfad);
+FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
+  const std::string ziel = NativePath(pfad);
   struct stat vorher;
   const bool da = lstat(ziel.c_str(), &vorher) == 0;
-  if (!da && errno != ENOENT) return Grund(errno);
-  if (da && S_ISDIR(vorher.st_mode)) return Grund(EISDIR);
+  if (!da && errno != ENOENT) return Failed(errno);
+  if (da && S_ISDIR(vorher.st_mode)) return Failed(EISDIR);
   // A fifo would block the write forever, a device would take the bytes somewhere else.
-  if (da && !S_ISREG(vorher.st_mode) && !S_ISLNK(vorher.st_mode)) return kKeineDatei;
+  if (da && !S_ISREG(vorher.st_mode) && !S_ISLNK(vorher.st_mode)) return {FileResult::Status::Other, kKeineDatei};
   // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
   // read-only: that file has to refuse the write, as it would if written in place.
-  if (da && S_ISREG(vorher.st_mode) && faccessat(AT_FDCWD, ziel.c_str(), W_OK, AT_EACCESS) != 0) return Grund(errno);
+  if (da && S_ISREG(vorher.st_mode) && faccessat(AT_FDCWD, ziel.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
 
   std::string temporaer;
-  const int fd = TemporaereDatei(Teilen(ziel).ordner, temporaer);
-  if (fd < 0) return Grund(errno);
+  const int fd = TemporaryFile(SplitPath(ziel).folder, temporaer);
+  if (fd < 0) return Failed(errno);
   // The replacement keeps the rights the old file had, as writing in place did.
   if (da && S_ISREG(vorher.st_mode)) fchmod(fd, vorher.st_mode & 0777);
-  int fehler = AllesSchreiben(fd, bytes);
+  int fehler = WriteAll(fd, bytes);
   // fsync and close can be the first to report a full disk or a lost network share. close is not retried on
   // EINTR: the descriptor is gone either way on Linux.
   if (fehler == 0 && fsync(fd) != 0 && errno != EINVAL) fehler = errno;
@@ -121,24 +127,24 @@ std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view 
   if (fehler == 0 && rename(temporaer.c_str(), ziel.c_str()) != 0) fehler = errno;
   if (fehler != 0) {
     unlink(temporaer.c_str());
-    return Grund(fehler);
+    return Failed(fehler);
   }
-  return "";
+  return {};
 }
 
-std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
+FileResult RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
   int fd;
   // Non-blocking, so that opening a fifo returns at once and is refused below instead of waiting for a writer.
   do {
-    fd = open(NativerPfad(pfad).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(NativePath(pfad).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Grund(errno);
+  if (fd < 0) return Failed(errno);
   struct stat info;
   const int statFehler = fstat(fd, &info) != 0 ? errno : 0;
   if (statFehler != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    if (statFehler != 0) return Grund(statFehler);
-    return S_ISDIR(info.st_mode) ? Grund(EISDIR) : kKeineDatei;
+    if (statFehler != 0) return Failed(statFehler);
+    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::Other, kKeineDatei};
   }
 
   std::string inhalt;
@@ -150,36 +156,36 @@ std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes
       if (errno == EINTR) continue;
       const int fehler = errno;
       close(fd);
-      return Grund(fehler);
+      return Failed(fehler);
     }
     inhalt.append(puffer, static_cast<size_t>(gelesen));
   }
   close(fd);
   bytes = std::move(inhalt);
-  return "";
+  return {};
 }
 
 std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muster) {
-  const PfadTeile teile = Teilen(muster);
+  const PathParts teile = SplitPath(muster);
   std::vector<std::string> fehler;
   std::vector<std::string> namen;
   // Listed first, deleted afterwards: unlinking while readdir runs may skip or repeat entries.
-  if (const int grund = Auflisten(teile, false, namen); grund != 0) {
+  if (const int grund = ListFolder(teile, false, namen); grund != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
-    if (grund != ENOENT && grund != ENOTDIR) fehler.push_back(NativerOrdner(teile.ordner) + ": " + Grund(grund));
+    if (grund != ENOENT && grund != ENOTDIR) fehler.push_back(NativeFolder(teile.folder) + ": " + Reason(grund));
     return fehler;
   }
-  const std::string ordner = NativerOrdner(teile.ordner);
+  const std::string ordner = NativeFolder(teile.folder);
   for (const std::string& name : namen) {
     // Gone in the meantime is as good as deleted.
-    if (unlink((ordner + "/" + name).c_str()) != 0 && errno != ENOENT) fehler.push_back(name + ": " + Grund(errno));
+    if (unlink((ordner + "/" + name).c_str()) != 0 && errno != ENOENT) fehler.push_back(name + ": " + Reason(errno));
   }
   return fehler;
 }
 
-std::string RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
-  const int fehler = Auflisten(Teilen(muster), mitOrdnern, namen);
-  return fehler == 0 ? "" : Grund(fehler);
+FileResult RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+  const int fehler = ListFolder(SplitPath(muster), mitOrdnern, namen);
+  return fehler == 0 ? FileResult{} : Failed(fehler);
 }
 
 }  // namespace quillmora

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <optional>
 
-#include "platform/pfad.h"
+#include "text/path.h"
 #include "platform/utf16_win32.h"
-#include "platform/wildcard.h"
-#include "platform/windows_grund_win32.h"
+#include "text/wildcard.h"
+#include "platform/error_text_win32.h"
 
 namespace quillmora {
 namespace {
@@ -19,14 +19,14 @@ constexpr DWORD kVerborgen = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 // A device or pipe where a file was expected.
 constexpr const char* kKeineDatei = "Not a regular file";
 
-class Griff {
+class FileHandle {
  public:
-  explicit Griff(HANDLE griff) : griff_(griff) {}
-  ~Griff() {
+  explicit FileHandle(HANDLE griff) : griff_(griff) {}
+  ~FileHandle() {
     if (gueltig()) CloseHandle(griff_);
   }
-  Griff(const Griff&) = delete;
-  Griff& operator=(const Griff&) = delete;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
   bool gueltig() const { return griff_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return griff_; }
   /// Closes now; false (GetLastError set) when closing failed.
@@ -55,28 +55,28 @@ class Suche {
   HANDLE griff_;
 };
 
-std::optional<std::wstring> Breit(const std::string& pfad) { return NachUtf16(NativerPfad(pfad)); }
+std::optional<std::wstring> Wide(const std::string& pfad) { return ToUtf16(NativePath(pfad)); }
 
-DWORD Attribute(const std::string& pfad) {
-  const std::optional<std::wstring> breit = Breit(pfad);
+DWORD Attributes(const std::string& pfad) {
+  const std::optional<std::wstring> breit = Wide(pfad);
   return breit ? GetFileAttributesW(breit->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
-// A name inside a folder text as Teilen gives it: "" is the current folder, and a folder that ends in a separator
+// A name inside a folder text as SplitPath gives it: "" is the current folder, and a folder that ends in a separator
 // (the root "\", a drive "C:\") gets no second one, which would turn "\x" into the network path "\\x".
-std::string Verbinden(const std::string& ordner, const std::string& name) {
+std::string Join(const std::string& ordner, const std::string& name) {
   if (ordner.empty()) return name;
   if (ordner.back() == '\\' || ordner.back() == '/') return ordner + name;
   return ordner + "\\" + name;
 }
 
-// Creates a new file under a name of its own in `ordner` (a folder text as Teilen gives it) for writing; an
+// Creates a new file under a name of its own in `ordner` (a folder text as SplitPath gives it) for writing; an
 // invalid handle with GetLastError set when it cannot. The name is unique to this process and call, and
 // CREATE_NEW never opens something already there.
-HANDLE TemporaereDatei(const std::string& ordner, DWORD attribute, std::wstring& pfad) {
+HANDLE TemporaryFile(const std::string& ordner, DWORD attribute, std::wstring& pfad) {
   static std::atomic<unsigned> zaehler{0};
   for (int versuch = 0; versuch < 100; ++versuch) {
-    const std::optional<std::wstring> breit = Breit(Verbinden(
+    const std::optional<std::wstring> breit = Wide(Join(
         ordner, ".quillmora-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(zaehler++) + ".tmp"));
     if (!breit) {
       SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -91,29 +91,39 @@ HANDLE TemporaereDatei(const std::string& ordner, DWORD attribute, std::wstring&
 
 // Windows says "path not found" (or, under Wine, "invalid name") when a folder part is a file; POSIX's word for
 // that tells the user more.
-std::string PfadGrund(const std::string& pfad, DWORD fehler) {
+std::string PathReason(const std::string& pfad, DWORD fehler) {
   if (fehler == ERROR_PATH_NOT_FOUND || fehler == ERROR_INVALID_NAME || fehler == ERROR_DIRECTORY) {
-    for (PfadTeile teile = Teilen(pfad); !teile.ordner.empty() && teile.ordner != pfad; teile = Teilen(teile.ordner)) {
-      const DWORD attribute = Attribute(teile.ordner);
+    for (PathParts teile = SplitPath(pfad); !teile.folder.empty() && teile.folder != pfad; teile = SplitPath(teile.folder)) {
+      const DWORD attribute = Attributes(teile.folder);
       if (attribute == INVALID_FILE_ATTRIBUTES) continue;
       if (!(attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Not a directory";
       break;
     }
-    if (fehler != ERROR_INVALID_NAME) return WindowsGrund(ERROR_PATH_NOT_FOUND);
+    if (fehler != ERROR_INVALID_NAME) return Win32ErrorText(ERROR_PATH_NOT_FOUND);
   }
-  return WindowsGrund(fehler);
+  return Win32ErrorText(fehler);
 }
 
-bool OrdnerFehlt(DWORD fehler) {
+bool FolderMissing(DWORD fehler) {
   return fehler == ERROR_PATH_NOT_FOUND || fehler == ERROR_INVALID_NAME || fehler == ERROR_DIRECTORY ||
          fehler == ERROR_INVALID_DRIVE || fehler == ERROR_BAD_NETPATH || fehler == ERROR_BAD_NET_NAME;
 }
 
+FileResult Failed(DWORD error, std::string reason) {
+  const bool notFound = error == ERROR_FILE_NOT_FOUND || FolderMissing(error);
+  return {notFound ? FileResult::Status::NotFound : FileResult::Status::Other, std::move(reason)};
+}
+
+FileResult Failed(DWORD error) { return Failed(error, Win32ErrorText(error)); }
+
+// Where the path is to blame, the reason says so (PathReason).
+FileResult FailedAt(const std::string& pfad, DWORD error) { return Failed(error, PathReason(pfad, error)); }
+
 // What a symbolic link or junction stands for: the attributes of its target, nullopt when the target is gone.
-std::optional<DWORD> ZielAttribute(const std::string& pfad) {
-  const std::optional<std::wstring> breit = Breit(pfad);
+std::optional<DWORD> TargetAttributes(const std::string& pfad) {
+  const std::optional<std::wstring> breit = Wide(pfad);
   if (!breit) return std::nullopt;
-  Griff ziel(CreateFileW(breit->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  FileHandle ziel(CreateFileW(breit->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!ziel.gueltig() || !GetFileInformationByHandle(ziel.get(), &info)) return std::nullopt;
@@ -127,9 +137,9 @@ std::optional<DWORD> ZielAttribute(const std::string& pfad) {
 // "*.jpg" also finds a name whose 8.3 short name matches (x.jpgx is X~1.JPG). The names that come back are then
 // held against the same pattern, long name or short name: that leaves Windows' answer as it is and takes back
 // only what a listing must not give, such as every name for "*." under Wine, which drops the trailing dot.
-DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
-  const PfadTeile teile = Teilen(muster);
-  const std::optional<std::wstring> breit = Breit(muster);
+DWORD ListFolder(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+  const PathParts teile = SplitPath(muster);
+  const std::optional<std::wstring> breit = Wide(muster);
   if (!breit) return ERROR_NO_UNICODE_TRANSLATION;
 
   WIN32_FIND_DATAW daten;
@@ -147,16 +157,16 @@ DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::str
     if (langName == L"." || langName == L"..") continue;
     // The attributes of the entry itself: a hidden link stays hidden whatever it points to.
     if (daten.dwFileAttributes & kVerborgen) continue;
-    const std::string name = AusUtf16(langName);
-    const std::string kurzName = AusUtf16(daten.cAlternateFileName);
-    if (!PasstZuMuster(name, teile.name) && (kurzName.empty() || !PasstZuMuster(kurzName, teile.name))) continue;
+    const std::string name = FromUtf16(langName);
+    const std::string kurzName = FromUtf16(daten.cAlternateFileName);
+    if (!MatchesWildcard(name, teile.name) && (kurzName.empty() || !MatchesWildcard(kurzName, teile.name))) continue;
 
     DWORD art = daten.dwFileAttributes;
     // Links count as what they point to, and a broken one is left out. Only symbolic links and junctions are
     // followed: opening other reparse points (cloud placeholders) would fetch the file.
     if ((art & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (daten.dwReserved0 == IO_REPARSE_TAG_SYMLINK || daten.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)) {
-      const std::optional<DWORD> ziel = ZielAttribute(Verbinden(teile.ordner, name));
+      const std::optional<DWORD> ziel = TargetAttributes(Join(teile.folder, name));
       if (!ziel) continue;
       art = *ziel;
     }
@@ -172,21 +182,21 @@ DWORD Auflisten(const std::string& muster, bool mitOrdnern, std::vector<std::str
 
 }  // namespace
 
-std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
-  const std::optional<std::wstring> breit = Breit(pfad);
-  if (!breit) return WindowsGrund(ERROR_NO_UNICODE_TRANSLATION);
+FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view bytes) {
+  const std::optional<std::wstring> breit = Wide(pfad);
+  if (!breit) return Failed(ERROR_NO_UNICODE_TRANSLATION);
 
   DWORD attribute = FILE_ATTRIBUTE_NORMAL;
   if (const DWORD vorher = GetFileAttributesW(breit->c_str()); vorher != INVALID_FILE_ATTRIBUTES) {
-    if (vorher & FILE_ATTRIBUTE_DIRECTORY) return "Is a directory";
+    if (vorher & FILE_ATTRIBUTE_DIRECTORY) return {FileResult::Status::Other, "Is a directory"};
     // Windows refuses to replace a read-only file itself; asked here as well because Wine run as root does not.
-    if (vorher & FILE_ATTRIBUTE_READONLY) return WindowsGrund(ERROR_ACCESS_DENIED);
+    if (vorher & FILE_ATTRIBUTE_READONLY) return Failed(ERROR_ACCESS_DENIED);
     // A hidden or system page stays so.
     if (vorher & kVerborgen) attribute = vorher & kVerborgen;
   }
   std::wstring temporaer;
-  Griff datei(TemporaereDatei(Teilen(pfad).ordner, attribute, temporaer));
-  if (!datei.gueltig()) return PfadGrund(pfad, GetLastError());
+  FileHandle datei(TemporaryFile(SplitPath(pfad).folder, attribute, temporaer));
+  if (!datei.gueltig()) return FailedAt(pfad, GetLastError());
 
   DWORD fehler = 0;
   const char* rest = bytes.data();
@@ -208,65 +218,65 @@ std::string RealFileSystem::WriteFile(const std::string& pfad, std::string_view 
   }
   if (fehler != 0) {
     DeleteFileW(temporaer.c_str());
-    return WindowsGrund(fehler);
+    return Failed(fehler);
   }
-  return "";
+  return {};
 }
 
-std::string RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
-  const std::optional<std::wstring> breit = Breit(pfad);
-  if (!breit) return WindowsGrund(ERROR_NO_UNICODE_TRANSLATION);
+FileResult RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes) {
+  const std::optional<std::wstring> breit = Wide(pfad);
+  if (!breit) return Failed(ERROR_NO_UNICODE_TRANSLATION);
   // Others may go on writing it: a page open in an editor can still be read.
-  Griff datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  FileHandle datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!datei.gueltig()) {
     const DWORD fehler = GetLastError();
     const DWORD attribute = GetFileAttributesW(breit->c_str());
-    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Is a directory";
-    return PfadGrund(pfad, fehler);
+    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return {FileResult::Status::Other, "Is a directory"};
+    return FailedAt(pfad, fehler);
   }
   // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.
-  if (GetFileType(datei.get()) != FILE_TYPE_DISK) return kKeineDatei;
+  if (GetFileType(datei.get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kKeineDatei};
 
   std::string inhalt;
   char puffer[64 * 1024];
   for (;;) {
     DWORD gelesen = 0;
-    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return WindowsGrund(GetLastError());
+    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return Failed(GetLastError());
     if (gelesen == 0) break;
     inhalt.append(puffer, gelesen);
   }
   bytes = std::move(inhalt);
-  return "";
+  return {};
 }
 
 std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& muster) {
-  const PfadTeile teile = Teilen(muster);
+  const PathParts teile = SplitPath(muster);
   std::vector<std::string> fehler;
   std::vector<std::string> namen;
   // Listed first, deleted afterwards, so that the search never sees a folder that changes under it.
-  if (const DWORD grund = Auflisten(muster, false, namen); grund != 0) {
+  if (const DWORD grund = ListFolder(muster, false, namen); grund != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
-    if (!OrdnerFehlt(grund)) {
-      fehler.push_back(NativerPfad(teile.ordner.empty() ? "." : teile.ordner) + ": " + WindowsGrund(grund));
+    if (!FolderMissing(grund)) {
+      fehler.push_back(NativePath(teile.folder.empty() ? "." : teile.folder) + ": " + Win32ErrorText(grund));
     }
     return fehler;
   }
   for (const std::string& name : namen) {
-    const std::optional<std::wstring> breit = Breit(Verbinden(teile.ordner, name));
+    const std::optional<std::wstring> breit = Wide(Join(teile.folder, name));
     if (!breit) continue;
     // Gone in the meantime is as good as deleted. A read-only file stays, as it does for the del command.
     if (!DeleteFileW(breit->c_str())) {
       const DWORD grund = GetLastError();
-      if (grund != ERROR_FILE_NOT_FOUND) fehler.push_back(name + ": " + WindowsGrund(grund));
+      if (grund != ERROR_FILE_NOT_FOUND) fehler.push_back(name + ": " + Win32ErrorText(grund));
     }
   }
   return fehler;
 }
 
-std::string RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
-  const DWORD fehler = Auflisten(muster, mitOrdnern, namen);
-  return fehler == 0 ? "" : PfadGrund(muster, fehler);
+FileResult RealFileSystem::List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) {
+  const DWORD fehler = ListFolder(muster, mitOrdnern, namen);
+  return fehler == 0 ? FileResult{} : FailedAt(muster, fehler);
 }
 
 }  // namespace quillmora

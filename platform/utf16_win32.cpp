@@ -6,7 +6,7 @@
 
 namespace quillmora {
 
-std::optional<std::wstring> NachUtf16(std::string_view utf8) {
+std::optional<std::wstring> ToUtf16(std::string_view utf8) {
   if (utf8.empty()) return std::wstring();
   if (utf8.size() > INT_MAX) return std::nullopt;
   const int laenge = static_cast<int>(utf8.size());
@@ -17,7 +17,7 @@ std::optional<std::wstring> NachUtf16(std::string_view utf8) {
   return text;
 }
 
-std::string AusUtf16(std::wstring_view utf16) {
+std::string FromUtf16(std::wstring_view utf16) {
   if (utf16.empty() || utf16.size() > INT_MAX) return "";
   const int laenge = static_cast<int>(utf16.size());
   // Without WC_ERR_INVALID_CHARS an unpaired surrogate turns into U+FFFD instead of failing the whole name.

@@ -5,7 +5,7 @@ QM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QM_BUILD="$QM_ROOT/build"
 
 # Build tools, the window's Qt, ImageMagick and an Arial-compatible font for the conversion.
-QM_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev imagemagick fonts-liberation)
+QM_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev imagemagick fonts-liberation locales)
 
 qm_install() {
   local missing=() pkg
@@ -34,7 +34,10 @@ qm_browser_setup() {
 }
 
 qm_build() {
-  cmake -S "$QM_ROOT" -B "$QM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # CI takes no warning.
+  local werror=OFF
+  [ -n "${CI:-}" ] && werror=ON
+  cmake -S "$QM_ROOT" -B "$QM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMORA_WERROR=$werror >/dev/null
   cmake --build "$QM_BUILD" -j 2
 }
 
@@ -93,4 +96,12 @@ qm_fuzz() {
     echo "  Keep it as a regression case: tests/fuzz/README.md"
   done
   return "$status"
+}
+
+# The German locale: a test runs the file system and the overview under it, as a German desktop runs the window.
+qm_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 }

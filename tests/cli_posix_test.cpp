@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "datei_hilfen.h"
+#include "file_helpers.h"
 
 extern char** environ;
 
@@ -28,10 +28,10 @@ std::string Quote(const std::string& text) {
   return q + "'";
 }
 
-struct Aufruf {
+struct Call {
   int status;
   std::string aus;
-  std::string fehler;
+  std::string errors;
 };
 
 class CliTest : public ::testing::Test {
@@ -44,14 +44,14 @@ class CliTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(ordner_); }
 
-  Aufruf Quillmora(const std::string& argumente) {
-    const std::string befehl = std::string(QUILLMORA_BINARY) + " " + argumente + " >" +
+  Call Quillmora(const std::string& arguments) {
+    const std::string befehl = std::string(QUILLMORA_BINARY) + " " + arguments + " >" +
                                Quote((ordner_ / "aus").string()) + " 2>" + Quote((ordner_ / "fehler").string()) +
                                " </dev/null";
     const int roh = std::system(befehl.c_str());
-    return {WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, DateiLesen(ordner_ / "aus"), DateiLesen(ordner_ / "fehler")};
+    return {WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, ReadWholeFile(ordner_ / "aus"), ReadWholeFile(ordner_ / "fehler")};
   }
-  std::string Bilder() { return Quote((ordner_ / "Bilder").string()); }
+  std::string Pictures() { return Quote((ordner_ / "Bilder").string()); }
 
   static std::string Groesse(const fs::path& bild) {
     const std::string befehl = "/usr/bin/identify -format '%wx%h' " + Quote(bild.string()) + " 2>/dev/null";
@@ -71,8 +71,8 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   for (const auto& foto : fs::directory_iterator(QUILLMORA_EXAMPLES_DIR "/photos")) {
     fs::copy_file(foto.path(), ordner_ / "Bilder" / foto.path().filename());
   }
-  const Aufruf aufruf = Quillmora("gallery " + Bilder() + " --title 'Urlaub 2026' --columns 4 --copyright 'Anna B.'");
-  ASSERT_EQ(aufruf.status, 0) << aufruf.fehler;
+  const Call aufruf = Quillmora("gallery " + Pictures() + " --title 'Urlaub 2026' --columns 4 --copyright 'Anna B.'");
+  ASSERT_EQ(aufruf.status, 0) << aufruf.errors;
   for (const char* datei : {"film.gif", "blank.gif", "index.htm", "wizard.bat", "picture.htm"}) {
     EXPECT_TRUE(fs::exists(ordner_ / "Bilder" / datei)) << datei;
   }
@@ -89,50 +89,50 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   // A portrait that stores its orientation as a tag gets an upright thumbnail, and its stamp stands upright too.
   EXPECT_EQ(Groesse(ordner_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
   EXPECT_EQ(Groesse(ordner_ / "Bilder" / "Leuchtturm_c.jpg"), "600x800");
-  EXPECT_NE(DateiLesen(ordner_ / "Bilder" / "index.htm").find("<title>Urlaub 2026</title>"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(ordner_ / "Bilder" / "index.htm").find("<title>Urlaub 2026</title>"), std::string::npos);
 
-  const Aufruf uebersicht = Quillmora("overview " + Quote(ordner_.string()) + " --title Reisen");
-  ASSERT_EQ(uebersicht.status, 0) << uebersicht.fehler;
-  const std::string seite = DateiLesen(ordner_ / "index.htm");
+  const Call uebersicht = Quillmora("overview " + Quote(ordner_.string()) + " --title Reisen");
+  ASSERT_EQ(uebersicht.status, 0) << uebersicht.errors;
+  const std::string seite = ReadWholeFile(ordner_ / "index.htm");
   EXPECT_NE(seite.find("<a href='Bilder/index.htm'><b>Urlaub 2026</b></a>"), std::string::npos);
   EXPECT_TRUE(fs::exists(ordner_ / "abzw.gif"));
 }
 
 TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
   struct Fall {
-    std::string argumente;
+    std::string arguments;
     int status;
-    std::vector<std::string> meldung;
+    std::vector<std::string> message;
   };
   const std::string fehlt = Quote((ordner_ / "fehlt").string());
   // Folders the script could not name exactly: nothing may be written into them, nor into their look-alikes.
   for (const char* name : {"a\"b\"c", "abc", "fold写真", "fold??"}) fs::create_directories(ordner_ / name);
   const Fall faelle[] = {
-      {"gallery " + Bilder() + " --width 0 --resize", 2, {"--width: '0' is below 1"}},
-      {"gallery " + Bilder() + " --width -640", 2, {"--width: '-640' is below 1"}},
-      {"gallery " + Bilder() + " --columns -2", 2, {"--columns: '-2' is below 0"}},
-      {"gallery " + Bilder() + " --columns 1e400.", 2, {"--columns: '1e400.' is not a number"}},
-      {"gallery " + Bilder() + " --copyright " + Quote("x\r\ndel"), 2, {"--copyright", "control characters"}},
+      {"gallery " + Pictures() + " --width 0 --resize", 2, {"--width: '0' is below 1"}},
+      {"gallery " + Pictures() + " --width -640", 2, {"--width: '-640' is below 1"}},
+      {"gallery " + Pictures() + " --columns -2", 2, {"--columns: '-2' is below 0"}},
+      {"gallery " + Pictures() + " --columns 1e400.", 2, {"--columns: '1e400.' is not a number"}},
+      {"gallery " + Pictures() + " --copyright " + Quote("x\r\ndel"), 2, {"--copyright", "control characters"}},
       {"gallery " + Quote((ordner_ / "a\"b\"c").string()), 2, {"FOLDER", "double quote"}},
       {"gallery " + Quote((ordner_ / "fold写真").string()), 2, {"FOLDER", "code page 850"}},
       {"gallery -x", 2, {"FOLDER: '-x' must not begin with - or +"}},
-      {"gallery " + Bilder() + " --columns abc", 2, {"--columns", "'abc'", "not a number"}},
-      {"gallery " + Bilder() + " --width 99999", 2, {"--width", "'99999'"}},
-      {"gallery " + Bilder() + " --ratio 16:9", 2, {"--ratio", "16:9"}},
-      {"gallery " + Bilder() + " --copyright 'Anna \"AB\"'", 2, {"--copyright", "double quote"}},
-      {"gallery " + Bilder() + " --colums 3", 2, {"unknown option --colums"}},
-      {"gallery " + Bilder() + " --title", 2, {"--title needs a value"}},
+      {"gallery " + Pictures() + " --columns abc", 2, {"--columns", "'abc'", "not a number"}},
+      {"gallery " + Pictures() + " --width 99999", 2, {"--width", "'99999'"}},
+      {"gallery " + Pictures() + " --ratio 16:9", 2, {"--ratio", "16:9"}},
+      {"gallery " + Pictures() + " --copyright 'Anna \"AB\"'", 2, {"--copyright", "double quote"}},
+      {"gallery " + Pictures() + " --colums 3", 2, {"unknown option --colums"}},
+      {"gallery " + Pictures() + " --title", 2, {"--title needs a value"}},
       {"gallery", 2, {"FOLDER is missing"}},
-      {"painting " + Bilder(), 2, {"unknown command painting"}},
+      {"painting " + Pictures(), 2, {"unknown command painting"}},
       {"gallery " + fehlt + " --no-convert", 1, {"fehlt: the folder cannot be written: No such file or directory"}},
       {"overview " + fehlt, 1, {"fehlt/abzw.gif: No such file or directory"}},
   };
   for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.argumente);
-    const Aufruf aufruf = Quillmora(fall.argumente);
+    SCOPED_TRACE(fall.arguments);
+    const Call aufruf = Quillmora(fall.arguments);
     EXPECT_EQ(aufruf.status, fall.status);
-    for (const std::string& teil : fall.meldung)
-      EXPECT_NE(aufruf.fehler.find(teil), std::string::npos) << aufruf.fehler;
+    for (const std::string& teil : fall.message)
+      EXPECT_NE(aufruf.errors.find(teil), std::string::npos) << aufruf.errors;
   }
   EXPECT_FALSE(fs::exists(ordner_ / "fehlt"));
   // The settings are read before anything is written or deleted.
@@ -142,15 +142,15 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
 }
 
 TEST_F(CliTest, WhatIsNormalExitsZero) {
-  EXPECT_EQ(Quillmora("gallery " + Bilder() + " --columns 0").status, 0);  // an empty folder, columns 0
-  EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / "wizard.bat"), "");
+  EXPECT_EQ(Quillmora("gallery " + Pictures() + " --columns 0").status, 0);  // an empty folder, columns 0
+  EXPECT_EQ(ReadWholeFile(ordner_ / "Bilder" / "wizard.bat"), "");
   fs::create_directories(ordner_ / "Ohne Galerie");
   EXPECT_EQ(Quillmora("overview " + Quote(ordner_.string())).status, 0);
 
-  const Aufruf version = Quillmora("--version");
+  const Call version = Quillmora("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.aus.find("2.0.1"), std::string::npos);
-  const Aufruf hilfe = Quillmora("--help");
+  const Call hilfe = Quillmora("--help");
   EXPECT_EQ(hilfe.status, 0);
   EXPECT_NE(hilfe.aus.find("gallery FOLDER"), std::string::npos);
   EXPECT_NE(hilfe.aus.find("overview FOLDER"), std::string::npos);
@@ -161,12 +161,12 @@ TEST_F(CliTest, AFolderWithDotsIsTheFolderItNames) {
   std::ofstream(ordner_ / "Bilder" / "a.jpg") << "a";
   for (const char* ordner : {".", "../Bilder", "./"}) {
     SCOPED_TRACE(ordner);
-    const Aufruf imOrdner = Quillmora("--version >/dev/null; cd " + Bilder() + " && " + QUILLMORA_BINARY +
+    const Call imOrdner = Quillmora("--version >/dev/null; cd " + Pictures() + " && " + QUILLMORA_BINARY +
                                       " gallery --no-convert " + ordner);
-    EXPECT_EQ(imOrdner.status, 0) << imOrdner.fehler;
-    EXPECT_NE(DateiLesen(ordner_ / "Bilder" / "wizard.bat").find("\"" + (ordner_ / "Bilder").string() + "\\a.jpg\""),
+    EXPECT_EQ(imOrdner.status, 0) << imOrdner.errors;
+    EXPECT_NE(ReadWholeFile(ordner_ / "Bilder" / "wizard.bat").find("\"" + (ordner_ / "Bilder").string() + "\\a.jpg\""),
               std::string::npos)
-        << DateiLesen(ordner_ / "Bilder" / "wizard.bat");
+        << ReadWholeFile(ordner_ / "Bilder" / "wizard.bat");
     fs::remove(ordner_ / "Bilder" / "wizard.bat");
   }
 }
@@ -176,10 +176,10 @@ TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
                              " >/dev/null 2>" + Quote((ordner_ / "fehler").string());
   const int roh = std::system(befehl.c_str());
   EXPECT_TRUE(WIFEXITED(roh) && WEXITSTATUS(roh) == 2);
-  const std::string fehler = DateiLesen(ordner_ / "fehler");
+  const std::string errors = ReadWholeFile(ordner_ / "fehler");
   // A build without Qt (the sanitizer build) has no window to open at all.
-  EXPECT_NE(fehler.find(QUILLMORA_WITH_QT ? "no display" : "this build has no window"), std::string::npos) << fehler;
-  EXPECT_NE(fehler.find("gallery FOLDER"), std::string::npos) << fehler;
+  EXPECT_NE(errors.find(QUILLMORA_WITH_QT ? "no display" : "this build has no window"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("gallery FOLDER"), std::string::npos) << errors;
 }
 
 // A folder alone opens the window (here: says that there is no display for it); a command wins over a folder of the
@@ -188,27 +188,27 @@ TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
   fs::create_directories(ordner_ / "gallery");
   std::ofstream(ordner_ / "bild.jpg") << "no folder";
   struct Fall {
-    std::string argumente;
-    std::string meldung;
+    std::string arguments;
+    std::string message;
   };
   // A build without Qt (the sanitizer build) has no window to open at all.
   const std::string keinFenster = QUILLMORA_WITH_QT ? "no display for the window" : "this build has no window";
   const Fall faelle[] = {
-      {Bilder(), keinFenster},
+      {Pictures(), keinFenster},
       {".", keinFenster},
       {"gallery", "FOLDER is missing"},
       {"bild.jpg", "'bild.jpg' is neither a command nor a folder"},
       {"fehlt", "'fehlt' is neither a command nor a folder"},
   };
   for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.argumente);
+    SCOPED_TRACE(fall.arguments);
     const std::string befehl = "cd " + Quote(ordner_.string()) +
                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                               std::string(QUILLMORA_BINARY) + " " + fall.argumente + " >/dev/null 2>fehler";
+                               std::string(QUILLMORA_BINARY) + " " + fall.arguments + " >/dev/null 2>fehler";
     const int roh = std::system(befehl.c_str());
     EXPECT_TRUE(WIFEXITED(roh) && WEXITSTATUS(roh) == 2);
-    const std::string fehler = DateiLesen(ordner_ / "fehler");
-    EXPECT_NE(fehler.find(fall.meldung), std::string::npos) << fehler;
+    const std::string errors = ReadWholeFile(ordner_ / "fehler");
+    EXPECT_NE(errors.find(fall.message), std::string::npos) << errors;
   }
 }
 
@@ -246,24 +246,24 @@ TEST_F(CliTest, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
   ASSERT_EQ(posix_spawn(&aelter, argv[0], &aktionen, &attribute, argv, zeiger.data()), 0);
   posix_spawn_file_actions_destroy(&aktionen);
   posix_spawnattr_destroy(&attribute);
-  for (int i = 0; i < 500 && DateiLesen(pids).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(DateiLesen(pids).empty()) << "the older run's conversion did not start";
+  for (int i = 0; i < 500 && ReadWholeFile(pids).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(ReadWholeFile(pids).empty()) << "the older run's conversion did not start";
 
   // The newer run stamps a copyright: its viewer page names _c copies, which only its own script makes.
-  const int roh = std::system(("env " + Quote(pfad) + " " + QUILLMORA_BINARY + " gallery " + Bilder() +
+  const int roh = std::system(("env " + Quote(pfad) + " " + QUILLMORA_BINARY + " gallery " + Pictures() +
                                " --copyright Muster >/dev/null 2>" + Quote((ordner_ / "neuer.fehler").string()))
                                   .c_str());
-  const Aufruf neuer{WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, "", DateiLesen(ordner_ / "neuer.fehler")};
+  const Call neuer{WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, "", ReadWholeFile(ordner_ / "neuer.fehler")};
   int status = 0;
   ASSERT_EQ(waitpid(aelter, &status, 0), aelter);
-  EXPECT_EQ(neuer.status, 0) << neuer.fehler;
+  EXPECT_EQ(neuer.status, 0) << neuer.errors;
   for (const char* name : {"a_t.jpg", "a_c.jpg", "b_t.jpg", "b_c.jpg"}) {
-    EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / name), "bild") << name;
+    EXPECT_EQ(ReadWholeFile(ordner_ / "Bilder" / name), "bild") << name;
   }
-  EXPECT_NE(DateiLesen(ordner_ / "Bilder" / "picture.htm").find("a_c.jpg"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(ordner_ / "Bilder" / "picture.htm").find("a_c.jpg"), std::string::npos);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(DateiLesen(ordner_ / "aelter.fehler").find("superseded by a newer run in this folder"), std::string::npos)
-      << DateiLesen(ordner_ / "aelter.fehler");
+  EXPECT_NE(ReadWholeFile(ordner_ / "aelter.fehler").find("superseded by a newer run in this folder"), std::string::npos)
+      << ReadWholeFile(ordner_ / "aelter.fehler");
 }
 
 TEST_F(CliTest, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
@@ -275,29 +275,29 @@ TEST_F(CliTest, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
   const std::string pfad = "PATH=" + (ordner_ / "bin").string() + ":" + std::getenv("PATH");
   for (int lauf = 0; lauf < 3; ++lauf) {
     SCOPED_TRACE(lauf);
-    const Aufruf aufruf = Quillmora("--version >/dev/null; env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(pfad) + " " +
-                                    QUILLMORA_BINARY + " gallery " + Bilder() + " --no-wait");
-    EXPECT_EQ(aufruf.status, 0) << aufruf.fehler;
-    EXPECT_EQ(aufruf.fehler, "");
+    const Call aufruf = Quillmora("--version >/dev/null; env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(pfad) + " " +
+                                    QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
+    EXPECT_EQ(aufruf.status, 0) << aufruf.errors;
+    EXPECT_EQ(aufruf.errors, "");
     const auto fertig = [&] {
-      return !DateiLesen(ordner_ / "Bilder" / "a_t.jpg").empty() && !DateiLesen(ordner_ / "Bilder" / "b_t.jpg").empty();
+      return !ReadWholeFile(ordner_ / "Bilder" / "a_t.jpg").empty() && !ReadWholeFile(ordner_ / "Bilder" / "b_t.jpg").empty();
     };
     for (int i = 0; i < 500 && !fertig(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / "a_t.jpg"), "bild");
-    EXPECT_EQ(DateiLesen(ordner_ / "Bilder" / "b_t.jpg"), "bild");
+    EXPECT_EQ(ReadWholeFile(ordner_ / "Bilder" / "a_t.jpg"), "bild");
+    EXPECT_EQ(ReadWholeFile(ordner_ / "Bilder" / "b_t.jpg"), "bild");
   }
 }
 
 TEST_F(CliTest, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
   std::ofstream(ordner_ / "Bilder" / "a.jpg") << "a";
   fs::create_directories(ordner_ / "leer");
-  const Aufruf aufruf = Quillmora("--version >/dev/null; env PATH=" + Quote((ordner_ / "leer").string()) + " " +
-                                  QUILLMORA_BINARY + " gallery " + Bilder() + " --no-wait");
+  const Call aufruf = Quillmora("--version >/dev/null; env PATH=" + Quote((ordner_ / "leer").string()) + " " +
+                                  QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
   EXPECT_EQ(aufruf.status, 1);
-  EXPECT_NE(aufruf.fehler.find("wizard.bat: not started: ImageMagick is not installed"), std::string::npos)
-      << aufruf.fehler;
+  EXPECT_NE(aufruf.errors.find("wizard.bat: not started: ImageMagick is not installed"), std::string::npos)
+      << aufruf.errors;
 }
 
 TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
@@ -306,9 +306,9 @@ TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
       std::system(("/usr/bin/convert -size 64x48 gradient:red-blue " + Quote((ordner_ / "Bilder" / "gut.jpg").string()))
                       .c_str()),
       0);
-  const Aufruf aufruf = Quillmora("gallery " + Bilder() + " --resize");
+  const Call aufruf = Quillmora("gallery " + Pictures() + " --resize");
   EXPECT_EQ(aufruf.status, 1);
-  EXPECT_NE(aufruf.fehler.find("kaputt_t.jpg"), std::string::npos) << aufruf.fehler;
+  EXPECT_NE(aufruf.errors.find("kaputt_t.jpg"), std::string::npos) << aufruf.errors;
   EXPECT_TRUE(fs::exists(ordner_ / "Bilder" / "gut_t.jpg"));
   EXPECT_TRUE(fs::exists(ordner_ / "Bilder" / "gut_a.jpg"));
 }
@@ -318,23 +318,23 @@ TEST_F(CliTest, ControlCharactersInNamesReachNoTerminal) {
   std::ofstream(ordner_ / "Bilder" / "a\x1b[2J.jpg") << "no picture";
   fs::create_directories(ordner_ / "Titel\x1b]0;x\x07" / "index.htm");
   struct Fall {
-    std::string argumente;
+    std::string arguments;
     std::string gezeigt;
   };
   const Fall faelle[] = {
-      {"gallery " + Bilder(), "a\\x1b[2J"},
+      {"gallery " + Pictures(), "a\\x1b[2J"},
       {"overview " + Quote(ordner_.string()), "Titel\\x1b]0;x\\x07"},
-      {"gallery " + Bilder() + " --columns " + Quote("1\r2"), "'1\\r2'"},
-      {"gallery " + Bilder() + " " +
+      {"gallery " + Pictures() + " --columns " + Quote("1\r2"), "'1\\r2'"},
+      {"gallery " + Pictures() + " " +
            Quote("--x\x9b"
                  "1m"),
        "--x\\x9b1m"},
   };
   for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.argumente);
-    const Aufruf aufruf = Quillmora(fall.argumente);
-    EXPECT_NE(aufruf.fehler.find(fall.gezeigt), std::string::npos) << aufruf.fehler;
-    for (const std::string& ausgabe : {aufruf.fehler, aufruf.aus}) {
+    SCOPED_TRACE(fall.arguments);
+    const Call aufruf = Quillmora(fall.arguments);
+    EXPECT_NE(aufruf.errors.find(fall.gezeigt), std::string::npos) << aufruf.errors;
+    for (const std::string& ausgabe : {aufruf.errors, aufruf.aus}) {
       EXPECT_EQ(ausgabe.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << ausgabe;
     }
   }

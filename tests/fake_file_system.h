@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/pfad.h"
-#include "platform/script_starter.h"
-#include "platform/wildcard.h"
+#include "text/file_system.h"
+#include "text/path.h"
+#include "gallery/script_starter.h"
+#include "text/wildcard.h"
 
 namespace quillmora {
 
 class FakeFileSystem : public FileSystem {
  public:
+  /// What a missing file is called, as the system's language has it.
+  std::string notFoundText = "No such file or directory";
+
   /// Paths are normalised: "\" and "/" both separate; repeated and trailing separators do not count.
   static std::string Normal(std::string_view pfad) {
     std::string normal;
@@ -38,45 +41,45 @@ class FakeFileSystem : public FileSystem {
     return e ? e->bytes : "<missing>";
   }
   /// The names in a folder, in listing order.
-  std::vector<std::string> Names(const std::string& ordner) const {
+  std::vector<std::string> Names(const std::string& folder) const {
     std::vector<std::string> namen;
     for (const auto& [pfad, e] : eintraege_) {
-      if (Teilen(pfad).ordner == Normal(ordner)) namen.push_back(Teilen(pfad).name);
+      if (SplitPath(pfad).folder == Normal(folder)) namen.push_back(SplitPath(pfad).name);
     }
     return namen;
   }
 
-  std::string WriteFile(const std::string& pfad, std::string_view bytes) override {
+  FileResult WriteFile(const std::string& pfad, std::string_view bytes) override {
     const std::string p = Normal(pfad);
-    if (!FolderExists(Teilen(p).ordner)) return "No such file or directory";
-    if (schreibgeschuetzt_.count(p)) return "Permission denied";
+    if (!FolderExists(SplitPath(p).folder)) return NotFound();
+    if (schreibgeschuetzt_.count(p)) return {FileResult::Status::Other, "Permission denied"};
     // A read-only folder takes no new file; the files in it stay writable, as on POSIX.
-    if (!Find(p) && schreibgeschuetzt_.count(Teilen(p).ordner)) return "Permission denied";
+    if (!Find(p) && schreibgeschuetzt_.count(SplitPath(p).folder)) return {FileResult::Status::Other, "Permission denied"};
     if (Eintrag* e = Find(p)) {
-      if (e->ordner) return "Is a directory";
+      if (e->folder) return {FileResult::Status::Other, "Is a directory"};
       e->bytes = std::string(bytes);
     } else {
       eintraege_.push_back({p, Eintrag{false, std::string(bytes)}});
     }
-    return "";
+    return {};
   }
 
-  std::string ReadFile(const std::string& pfad, std::string& bytes) override {
+  FileResult ReadFile(const std::string& pfad, std::string& bytes) override {
     const Eintrag* e = Find(pfad);
-    if (!e) return "No such file or directory";
-    if (e->ordner) return "Is a directory";
-    if (unlesbar_.count(Normal(pfad))) return "Permission denied";
+    if (!e) return NotFound();
+    if (e->folder) return {FileResult::Status::Other, "Is a directory"};
+    if (unlesbar_.count(Normal(pfad))) return {FileResult::Status::Other, "Permission denied"};
     bytes = e->bytes;
-    return "";
+    return {};
   }
 
   std::vector<std::string> DeleteMatching(const std::string& muster) override {
     std::vector<std::string> fehler;
-    const PfadTeile teile = Teilen(Normal(muster));
+    const PathParts teile = SplitPath(Normal(muster));
     std::erase_if(eintraege_, [&](const auto& paar) {
-      const PfadTeile datei = Teilen(paar.first);
-      if (paar.second.ordner || datei.ordner != teile.ordner || !PasstZuMuster(datei.name, teile.name)) return false;
-      if (schreibgeschuetzt_.count(paar.first) || schreibgeschuetzt_.count(datei.ordner)) {
+      const PathParts datei = SplitPath(paar.first);
+      if (paar.second.folder || datei.folder != teile.folder || !MatchesWildcard(datei.name, teile.name)) return false;
+      if (schreibgeschuetzt_.count(paar.first) || schreibgeschuetzt_.count(datei.folder)) {
         fehler.push_back(datei.name + ": Permission denied");
         return false;
       }
@@ -85,21 +88,23 @@ class FakeFileSystem : public FileSystem {
     return fehler;
   }
 
-  std::string List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override {
-    const PfadTeile teile = Teilen(Normal(muster));
-    if (!FolderExists(teile.ordner)) return "No such file or directory";
-    if (unlesbar_.count(teile.ordner)) return "Permission denied";
+  FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override {
+    const PathParts teile = SplitPath(Normal(muster));
+    if (!FolderExists(teile.folder)) return NotFound();
+    if (unlesbar_.count(teile.folder)) return {FileResult::Status::Other, "Permission denied"};
     for (const auto& [pfad, e] : eintraege_) {
-      const PfadTeile datei = Teilen(pfad);
-      if (datei.ordner != teile.ordner || (e.ordner && !mitOrdnern) || datei.name.starts_with('.')) continue;
-      if (PasstZuMuster(datei.name, teile.name)) namen.push_back(datei.name);
+      const PathParts datei = SplitPath(pfad);
+      if (datei.folder != teile.folder || (e.folder && !mitOrdnern) || datei.name.starts_with('.')) continue;
+      if (MatchesWildcard(datei.name, teile.name)) namen.push_back(datei.name);
     }
-    return "";
+    return {};
   }
+
+  FileResult NotFound() const { return {FileResult::Status::NotFound, notFoundText}; }
 
  private:
   struct Eintrag {
-    bool ordner;
+    bool folder;
     std::string bytes;
   };
 
@@ -121,9 +126,9 @@ class FakeFileSystem : public FileSystem {
   Eintrag* Find(const std::string& pfad) {
     return const_cast<Eintrag*>(static_cast<const FakeFileSystem*>(this)->Find(pfad));
   }
-  bool FolderExists(const std::string& ordner) const {
-    const Eintrag* e = Find(ordner);
-    return e && e->ordner;
+  bool FolderExists(const std::string& folder) const {
+    const Eintrag* e = Find(folder);
+    return e && e->folder;
   }
 
   std::vector<std::pair<std::string, Eintrag>> eintraege_;

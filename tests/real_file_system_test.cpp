@@ -34,13 +34,13 @@ void Schreiben(const fs::path& pfad, std::string_view bytes) {
 }
 
 // The entries of a folder as a plain readdir loop gives them.
-std::vector<std::string> ReaddirNamen(const fs::path& ordner, bool mitOrdnern) {
+std::vector<std::string> ReaddirNamen(const fs::path& folder, bool mitOrdnern) {
   std::vector<std::string> namen;
-  DIR* dir = opendir(ordner.c_str());
+  DIR* dir = opendir(folder.c_str());
   if (!dir) return namen;
   while (const dirent* eintrag = readdir(dir)) {
     struct stat info;
-    if (eintrag->d_name[0] == '.' || stat((ordner / eintrag->d_name).c_str(), &info) != 0) continue;
+    if (eintrag->d_name[0] == '.' || stat((folder / eintrag->d_name).c_str(), &info) != 0) continue;
     if (S_ISREG(info.st_mode) || (mitOrdnern && S_ISDIR(info.st_mode))) namen.push_back(eintrag->d_name);
   }
   closedir(dir);
@@ -62,13 +62,13 @@ class RealFileSystemTest : public testing::Test {
 
   void TearDown() override {
     // Folders a test made read-only have to be writable again before they can be removed.
-    std::error_code fehler;
-    for (auto it = fs::recursive_directory_iterator(ordner_, fehler); !fehler && it != fs::end(it);
-         it.increment(fehler)) {
-      if (it->is_directory(fehler) && !it->is_symlink(fehler)) chmod(it->path().c_str(), 0700);
+    std::error_code errors;
+    for (auto it = fs::recursive_directory_iterator(ordner_, errors); !errors && it != fs::end(it);
+         it.increment(errors)) {
+      if (it->is_directory(errors) && !it->is_symlink(errors)) chmod(it->path().c_str(), 0700);
     }
     chmod(ordner_.c_str(), 0700);
-    fs::remove_all(ordner_, fehler);
+    fs::remove_all(ordner_, errors);
   }
 
   /// A path as the core builds it: folder text, "\", name.
@@ -76,7 +76,7 @@ class RealFileSystemTest : public testing::Test {
 
   std::vector<std::string> Liste(const std::string& muster, bool mitOrdnern) {
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(muster, mitOrdnern, namen), "") << muster;
+    EXPECT_EQ(dateien_.List(muster, mitOrdnern, namen).reason, "") << muster;
     return namen;
   }
 
@@ -105,14 +105,14 @@ class RealFileSystemTest : public testing::Test {
 
 TEST_F(RealFileSystemTest, WriteFileReplacesTheWholeFile) {
   const mode_t alteMaske = umask(022);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "a long first version of the page"), "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "short"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "a long first version of the page").reason, "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "short").reason, "");
   EXPECT_EQ(Lesen(ordner_ / "index.htm"), "short");
   EXPECT_EQ(fs::status(ordner_ / "index.htm").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   umask(alteMaske);
 
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), ""), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "").reason, "");
   EXPECT_EQ(fs::file_size(ordner_ / "index.htm"), 0u);
 }
 
@@ -125,10 +125,10 @@ TEST_F(RealFileSystemTest, BytesPassUntranslatedBothWays) {
 
   for (const std::string& bytes : {alleBytes, gross}) {
     SCOPED_TRACE(bytes.size());
-    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes), "");
+    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes).reason, "");
     EXPECT_EQ(Lesen(ordner_ / "film.gif"), bytes);
     std::string gelesen;
-    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen), "");
+    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen).reason, "");
     EXPECT_EQ(gelesen, bytes);
   }
 }
@@ -138,7 +138,7 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   Schreiben(ordner_ / "datei", "bleibt");
   struct Fall {
     std::string pfad;
-    std::string grund;
+    std::string reason;
   };
   ASSERT_EQ(mkfifo((ordner_ / "rohr.htm").c_str(), 0600), 0);
   const Fall faelle[] = {
@@ -150,7 +150,7 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.pfad);
-    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu"), fall.grund);
+    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu").reason, fall.reason);
   }
   EXPECT_TRUE(fs::is_directory(ordner_ / "index.htm"));
   EXPECT_TRUE(fs::is_empty(ordner_ / "index.htm"));
@@ -170,12 +170,12 @@ TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
   rlimit eng = vorher;
   eng.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &eng), 0);
-  const std::string grund = dateien_.WriteFile(Pfad("index.htm"), gross);
-  const std::string grundNeu = dateien_.WriteFile(Pfad("picture.htm"), gross);
+  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), gross).reason;
+  const std::string grundNeu = dateien_.WriteFile(Pfad("picture.htm"), gross).reason;
   setrlimit(RLIMIT_FSIZE, &vorher);
   std::signal(SIGXFSZ, signal);
 
-  EXPECT_EQ(grund, "File too large");
+  EXPECT_EQ(reason, "File too large");
   EXPECT_EQ(grundNeu, "File too large");
   EXPECT_EQ(Lesen(ordner_ / "index.htm"), "the earlier good page");
   EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
@@ -185,7 +185,7 @@ TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
   fs::create_directory(ordner_ / "anderswo");
   Schreiben(ordner_ / "anderswo" / "ziel.htm", "not ours");
   fs::create_symlink("anderswo/ziel.htm", ordner_ / "index.htm");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "page"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "page").reason, "");
   EXPECT_EQ(Lesen(ordner_ / "anderswo" / "ziel.htm"), "not ours");
   EXPECT_FALSE(fs::is_symlink(ordner_ / "index.htm"));
   EXPECT_EQ(Lesen(ordner_ / "index.htm"), "page");
@@ -194,7 +194,7 @@ TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
 TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
   Schreiben(ordner_ / "wizard.bat", "old");
   chmod((ordner_ / "wizard.bat").c_str(), 0600);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "");
   EXPECT_EQ(fs::status(ordner_ / "wizard.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Namen(), std::vector<std::string>{"wizard.bat"});
 }
@@ -203,7 +203,7 @@ TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
   if (!RechteGelten()) GTEST_SKIP() << "running with rights that write through read-only files (root?)";
   Schreiben(ordner_ / "wizard.bat", "old script");
   chmod((ordner_ / "wizard.bat").c_str(), 0444);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "Permission denied");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
   EXPECT_EQ(Lesen(ordner_ / "wizard.bat"), "old script");
 }
 
@@ -217,17 +217,17 @@ TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
       {Pfad("rohr.htm"), "Not a regular file"},
       {"/dev/null", "Not a regular file"},
   };
-  for (const auto& [pfad, grund] : faelle) {
+  for (const auto& [pfad, reason] : faelle) {
     SCOPED_TRACE(pfad);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(pfad, bytes), grund);
+    EXPECT_EQ(dateien_.ReadFile(pfad, bytes).reason, reason);
     EXPECT_EQ(bytes, "vorher");
   }
 }
 
 TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
-  for (const char* datei : {"a.jpg", "B.JPG", "c.Jpg", "a_t.jpg", "a.jpg.bak", "ohne", ".versteckt.jpg", ".ohne"}) {
-    Schreiben(ordner_ / datei, "x");
+  for (const char* file : {"a.jpg", "B.JPG", "c.Jpg", "a_t.jpg", "a.jpg.bak", "ohne", ".versteckt.jpg", ".ohne"}) {
+    Schreiben(ordner_ / file, "x");
   }
   for (const char* unter : {"sub", "ordner.jpg", "fotos.alt", ".versteckt"}) fs::create_directory(ordner_ / unter);
   fs::create_symlink("a.jpg", ordner_ / "verweis.jpg");
@@ -288,10 +288,10 @@ TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {
   const std::string basis = ordner_.string();
   for (const std::string trenner : {"\\", "/\\", "//", "/", "\\\\"}) {
     SCOPED_TRACE(trenner);
-    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner), "");
+    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner).reason, "");
     EXPECT_EQ(Lesen(ordner_ / "dir" / "x.jpg"), trenner);
     std::string bytes;
-    EXPECT_EQ(dateien_.ReadFile(basis + "/dir" + trenner + "x.jpg", bytes), "");
+    EXPECT_EQ(dateien_.ReadFile(basis + "/dir" + trenner + "x.jpg", bytes).reason, "");
     EXPECT_EQ(bytes, trenner);
     EXPECT_EQ(Liste(basis + trenner + "dir" + trenner + "*.jpg", false), std::vector<std::string>{"x.jpg"});
   }
@@ -305,10 +305,10 @@ TEST_F(RealFileSystemTest, ListReportsAFolderThatCannotBeListed) {
       {Pfad("fehlt\\*.jpg"), "No such file or directory"},
       {Pfad("datei\\*.jpg"), "Not a directory"},
   };
-  for (const auto& [muster, grund] : faelle) {
+  for (const auto& [muster, reason] : faelle) {
     SCOPED_TRACE(muster);
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(muster, true, namen), grund);
+    EXPECT_EQ(dateien_.List(muster, true, namen).reason, reason);
     EXPECT_TRUE(namen.empty());
   }
 }
@@ -319,18 +319,18 @@ TEST_F(RealFileSystemTest, PatternWithoutFolderPartUsesTheCurrentFolder) {
   const fs::path vorher = fs::current_path();
   fs::current_path(ordner_);
   const std::vector<std::string> namen = Sortiert(Liste("*.jpg", false));
-  const std::vector<std::string> fehler = dateien_.DeleteMatching("*_t.jpg");
+  const std::vector<std::string> errors = dateien_.DeleteMatching("*_t.jpg");
   fs::current_path(vorher);
 
   EXPECT_EQ(namen, (std::vector<std::string>{"a.jpg", "a_t.jpg"}));
-  EXPECT_EQ(fehler, std::vector<std::string>{});
+  EXPECT_EQ(errors, std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(ordner_ / "a.jpg"));
   EXPECT_FALSE(fs::exists(ordner_ / "a_t.jpg"));
 }
 
 TEST_F(RealFileSystemTest, DeleteMatchingTakesOnlyVisibleOrdinaryFilesOfThatFolder) {
-  for (const char* datei : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", ".h_t.jpg", "a_c.jpg"}) {
-    Schreiben(ordner_ / datei, "x");
+  for (const char* file : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", ".h_t.jpg", "a_c.jpg"}) {
+    Schreiben(ordner_ / file, "x");
   }
   fs::create_directory(ordner_ / "ordner_t.jpg");
   fs::create_directory(ordner_ / "sub");

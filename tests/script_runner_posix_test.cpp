@@ -1,5 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "app/console/console.h"
+#include "runner/image_magick.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,8 +18,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/script_runner.h"
-#include "platform/script_starts.h"
+#include "runner/script_runner.h"
+#include "runner/script_starters.h"
 
 extern char** environ;
 
@@ -35,7 +38,7 @@ std::string JpegKopf(unsigned breite, unsigned hoehe) {
          std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
 }
 
-bool WartenBis(const std::function<bool()>& erfuellt) {
+bool WaitUntil(const std::function<bool()>& erfuellt) {
   for (int i = 0; i < 500; ++i) {
     if (erfuellt()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -47,7 +50,8 @@ bool WartenBis(const std::function<bool()>& erfuellt) {
 class ScriptRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(kConvert, X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    // scripts/test installs ImageMagick: without it these tests have nothing to show, and say so.
+    if (access(kConvert, X_OK) != 0) GTEST_FAIL() << "ImageMagick is not installed (package imagemagick)";
     std::string muster = (fs::temp_directory_path() / "quillmora-runner-XXXXXX").string();
     ASSERT_NE(mkdtemp(muster.data()), nullptr);
     ordner_ = muster;
@@ -83,7 +87,7 @@ class ScriptRunnerTest : public testing::Test {
   // wizard.bat as the gallery writer makes it: the folder text, "\" and the names, CP850 bytes, CR LF.
   std::string Skript(const std::vector<std::string>& zeilen, const std::string& verzeichnis) const {
     std::string bytes;
-    for (const std::string& zeile : zeilen) bytes += zeile + "\r\n";
+    for (const std::string& line : zeilen) bytes += line + "\r\n";
     Datei("wizard.bat", bytes);
     return verzeichnis + "\\wizard.bat";
   }
@@ -179,14 +183,14 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
 
   std::vector<ScriptProgress> fortschritte;
   RunScriptOptions optionen;
-  optionen.programm = kConvert;
+  optionen.program = kConvert;
   const ScriptResult ergebnis = RunScript(pfad, optionen, [&](const ScriptProgress& p) { fortschritte.push_back(p); });
 
-  EXPECT_EQ(ergebnis.erledigt, 4);
-  EXPECT_EQ(ergebnis.fehlgeschlagen, 1);
-  EXPECT_EQ(ergebnis.uebersprungen, 1);
-  EXPECT_TRUE(ergebnis.hinweise.empty());
-  EXPECT_FALSE(ergebnis.AllesErledigt());
+  EXPECT_EQ(ergebnis.done, 4);
+  EXPECT_EQ(ergebnis.failed, 1);
+  EXPECT_EQ(ergebnis.skipped, 1);
+  EXPECT_TRUE(ergebnis.hints.empty());
+  EXPECT_FALSE(ergebnis.AllDone());
   EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
   EXPECT_EQ(Groesse("a_c.jpg"), "200x150");
   EXPECT_EQ(Groesse("Gr\xC3\xBC\xC3\x9F"
@@ -195,32 +199,32 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
   EXPECT_EQ(Groesse("a_a.jpg"), "32x24");
   EXPECT_FALSE(fs::exists(Pfad("x_t.jpg")));
 
-  ASSERT_EQ(ergebnis.meldungen.size(), 2u);
-  EXPECT_EQ(ergebnis.meldungen[0].zeile, 4);
-  EXPECT_EQ(ergebnis.meldungen[0].datei, "x_t.jpg");
+  ASSERT_EQ(ergebnis.messages.size(), 2u);
+  EXPECT_EQ(ergebnis.messages[0].line, 4);
+  EXPECT_EQ(ergebnis.messages[0].file, "x_t.jpg");
   // convert's own message, which names the broken file.
-  EXPECT_NE(ergebnis.meldungen[0].text.find(Pfad("x.jpg")), std::string::npos) << ergebnis.meldungen[0].text;
-  EXPECT_EQ(ergebnis.meldungen[1].zeile, 5);
-  EXPECT_EQ(ergebnis.meldungen[1].text, "not run: not a convert command: del");
+  EXPECT_NE(ergebnis.messages[0].text.find(Pfad("x.jpg")), std::string::npos) << ergebnis.messages[0].text;
+  EXPECT_EQ(ergebnis.messages[1].line, 5);
+  EXPECT_EQ(ergebnis.messages[1].text, "not run: not a convert command: del");
 
   // Every line starts and ends once; a picture counts as done when its last line has ended.
   ASSERT_EQ(fortschritte.size(), 10u);
-  EXPECT_EQ(fortschritte.back().fertig, 5);
-  EXPECT_EQ(fortschritte.back().gesamt, 5);
-  EXPECT_EQ(fortschritte.back().bilderFertig, 3);
-  EXPECT_EQ(fortschritte.back().bilderGesamt, 3);
+  EXPECT_EQ(fortschritte.back().linesDone, 5);
+  EXPECT_EQ(fortschritte.back().lines, 5);
+  EXPECT_EQ(fortschritte.back().picturesDone, 3);
+  EXPECT_EQ(fortschritte.back().pictures, 3);
   std::set<std::string> laufend;
   int fehlschlaege = 0;
   for (const ScriptProgress& p : fortschritte) {
-    if (p.begonnen) {
-      EXPECT_TRUE(laufend.insert(p.datei).second) << p.datei;
+    if (p.started) {
+      EXPECT_TRUE(laufend.insert(p.file).second) << p.file;
       continue;
     }
-    EXPECT_EQ(laufend.erase(p.datei), 1u) << p.datei;
+    EXPECT_EQ(laufend.erase(p.file), 1u) << p.file;
     if (!p.ok) {
       ++fehlschlaege;
-      EXPECT_EQ(p.datei, "x_t.jpg");
-      EXPECT_EQ(p.bild, "x.jpg");
+      EXPECT_EQ(p.file, "x_t.jpg");
+      EXPECT_EQ(p.picture, "x.jpg");
     }
   }
   EXPECT_EQ(fehlschlaege, 1);
@@ -241,11 +245,11 @@ TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) 
               Vorschau(dir, "frage?.jpg", "frage?_t.jpg"), Vorschau(dir, "Urlaub [2].jpg", "Urlaub [2]_t.jpg")},
              dir);
   RunScriptOptions optionen;
-  optionen.programm = kConvert;
-  optionen.gleichzeitig = 1;
+  optionen.program = kConvert;
+  optionen.concurrency = 1;
   const ScriptResult ergebnis = RunScript(pfad, optionen);
-  EXPECT_EQ(ergebnis.erledigt, 4);
-  EXPECT_TRUE(ergebnis.meldungen.empty()) << MessageText(ergebnis.meldungen.front());
+  EXPECT_EQ(ergebnis.done, 4);
+  EXPECT_TRUE(ergebnis.messages.empty()) << MessageText(ergebnis.messages.front());
   EXPECT_EQ(Groesse("50%_t.jpg"), "120x90");
   EXPECT_EQ(Groesse("p%d_t.jpg"), "120x90");
   EXPECT_EQ(Groesse("frage?_t.jpg"), "120x90");
@@ -269,22 +273,22 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
       std::string(kProgramm) + "a.jpg out.html",
   };
   std::string bytes;
-  for (const std::string& zeile : zeilen) bytes += zeile + "\r\n";
+  for (const std::string& line : zeilen) bytes += line + "\r\n";
   std::ofstream(eigener + "/wizard.bat", std::ios::binary) << bytes;
 
   RunScriptOptions optionen;
-  optionen.programm = kConvert;
+  optionen.program = kConvert;
   const ScriptResult ergebnis = RunScript(eigener + "\\wizard.bat", optionen);
-  EXPECT_EQ(ergebnis.erledigt, 1);
-  EXPECT_EQ(ergebnis.uebersprungen, 4);
+  EXPECT_EQ(ergebnis.done, 1);
+  EXPECT_EQ(ergebnis.skipped, 4);
   EXPECT_EQ(Groesse("g/a\"b\"c/a_t.jpg"), "200x150");  // line 2, a plain copy
   for (const char* datei : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold?\?/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
     EXPECT_FALSE(fs::exists(Pfad(datei))) << datei;
   }
-  ASSERT_EQ(ergebnis.meldungen.size(), 4u);
-  EXPECT_EQ(MessageText(ergebnis.meldungen[0]).find("line 1: not run: quotes inside an argument"), 0u);
-  EXPECT_EQ(MessageText(ergebnis.meldungen[1]), "line 3: not run: climbs out of the script's folder: ..\\a_t.jpg");
-  EXPECT_EQ(MessageText(ergebnis.meldungen[2]).find("line 4: not run: not in the script's folder"), 0u);
+  ASSERT_EQ(ergebnis.messages.size(), 4u);
+  EXPECT_EQ(MessageText(ergebnis.messages[0]).find("line 1: not run: quotes inside an argument"), 0u);
+  EXPECT_EQ(MessageText(ergebnis.messages[1]), "line 3: not run: climbs out of the script's folder: ..\\a_t.jpg");
+  EXPECT_EQ(MessageText(ergebnis.messages[2]).find("line 4: not run: not in the script's folder"), 0u);
 }
 
 TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
@@ -293,17 +297,17 @@ TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
   const std::string pfad =
       Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "a.jpg", "a_a.jpg"), "echo fertig"}, ordner_);
   RunScriptOptions optionen;
-  optionen.suchpfad = Pfad("leer");
+  optionen.searchPath = Pfad("leer");
   WaitingRunner runner(optionen);
   EXPECT_EQ(runner.Start(pfad), "ImageMagick is not installed: install the package imagemagick");
-  ASSERT_TRUE(runner.Ergebnis().has_value());
-  const ScriptResult& ergebnis = *runner.Ergebnis();
-  EXPECT_EQ(ergebnis.erledigt, 0);
-  EXPECT_EQ(ergebnis.fehlgeschlagen, 2);
-  EXPECT_EQ(ergebnis.uebersprungen, 1);
-  ASSERT_EQ(ergebnis.meldungen.size(), 2u);
-  EXPECT_EQ(ergebnis.meldungen[1].zeile, 3);
-  EXPECT_EQ(runner.Fehler(), std::vector<std::string>{"line 3: not run: not a convert command: echo"});
+  ASSERT_TRUE(runner.Result().has_value());
+  const ScriptResult& ergebnis = *runner.Result();
+  EXPECT_EQ(ergebnis.done, 0);
+  EXPECT_EQ(ergebnis.failed, 2);
+  EXPECT_EQ(ergebnis.skipped, 1);
+  ASSERT_EQ(ergebnis.messages.size(), 2u);
+  EXPECT_EQ(ergebnis.messages[1].line, 3);
+  EXPECT_EQ(runner.Failures(), std::vector<std::string>{"line 3: not run: not a convert command: echo"});
   EXPECT_FALSE(fs::exists(Pfad("a_t.jpg")));
 }
 
@@ -315,9 +319,9 @@ TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
     SCOPED_TRACE(pfad);
     WaitingRunner runner;
     EXPECT_EQ(runner.Start(pfad), grund);
-    EXPECT_EQ(MessageText(runner.Ergebnis()->meldungen.at(0)), pfad + ": " + grund);
-    EXPECT_TRUE(runner.Fehler().empty());
-    EXPECT_EQ(runner.Ergebnis()->erledigt + runner.Ergebnis()->fehlgeschlagen, 0);
+    EXPECT_EQ(MessageText(runner.Result()->messages.at(0)), pfad + ": " + grund);
+    EXPECT_TRUE(runner.Failures().empty());
+    EXPECT_EQ(runner.Result()->done + runner.Result()->failed, 0);
   }
 }
 
@@ -326,7 +330,7 @@ TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
   ASSERT_EQ(mkfifo(Pfad("wizard.bat").c_str(), 0600), 0);
   const pid_t runner = RunnerStarten(ordner_ + "\\wizard.bat", true);
   int status = 0;
-  const bool geendet = WartenBis([&] { return waitpid(runner, &status, WNOHANG) == runner; });
+  const bool geendet = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
   if (!geendet) {
     kill(runner, SIGKILL);
     waitpid(runner, &status, 0);
@@ -344,21 +348,21 @@ TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) 
   fs::resize_file(Pfad("a.jpg"), fs::file_size(Pfad("a.jpg")) / 2);
   std::vector<ScriptProgress> fortschritte;
   RunScriptOptions optionen;
-  optionen.programm = kConvert;
+  optionen.program = kConvert;
   const ScriptResult ergebnis = RunScript(Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg")}, ordner_), optionen,
                                           [&](const ScriptProgress& p) { fortschritte.push_back(p); });
-  EXPECT_EQ(ergebnis.erledigt, 1);
-  EXPECT_TRUE(ergebnis.AllesErledigt());
+  EXPECT_EQ(ergebnis.done, 1);
+  EXPECT_TRUE(ergebnis.AllDone());
   EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
-  ASSERT_EQ(ergebnis.warnungen.size(), 1u);
-  EXPECT_EQ(WarningText(ergebnis.warnungen[0])
+  ASSERT_EQ(ergebnis.warnings.size(), 1u);
+  EXPECT_EQ(WarningText(ergebnis.warnings[0])
                 .find("line 1, a_t.jpg: warning: convert: Premature end of JPEG file `" + Pfad("a.jpg")),
             0u)
-      << WarningText(ergebnis.warnungen[0]);
+      << WarningText(ergebnis.warnings[0]);
   EXPECT_EQ(SummaryText(ergebnis), "1 done (1 with warnings), 0 failed, 0 skipped");
   ASSERT_FALSE(fortschritte.empty());
   EXPECT_TRUE(fortschritte.back().ok);
-  EXPECT_TRUE(fortschritte.back().warnung);
+  EXPECT_TRUE(fortschritte.back().warning);
 }
 
 TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
@@ -408,15 +412,15 @@ TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
   std::ifstream datei(notiz);
   std::stringstream inhalt;
   inhalt << datei.rdbuf();
-  std::string argumente, eingabe, ausgabe, fehler, sitzung;
-  std::getline(inhalt, argumente);
+  std::string arguments, eingabe, output, fehler, sitzung;
+  std::getline(inhalt, arguments);
   std::getline(inhalt, eingabe);
-  std::getline(inhalt, ausgabe);
+  std::getline(inhalt, output);
   std::getline(inhalt, fehler);
   std::getline(inhalt, sitzung);
-  EXPECT_EQ(argumente, "run-script|" + skript);  // the path text unchanged, "\" and all
+  EXPECT_EQ(arguments, "run-script|" + skript);  // the path text unchanged, "\" and all
   EXPECT_EQ(eingabe, "/dev/null");
-  EXPECT_EQ(ausgabe, "/dev/null");
+  EXPECT_EQ(output, "/dev/null");
   EXPECT_EQ(fehler, "/dev/null");
   EXPECT_NE(sitzung, std::to_string(getsid(0)));
 }
@@ -450,7 +454,7 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
   struct Fall {
     const char* name;
     const std::vector<std::string>& zeilen;
-    uint64_t speicher;
+    uint64_t memory;
     int hoechstens;
   };
   const Fall faelle[] = {
@@ -463,12 +467,12 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
     SCOPED_TRACE(fall.name);
     fs::remove(protokoll);
     RunScriptOptions optionen;
-    optionen.programm = programm;
-    optionen.gleichzeitig = 3;
-    optionen.speicher = fall.speicher;
+    optionen.program = programm;
+    optionen.concurrency = 3;
+    optionen.memory = fall.memory;
     const ScriptResult ergebnis = RunScript(Skript(fall.zeilen, ordner_), optionen);
-    EXPECT_EQ(ergebnis.erledigt, 4);
-    EXPECT_TRUE(ergebnis.AllesErledigt());
+    EXPECT_EQ(ergebnis.done, 4);
+    EXPECT_TRUE(ergebnis.AllDone());
     for (const char* datei : {"g1_a.jpg", "g2_a.jpg", "g3_a.jpg", "g4_a.jpg"}) {
       EXPECT_TRUE(fs::exists(Pfad(datei))) << datei;
       fs::remove(Pfad(datei));
@@ -487,11 +491,11 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
   Datei("gross.JPG", JpegKopf(4000, 3000));
   const std::string in = Pfad("gross.jpg");
   struct Fall {
-    std::string zeile;
+    std::string line;
     const char* ende;
-    std::vector<std::string> argumente;  // the last one, the hidden name, is checked apart
-    const char* ausgabe;
-    std::string meldung;
+    std::vector<std::string> arguments;  // the last one, the hidden name, is checked apart
+    const char* output;
+    std::string message;
   };
   const Fall faelle[] = {
       {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"),
@@ -524,37 +528,37 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
   };
   std::set<std::string> versteckteNamen;
   for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.zeile + " / " + fall.ende);
+    SCOPED_TRACE(fall.line + " / " + fall.ende);
     RunScriptOptions optionen;
-    optionen.programm =
+    optionen.program =
         Programm("printf '%s\\n' \"$@\" > '" + Pfad("argumente") + "'\nprintf teil > \"$out\"\n" + fall.ende + "\n");
-    const ScriptResult ergebnis = RunScript(Skript({fall.zeile}, ordner_), optionen);
-    if (!fall.argumente.empty()) {
+    const ScriptResult ergebnis = RunScript(Skript({fall.line}, ordner_), optionen);
+    if (!fall.arguments.empty()) {
       std::ifstream notiz(Pfad("argumente"));
-      std::vector<std::string> argumente;
-      for (std::string zeile; std::getline(notiz, zeile);) argumente.push_back(zeile);
-      ASSERT_EQ(argumente.size(), fall.argumente.size());
-      const std::string muster = fall.argumente.back();
-      const std::string versteckt = argumente.back();
+      std::vector<std::string> arguments;
+      for (std::string line; std::getline(notiz, line);) arguments.push_back(line);
+      ASSERT_EQ(arguments.size(), fall.arguments.size());
+      const std::string muster = fall.arguments.back();
+      const std::string versteckt = arguments.back();
       EXPECT_TRUE(versteckt.starts_with(muster.substr(0, muster.find('*'))) &&
                   versteckt.ends_with(muster.substr(muster.find('*') + 1)))
           << versteckt;
       versteckteNamen.insert(versteckt);
-      argumente.pop_back();
-      EXPECT_EQ(argumente, std::vector<std::string>(fall.argumente.begin(), fall.argumente.end() - 1));
+      arguments.pop_back();
+      EXPECT_EQ(arguments, std::vector<std::string>(fall.arguments.begin(), fall.arguments.end() - 1));
     }
     EXPECT_TRUE(Versteckte().empty());
     for (const char* datei : {"gross_t.jpg", "gross_a.JPG"}) {
-      const bool erwartet = fall.ausgabe && std::string_view(fall.ausgabe) == datei;
+      const bool erwartet = fall.output && std::string_view(fall.output) == datei;
       EXPECT_EQ(fs::exists(Pfad(datei)), erwartet) << datei;
       fs::remove(Pfad(datei));
     }
-    if (fall.ausgabe) {
-      EXPECT_TRUE(ergebnis.AllesErledigt());
+    if (fall.output) {
+      EXPECT_TRUE(ergebnis.AllDone());
     } else {
-      EXPECT_EQ(ergebnis.fehlgeschlagen, 1);
-      ASSERT_EQ(ergebnis.meldungen.size(), 1u);
-      EXPECT_EQ(ergebnis.meldungen[0].text, fall.meldung);  // the picture's own name, never the hidden one
+      EXPECT_EQ(ergebnis.failed, 1);
+      ASSERT_EQ(ergebnis.messages.size(), 1u);
+      EXPECT_EQ(ergebnis.messages[0].text, fall.message);  // the picture's own name, never the hidden one
     }
   }
   // Each run has hidden names of its own, so that a convert left over from another run never writes into them.
@@ -577,12 +581,12 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
                               .c_str()),
               0);
     RunScriptOptions optionen;
-    optionen.programm = kConvert;
+    optionen.program = kConvert;
     const ScriptResult ergebnis = RunScript(Skript({std::string(kProgramm) + "-resize 64x48 \"" + ordner_ +
                                                     "\\b.jpg\" -auto-orient \"" + ordner_ + "\\b_a.jpg\""},
                                                    ordner_),
                                             optionen);
-    EXPECT_TRUE(ergebnis.AllesErledigt());
+    EXPECT_TRUE(ergebnis.AllDone());
     EXPECT_EQ(Groesse("b_a.jpg"), Groesse("voll.jpg"));
   }
   EXPECT_EQ(Groesse("b_a.jpg"), "48x64");
@@ -599,7 +603,7 @@ TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
     SCOPED_TRACE(signal);
     fs::remove(Pfad("pids"));
     const pid_t runner = RunnerStarten(skript, false);
-    ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty() && !Versteckte().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty() && !Versteckte().empty(); }));
     kill(runner, signal);
     int status = 0;
     ASSERT_EQ(waitpid(runner, &status, 0), runner);
@@ -617,7 +621,7 @@ TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
       Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg")}, ordner_);
   // In this process's group, so that nothing but the runner's own care ends its convert processes.
   const pid_t runner = RunnerStarten(skript, false);
-  ASSERT_TRUE(WartenBis([&] { return Pids("pids").size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return Pids("pids").size() == 2; }));
   kill(runner, SIGKILL);
   ASSERT_EQ(waitpid(runner, nullptr, 0), runner);
   // Ended, or a zombie waiting for init to collect it.
@@ -627,7 +631,7 @@ TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
     return static_cast<bool>(stat >> nummer >> name >> zustand) && zustand != "Z";
   };
   for (pid_t convert : Pids("pids")) {
-    EXPECT_TRUE(WartenBis([&] { return !laeuft(convert); })) << "convert " << convert << " still runs";
+    EXPECT_TRUE(WaitUntil([&] { return !laeuft(convert); })) << "convert " << convert << " still runs";
     if (laeuft(convert)) kill(convert, SIGKILL);
   }
 }
@@ -642,13 +646,13 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
     SCOPED_TRACE(eigeneGruppe ? "the earlier runner leads its process group" : "it shares this one's");
     fs::remove(Pfad("pids"));
     const pid_t frueher = RunnerStarten(skript, eigeneGruppe);
-    ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
 
     RunScriptOptions optionen;
-    optionen.programm = kConvert;
+    optionen.program = kConvert;
     const ScriptResult ergebnis = RunScript(skript, optionen);
-    EXPECT_TRUE(ergebnis.AllesErledigt());
-    EXPECT_TRUE(ergebnis.hinweise.empty());
+    EXPECT_TRUE(ergebnis.AllDone());
+    EXPECT_TRUE(ergebnis.hints.empty());
 
     // It gave the folder up once its convert processes had ended; the process itself ends right after.
     int status = 0;
@@ -663,7 +667,7 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
   // A gallery run stops it before it deletes the derived pictures, and the folder is free afterwards.
   fs::remove(Pfad("pids"));
   const pid_t frueher = RunnerStarten(skript, true);
-  ASSERT_TRUE(WartenBis([&] { return !Pids("pids").empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
   EXPECT_EQ(StopEarlierConversion(ordner_ + "\\"), "");
   int status = 0;
   ASSERT_EQ(waitpid(frueher, &status, 0), frueher);

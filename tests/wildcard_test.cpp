@@ -1,11 +1,11 @@
-#include "platform/wildcard.h"
+#include "text/wildcard.h"
 
 #include <gtest/gtest.h>
 
 namespace quillmora {
 namespace {
 
-TEST(PasstZuMuster, MatchesAsTheWindowsListingDoes) {
+TEST(MatchesWildcard, MatchesAsTheWindowsListingDoes) {
   struct Fall {
     const char* name;
     const char* muster;
@@ -21,7 +21,7 @@ TEST(PasstZuMuster, MatchesAsTheWindowsListingDoes) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::string(fall.name) + " ~ " + fall.muster);
-    EXPECT_EQ(PasstZuMuster(fall.name, fall.muster), fall.passt);
+    EXPECT_EQ(MatchesWildcard(fall.name, fall.muster), fall.passt);
   }
 }
 

@@ -66,7 +66,7 @@ void Utf8Anhaengen(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::optional<std::string> Kodieren(std::string_view utf8, Codepage codepage) {
+std::optional<std::string> Encode(std::string_view utf8, Codepage codepage) {
   const Obere& obere = Tabelle(codepage);
   std::string bytes;
   bytes.reserve(utf8.size());
@@ -87,7 +87,7 @@ std::optional<std::string> Kodieren(std::string_view utf8, Codepage codepage) {
   return bytes;
 }
 
-std::string Dekodieren(std::string_view bytes, Codepage codepage) {
+std::string Decode(std::string_view bytes, Codepage codepage) {
   const Obere& obere = Tabelle(codepage);
   std::string utf8;
   utf8.reserve(bytes.size() + bytes.size() / 8);

@@ -12,10 +12,10 @@ enum class Codepage {
 };
 
 /// UTF-8 text as bytes of the code page; nullopt when a character has no byte there or the text is no valid UTF-8.
-std::optional<std::string> Kodieren(std::string_view utf8, Codepage codepage);
+std::optional<std::string> Encode(std::string_view utf8, Codepage codepage);
 
 /// Bytes of the code page as UTF-8. Never fails: every byte has a character (Windows-1252's five unassigned
 /// bytes stand for the C1 controls of the same number, so a text read and written again keeps its bytes).
-std::string Dekodieren(std::string_view bytes, Codepage codepage);
+std::string Decode(std::string_view bytes, Codepage codepage);
 
 }  // namespace quillmora

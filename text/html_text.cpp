@@ -2,7 +2,7 @@
 
 namespace quillmora {
 
-std::string UrlTeil(std::string_view pfad) {
+std::string UrlPart(std::string_view pfad) {
   constexpr char kHex[] = "0123456789ABCDEF";
   constexpr std::string_view kBesondere = "%#?\"'<>&\\";
   // Browsers trim the spaces at both ends of an address: those are encoded, the ones inside stay.

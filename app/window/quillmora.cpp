@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -19,17 +20,19 @@
 #include <QTreeView>
 #include <QUrl>
 #include <exception>
+#include <thread>
 #include <initializer_list>
+#include <stdexcept>
 
-#include "app/window/laufwerke.h"
-#include "app/window/programm_symbol.h"
-#include "app/window/text_bruecke.h"
-#include "gallery/galerie_lauf.h"
-#include "overview/uebersicht_lauf.h"
-#include "platform/galerie_besitz.h"
-#include "platform/pfad.h"
-#include "text/escape_controls.h"
-#include "text/versions_text.h"
+#include "app/window/drives.h"
+#include "app/window/layout.h"
+#include "app/window/app_icon.h"
+#include "app/window/qt_text.h"
+#include "gallery/gallery_run.h"
+#include "overview/overview_run.h"
+#include "runner/folder_ownership.h"
+#include "text/path.h"
+#include "text/version_text.h"
 
 namespace quillmora {
 namespace {
@@ -42,14 +45,16 @@ constexpr int kHoeheTwips = 5115;
 // A long list of failures would make a box taller than the screen; the rest goes into its details.
 constexpr int kZeilenImText = 12;
 
-// The layout is given in twips; at 96 dots per inch 15 twips make one pixel.
-void Platzieren(QWidget* control, int links, int oben, int breite, int hoehe) {
-  control->setGeometry(links / 15, oben / 15, breite / 15, hoehe / 15);
+// Puts the control where the form's layout table (layout.h) has it.
+void Place(QWidget* control) {
+  const ControlPlace* place = PlaceOf(control->objectName().toStdString());
+  if (!place) throw std::logic_error("no place in the layout for " + control->objectName().toStdString());
+  control->setGeometry(place->left / 15, place->top / 15, place->width / 15, place->height / 15);
 }
 
 // The form's font. "MS Sans Serif" is a bitmap font that few systems still have; the next names have about its
 // widths, so the labels fit their boxes.
-QFont FormSchrift(qreal punkte, bool fett) {
+QFont FormFont(qreal punkte, bool fett) {
   QFont schrift;
   schrift.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Helvetica"});
   schrift.setStyleHint(QFont::SansSerif);
@@ -58,47 +63,47 @@ QFont FormSchrift(qreal punkte, bool fett) {
   return schrift;
 }
 
-void Textfarbe(QWidget* control, const QColor& farbe) {
+void SetTextColour(QWidget* control, const QColor& farbe) {
   QPalette palette = control->palette();
   palette.setColor(QPalette::WindowText, farbe);
   control->setPalette(palette);
 }
 
-QLabel* Beschriftung(QWidget* eltern, const char* name, const QString& text) {
+QLabel* MakeLabel(QWidget* eltern, const char* name, const QString& text) {
   auto* label = new QLabel(text, eltern);
   label->setObjectName(name);
-  label->setFont(FormSchrift(8.25, true));
+  label->setFont(FormFont(8.25, true));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
-QLineEdit* Textfeld(QWidget* eltern, const char* name, const QString& text) {
-  auto* feld = new QLineEdit(text, eltern);
-  feld->setObjectName(name);
-  return feld;
+QLineEdit* MakeField(QWidget* eltern, const char* name, const QString& text) {
+  auto* field = new QLineEdit(text, eltern);
+  field->setObjectName(name);
+  return field;
 }
 
-QString NativerOrdner(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+QString NativeFolder(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
 
 // Where the written index.htm lies, as an address for the browser. The folder text may use "\" on any system.
-QUrl IndexAdresse(const std::string& verzeichnis) {
-  const QString pfad = QDir::fromNativeSeparators(ZuQString(NativerPfad(verzeichnis + "\\index.htm")));
+QUrl IndexUrl(const std::string& verzeichnis) {
+  const QString pfad = QDir::fromNativeSeparators(ToQString(NativePath(verzeichnis + "\\index.htm")));
   return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath());
 }
 
-QString ErfolgsZeile(const QString& was, const QUrl& index) {
+QString SuccessLine(const QString& was, const QUrl& index) {
   return was.toHtmlEscaped() + " <a style=\"color:#80ffff\" href=\"" +
          index.toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">index.htm öffnen</a>";
 }
 
 QStringList Zeilen(const std::vector<std::string>& texte) {
   QStringList zeilen;
-  for (const std::string& text : texte) zeilen << ZuQString(EscapeControls(text));
+  for (const std::string& text : texte) zeilen << ToShownQString(text);
   return zeilen;
 }
 
-void Melden(QWidget* eltern, QMessageBox::Icon art, const QString& kopf, const QStringList& zeilen) {
-  QMessageBox box(art, QStringLiteral("QuillMora"), kopf, QMessageBox::Ok, eltern);
+void Tell(QWidget* eltern, QMessageBox::Icon kind, const QString& kopf, const QStringList& zeilen) {
+  QMessageBox box(kind, QStringLiteral("QuillMora"), kopf, QMessageBox::Ok, eltern);
   QStringList gezeigt = zeilen.mid(0, kZeilenImText);
   if (zeilen.size() > kZeilenImText) {
     gezeigt << QString("… und %1 weitere (siehe Details)").arg(zeilen.size() - kZeilenImText);
@@ -110,18 +115,37 @@ void Melden(QWidget* eltern, QMessageBox::Icon art, const QString& kopf, const Q
 }
 
 // The window takes no input while a run works on its thread; the cursor says so.
-class WarteZeiger {
+// Runs `work` on a thread of its own and waits for it while the window keeps being drawn (stopping an earlier
+// conversion in the folder can take seconds). It takes no input meanwhile, as before; the wait cursor says so.
+template <typename Work>
+void OffTheGuiThread(Work work) {
+  QEventLoop loop;
+  std::exception_ptr fault;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  if (fault) std::rethrow_exception(fault);
+}
+
+class BusyCursor {
  public:
-  WarteZeiger() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WarteZeiger() { QApplication::restoreOverrideCursor(); }
-  WarteZeiger(const WarteZeiger&) = delete;
-  WarteZeiger& operator=(const WarteZeiger&) = delete;
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 }  // namespace
 
 Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, const QString& startOrdner, QWidget* parent)
-    : Quillmora(fs, starter, Laufwerke(), startOrdner.isEmpty() ? QDir::currentPath() : startOrdner, parent) {}
+    : Quillmora(fs, starter, Drives(), startOrdner.isEmpty() ? QDir::currentPath() : startOrdner, parent) {}
 
 Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwerke, const QString& startOrdner,
                      QWidget* parent)
@@ -130,13 +154,13 @@ Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwer
       starter_(starter),
       laufwerke_(std::move(laufwerke)),
       browser_([](const QUrl& adresse) { QDesktopServices::openUrl(adresse); }) {
-  Aufbauen();
+  Build();
   Form_Load(startOrdner);
 
   folgenTakt_ = new QTimer(this);
   folgenTakt_->setSingleShot(true);
   folgenTakt_->setInterval(0);
-  connect(folgenTakt_, &QTimer::timeout, this, &Quillmora::AktuellenOrdnerZeigen);
+  connect(folgenTakt_, &QTimer::timeout, this, &Quillmora::ShowCurrentFolder);
   auto spaeterZeigen = [this] { folgenTakt_->start(); };
   connect(ordnerModell, &QFileSystemModel::rowsInserted, this, spaeterZeigen);
   connect(ordnerModell, &QFileSystemModel::layoutChanged, this, spaeterZeigen);
@@ -151,16 +175,16 @@ Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwer
   connect(Statuszeile, &QLabel::linkActivated, this, [this](const QString& link) { browser_(QUrl(link)); });
 }
 
-void Quillmora::BrowserSetzen(std::function<void(const QUrl&)> oeffnen) { browser_ = std::move(oeffnen); }
+void Quillmora::SetBrowser(std::function<void(const QUrl&)> oeffnen) { browser_ = std::move(oeffnen); }
 
-void Quillmora::Aufbauen() {
+void Quillmora::Build() {
   setObjectName("Quillmora");
   setWindowTitle("QuillMora");
-  setWindowIcon(ProgrammSymbol());
+  setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kBreiteTwips / 15, kHoeheTwips / 15);
-  setFont(FormSchrift(8.25, false));
+  setFont(FormFont(8.25, false));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, kNavy);
   palette.setColor(QPalette::WindowText, Qt::white);
@@ -168,14 +192,14 @@ void Quillmora::Aufbauen() {
   setAutoFillBackground(true);
 
   // Created in the order of the fields, which is also the order of the Tab key.
-  Label1 = Beschriftung(this, "Label1", "Seitentitel:");
-  Platzieren(Label1, 120, 120, 1095, 255);
-  Seitentitel = Textfeld(this, "Seitentitel", "Meine Bilder");
-  Platzieren(Seitentitel, 1440, 120, 3255, 285);
+  Label1 = MakeLabel(this, "Label1", "Seitentitel:");
+  Place(Label1);
+  Seitentitel = MakeField(this, "Seitentitel", "Meine Bilder");
+  Place(Seitentitel);
 
   drvList = new QComboBox(this);
   drvList->setObjectName("drvList");
-  Platzieren(drvList, 1440, 480, 3255, 315);
+  Place(drvList);
 
   ordnerModell = new QFileSystemModel(this);
   ordnerModell->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -186,68 +210,68 @@ void Quillmora::Aufbauen() {
   dirList->setHeaderHidden(true);
   for (int spalte = 1; spalte < ordnerModell->columnCount(); ++spalte) dirList->hideColumn(spalte);
   dirList->setAnimated(false);
-  Platzieren(dirList, 1440, 840, 3255, 1440);
+  Place(dirList);
 
-  Label4 = Beschriftung(this, "Label4", "Verzeichnis:");
-  Platzieren(Label4, 120, 2280, 1215, 255);
-  Verzeichnis = Textfeld(this, "Verzeichnis", "");
-  Platzieren(Verzeichnis, 1440, 2280, 3255, 285);
+  Label4 = MakeLabel(this, "Label4", "Verzeichnis:");
+  Place(Label4);
+  Verzeichnis = MakeField(this, "Verzeichnis", "");
+  Place(Verzeichnis);
 
-  Label2 = Beschriftung(this, "Label2", "Spalten:");
-  Platzieren(Label2, 120, 2760, 975, 255);
-  Spalten = Textfeld(this, "Spalten", "5");
-  Platzieren(Spalten, 1440, 2760, 375, 285);
+  Label2 = MakeLabel(this, "Label2", "Spalten:");
+  Place(Label2);
+  Spalten = MakeField(this, "Spalten", "5");
+  Place(Spalten);
 
   Verhaeltnis = new QGroupBox("Verhältnis", this);
   Verhaeltnis->setObjectName("Verhaeltnis");
-  Verhaeltnis->setFont(FormSchrift(8.25, true));
+  Verhaeltnis->setFont(FormFont(8.25, true));
   // The caption sits in the frame's top line, as on the classic desktop; the toolkit's own frame would begin
   // below the caption and run through the options.
   Verhaeltnis->setStyleSheet(
       "QGroupBox#Verhaeltnis { color: white; border: 2px groove rgb(192, 192, 192); margin-top: 6px; }"
       "QGroupBox#Verhaeltnis::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; }");
-  Platzieren(Verhaeltnis, 3240, 2640, 1455, 495);
+  Place(Verhaeltnis);
   Option1 = new QRadioButton("4:3", Verhaeltnis);
   Option1->setObjectName("Option1");
   Option1->setChecked(true);
-  Platzieren(Option1, 120, 240, 735, 195);
+  Place(Option1);
   Option2 = new QRadioButton("3:2", Verhaeltnis);
   Option2->setObjectName("Option2");
-  Platzieren(Option2, 720, 240, 615, 195);
+  Place(Option2);
   // The frame's style sheet gives its children the desktop's font and palette; the options keep the form's.
   for (QRadioButton* option : {Option1, Option2}) {
-    option->setFont(FormSchrift(8.25, true));
-    Textfarbe(option, Qt::white);
+    option->setFont(FormFont(8.25, true));
+    SetTextColour(option, Qt::white);
   }
 
-  Label3 = Beschriftung(this, "Label3", "Bildbreite:");
-  Platzieren(Label3, 120, 3120, 975, 255);
-  Bildbreite = Textfeld(this, "Bildbreite", "640");
-  Platzieren(Bildbreite, 1440, 3120, 495, 285);
+  Label3 = MakeLabel(this, "Label3", "Bildbreite:");
+  Place(Label3);
+  Bildbreite = MakeField(this, "Bildbreite", "640");
+  Place(Bildbreite);
   chkAnpassen = new QCheckBox("Anpassen", this);
   chkAnpassen->setObjectName("chkAnpassen");
-  chkAnpassen->setFont(FormSchrift(8.25, true));
-  Platzieren(chkAnpassen, 2040, 3120, 1215, 195);
+  chkAnpassen->setFont(FormFont(8.25, true));
+  Place(chkAnpassen);
 
-  Label5 = Beschriftung(this, "Label5", "Copyright:");
-  Platzieren(Label5, 120, 3480, 1215, 255);
-  CopyrightTxt = Textfeld(this, "CopyrightTxt", "");
-  Platzieren(CopyrightTxt, 1440, 3480, 3255, 285);
+  Label5 = MakeLabel(this, "Label5", "Copyright:");
+  Place(Label5);
+  CopyrightTxt = MakeField(this, "CopyrightTxt", "");
+  Place(CopyrightTxt);
 
   Command1 = new QPushButton("Start", this);
   Command1->setObjectName("Command1");
-  Command1->setFont(FormSchrift(9.75, true));
-  Platzieren(Command1, 1440, 3960, 1575, 375);
+  Command1->setFont(FormFont(9.75, true));
+  Place(Command1);
   Uebersicht = new QPushButton("Übersicht", this);
   Uebersicht->setObjectName("Uebersicht");
-  Uebersicht->setFont(FormSchrift(8.25, true));
-  Platzieren(Uebersicht, 3120, 3960, 1575, 375);
+  Uebersicht->setFont(FormFont(8.25, true));
+  Place(Uebersicht);
 
   prgVersion = new QLabel(this);
   prgVersion->setObjectName("prgVersion");
   prgVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  Textfarbe(prgVersion, kHellgelb);
-  Platzieren(prgVersion, 1680, 4440, 3015, 255);
+  SetTextColour(prgVersion, kHellgelb);
+  Place(prgVersion);
 
   // The navy ground and white text are the form's, not the fields' and buttons': those keep the desktop's colours
   // (white text on the fields' white ground would hide the tree's branch arrows, for one).
@@ -264,31 +288,31 @@ void Quillmora::Aufbauen() {
   Statuszeile->setTextFormat(Qt::RichText);
   Statuszeile->setTextInteractionFlags(Qt::TextBrowserInteraction);
   Statuszeile->setOpenExternalLinks(false);
-  Platzieren(Statuszeile, 120, 4740, 4575, 255);
+  Place(Statuszeile);
 }
 
 void Quillmora::Form_Load(const QString& startOrdner) {
-  const QString ordner = QDir::cleanPath(QDir(startOrdner).absolutePath());
-  QString laufwerk = LaufwerkVon(laufwerke_, ordner);
+  const QString folder = QDir::cleanPath(QDir(startOrdner).absolutePath());
+  QString laufwerk = DriveOf(laufwerke_, folder);
   if (laufwerk.isEmpty()) {
     // A working folder on no offered drive (a network share, say) brings its own volume into the list.
-    laufwerk = QDir::cleanPath(QStorageInfo(ordner).rootPath());
+    laufwerk = QDir::cleanPath(QStorageInfo(folder).rootPath());
     if (laufwerk.isEmpty()) laufwerk = QDir::rootPath();
     laufwerke_ << laufwerk;
   }
-  for (const QString& wurzel : laufwerke_) drvList->addItem(NativerOrdner(wurzel), wurzel);
-  LaufwerkZeigen(laufwerk, ordner);
+  for (const QString& wurzel : laufwerke_) drvList->addItem(NativeFolder(wurzel), wurzel);
+  ShowDrive(laufwerk, folder);
 
-  Verzeichnis->setText(NativerOrdner(ordnerModell->filePath(dirList->currentIndex())));
-  prgVersion->setText(ZuQString(VersionsText()));
+  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(dirList->currentIndex())));
+  prgVersion->setText(ToQString(VersionsText()));
 }
 
-void Quillmora::LaufwerkZeigen(const QString& laufwerk, const QString& ordner) {
+void Quillmora::ShowDrive(const QString& laufwerk, const QString& folder) {
   folgen_ = true;
   listenLaufwerk_ = laufwerk;
   ordnerModell->setRootPath(laufwerk);
   dirList->setRootIndex(ordnerModell->index(laufwerk));
-  QModelIndex aktuell = ordnerModell->index(ordner);
+  QModelIndex aktuell = ordnerModell->index(folder);
   if (!aktuell.isValid()) aktuell = dirList->rootIndex();  // a working folder that was deleted meanwhile
   dirList->setCurrentIndex(aktuell);
   dirList->scrollTo(aktuell, QAbstractItemView::PositionAtCenter);
@@ -297,7 +321,7 @@ void Quillmora::LaufwerkZeigen(const QString& laufwerk, const QString& ordner) {
 
 // The model reads folders in the background and sorts them later, so rows arrive and move after the current
 // folder was chosen. Until the user touches the list, each change brings the current folder back into view.
-void Quillmora::AktuellenOrdnerZeigen() {
+void Quillmora::ShowCurrentFolder() {
   if (folgen_) dirList->scrollTo(dirList->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
@@ -322,106 +346,110 @@ void Quillmora::drvList_Change(int index) {
     drvList->setCurrentIndex(drvList->findData(listenLaufwerk_));
     return;
   }
-  LaufwerkZeigen(laufwerk, laufwerk);
+  ShowDrive(laufwerk, laufwerk);
 }
 
 void Quillmora::dirList_Change(const QModelIndex& aktuell) {
   if (!aktuell.isValid()) return;
-  Verzeichnis->setText(NativerOrdner(ordnerModell->filePath(aktuell)));
+  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(aktuell)));
 }
 
 void Quillmora::Command1_Click() {
-  GalerieFelder felder;
-  felder.Seitentitel = ZuText(Seitentitel->text());
-  felder.Verzeichnis = ZuText(Verzeichnis->text());
-  felder.Bildbreite = ZuText(Bildbreite->text());
-  felder.Spalten = ZuText(Spalten->text());
-  felder.CopyrightTxt = ZuText(CopyrightTxt->text());
+  GalleryFields felder;
+  felder.Seitentitel = ToUtf8(Seitentitel->text());
+  felder.Verzeichnis = ToUtf8(Verzeichnis->text());
+  felder.Bildbreite = ToUtf8(Bildbreite->text());
+  felder.Spalten = ToUtf8(Spalten->text());
+  felder.CopyrightTxt = ToUtf8(CopyrightTxt->text());
   felder.Option43 = Option1->isChecked();
   felder.Anpassen = chkAnpassen->isChecked();
 
-  GalerieErgebnis ergebnis;
+  GalleryResult ergebnis;
   std::string verdraengt;
   {
-    WarteZeiger warten;
-    // The folder is this run's from its first write until its script has taken over.
-    GalerieBesitz besitz(felder.Verzeichnis);
-    try {
-      if (besitz.Fehler().empty()) {
-        ergebnis = GalerieLauf(fs_, starter_, felder, bilderliste_);
-      } else {
-        ergebnis.bericht.fehler.push_back(besitz.Fehler());
+    BusyCursor warten;
+    OffTheGuiThread([&] {
+      // The folder is this run's from its first write until its script has taken over.
+      FolderOwnership besitz(felder.Verzeichnis);
+      try {
+        if (besitz.Error().empty()) {
+          ergebnis = GalleryRun(fs_, starter_, felder, bilderliste_);
+        } else {
+          ergebnis.report.errors.push_back(besitz.Error());
+        }
+      } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
+        ergebnis.report.errors.push_back(ausnahme.what());
       }
-    } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-      ergebnis.bericht.fehler.push_back(ausnahme.what());
-    }
-    verdraengt = GalerieBesitz::StoppPruefen();
+      verdraengt = FolderOwnership::CheckStop();
+    });
   }
   if (!verdraengt.empty()) {
-    Misserfolg("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
-               QStringList{ZuQString(verdraengt)});
+    ShowFailure("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
+               QStringList{ToQString(verdraengt)});
     return;
   }
 
-  if (ergebnis.einstellungsfehler) {
-    Misserfolg("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
-               Zeilen({ergebnis.einstellungsfehler->Beschreibung()}) + Zeilen(ergebnis.bericht.fehler));
+  if (ergebnis.settingsError) {
+    ShowFailure("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
+               Zeilen({ergebnis.settingsError->Description()}) + Zeilen(ergebnis.report.errors));
     return;
   }
-  const Bericht& bericht = ergebnis.bericht;
-  if (!bericht.Erfolgreich()) {
-    QStringList zeilen = Zeilen(bericht.fehler);
-    if (!bericht.warnungen.empty()) zeilen << "" << "Hinweise:" << Zeilen(bericht.warnungen);
-    Misserfolg("Galerie mit Fehlern geschrieben.", "Nicht alles an der Galerie ist gelungen:", zeilen);
+  const Report& report = ergebnis.report;
+  if (!report.Succeeded()) {
+    QStringList zeilen = Zeilen(report.errors);
+    if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
+    ShowFailure("Galerie mit Fehlern geschrieben.", "Nicht alles an der Galerie ist gelungen:", zeilen);
     return;
   }
   const int bilder = bilderliste_.anzahl;
-  Erfolg(ErfolgsZeile(QString("Galerie geschrieben, %1 %2.").arg(bilder).arg(bilder == 1 ? "Bild" : "Bilder"),
-                      IndexAdresse(felder.Verzeichnis)));
-  if (!bericht.warnungen.empty()) {
-    Hinweisen("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(bericht.warnungen));
+  ShowSuccess(SuccessLine(QString("Galerie geschrieben, %1 %2.").arg(bilder).arg(bilder == 1 ? "Bild" : "Bilder"),
+                      IndexUrl(felder.Verzeichnis)));
+  if (!report.warnings.empty()) {
+    ShowHints("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
   }
 }
 
 void Quillmora::Uebersicht_Click() {
-  const std::string titel = ZuText(Seitentitel->text());
-  const std::string ordner = ZuText(Verzeichnis->text());
+  const std::string titel = ToUtf8(Seitentitel->text());
+  const std::string folder = ToUtf8(Verzeichnis->text());
 
-  Bericht bericht;
+  Report report;
   {
-    WarteZeiger warten;
-    try {
-      bericht = UebersichtLauf(fs_, titel, ordner);
-    } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-      bericht.fehler.push_back(ausnahme.what());
-    }
+    BusyCursor warten;
+    OffTheGuiThread([&] {
+      try {
+        report = OverviewRun(fs_, titel, folder);
+      } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
+        report.errors.push_back(ausnahme.what());
+      }
+    });
   }
 
-  if (!bericht.Erfolgreich()) {
-    QStringList zeilen = Zeilen(bericht.fehler);
-    if (!bericht.warnungen.empty()) zeilen << "" << "Hinweise:" << Zeilen(bericht.warnungen);
-    Misserfolg("Übersicht mit Fehlern geschrieben.", "Nicht alles an der Übersicht ist gelungen:", zeilen);
+  if (!report.Succeeded()) {
+    QStringList zeilen = Zeilen(report.errors);
+    if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
+    ShowFailure("Übersicht mit Fehlern geschrieben.", "Nicht alles an der Übersicht ist gelungen:", zeilen);
     return;
   }
-  Erfolg(ErfolgsZeile("Übersicht geschrieben.", IndexAdresse(ordner)));
-  if (!bericht.warnungen.empty()) {
-    Hinweisen("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(bericht.warnungen));
+  ShowSuccess(SuccessLine("Übersicht geschrieben.", IndexUrl(folder)));
+  if (!report.warnings.empty()) {
+    ShowHints("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
   }
 }
 
-void Quillmora::Erfolg(const QString& meldung) {
-  Textfarbe(Statuszeile, Qt::white);
-  Statuszeile->setText(meldung);
+void Quillmora::ShowSuccess(const QString& message) {
+  SetTextColour(Statuszeile, Qt::white);
+  Statuszeile->setText(message);
 }
 
-void Quillmora::Misserfolg(const QString& meldung, const QString& kopf, const QStringList& zeilen) {
-  Textfarbe(Statuszeile, kHellgelb);
-  Statuszeile->setText(meldung.toHtmlEscaped());
-  Melden(this, QMessageBox::Warning, kopf, zeilen);
+void Quillmora::ShowFailure(const QString& message, const QString& kopf, const QStringList& zeilen) {
+  SetTextColour(Statuszeile, kHellgelb);
+  Statuszeile->setText(message.toHtmlEscaped());
+  Tell(this, QMessageBox::Warning, kopf, zeilen);
 }
 
-void Quillmora::Hinweisen(const QString& kopf, const QStringList& zeilen) {
-  Melden(this, QMessageBox::Information, kopf, zeilen);
+void Quillmora::ShowHints(const QString& kopf, const QStringList& zeilen) {
+  Tell(this, QMessageBox::Information, kopf, zeilen);
 }
 
 }  // namespace quillmora

@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "gallery/bilderliste.h"
-#include "platform/file_system.h"
-#include "platform/script_starter.h"
-#include "text/bericht.h"
+#include "gallery/picture_list.h"
+#include "text/file_system.h"
+#include "gallery/script_starter.h"
+#include "text/report.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +37,7 @@ class Quillmora : public QWidget {
             QWidget* parent = nullptr);
 
   /// Replaces what opens a written index.htm when the user follows the status line's link (the desktop's browser).
-  void BrowserSetzen(std::function<void(const QUrl&)> oeffnen);
+  void SetBrowser(std::function<void(const QUrl&)> oeffnen);
 
  private slots:
   /// The user picked another drive: show its tree, or put the selector back if it cannot be read. Shows nothing.
@@ -51,21 +51,21 @@ class Quillmora : public QWidget {
 
  private:
   /// Creates the controls at their places, with their texts, fonts and colours.
-  void Aufbauen();
+  void Build();
   /// Offers the drives, shows `startOrdner` in the list and in Verzeichnis, and the credit line.
   void Form_Load(const QString& startOrdner);
-  /// Roots the list at `laufwerk` and makes `ordner` (or the root, if it is gone) its current folder.
-  void LaufwerkZeigen(const QString& laufwerk, const QString& ordner);
+  /// Roots the list at `laufwerk` and makes `folder` (or the root, if it is gone) its current folder.
+  void ShowDrive(const QString& laufwerk, const QString& folder);
   /// Scrolls the list's current folder into view, unless the user has taken over the list.
-  void AktuellenOrdnerZeigen();
+  void ShowCurrentFolder();
   /// Notes that the user touched the list (click, wheel, key), so it stops following the current folder.
   bool eventFilter(QObject* objekt, QEvent* ereignis) override;
   /// Puts a successful run's line (rich text, with the link to index.htm) into the status line.
-  void Erfolg(const QString& meldung);
-  /// Puts `meldung` into the status line and shows `kopf` and `zeilen` in a warning box.
-  void Misserfolg(const QString& meldung, const QString& kopf, const QStringList& zeilen);
+  void ShowSuccess(const QString& message);
+  /// Puts `message` into the status line and shows `kopf` and `zeilen` in a warning box.
+  void ShowFailure(const QString& message, const QString& kopf, const QStringList& zeilen);
   /// Shows the warnings of a successful run in an information box.
-  void Hinweisen(const QString& kopf, const QStringList& zeilen);
+  void ShowHints(const QString& kopf, const QStringList& zeilen);
 
   FileSystem& fs_;
   ScriptStarter& starter_;

@@ -14,15 +14,15 @@ namespace quillmora::fuzz {
 inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 /// The input cut at NUL bytes into at most `anzahl` fields; the last field keeps the rest, NULs included.
-inline std::vector<std::string> Felder(std::string_view eingabe, size_t anzahl) {
+inline std::vector<std::string> Felder(std::string_view input, size_t anzahl) {
   std::vector<std::string> felder;
   while (felder.size() + 1 < anzahl) {
-    const size_t nul = eingabe.find('\0');
+    const size_t nul = input.find('\0');
     if (nul == std::string_view::npos) break;
-    felder.emplace_back(eingabe.substr(0, nul));
-    eingabe.remove_prefix(nul + 1);
+    felder.emplace_back(input.substr(0, nul));
+    input.remove_prefix(nul + 1);
   }
-  felder.emplace_back(eingabe);
+  felder.emplace_back(input);
   felder.resize(anzahl);
   return felder;
 }
@@ -43,8 +43,8 @@ inline std::string Zeigen(std::string_view text) {
   return gezeigt + "\"";
 }
 
-[[noreturn]] inline void Verletzt(const char* eigenschaft, const char* datei, int zeile, const std::string& was) {
-  std::fprintf(stderr, "%s:%d: property violated: %s\n  %s\n", datei, zeile, eigenschaft, was.c_str());
+[[noreturn]] inline void Verletzt(const char* eigenschaft, const char* file, int line, const std::string& was) {
+  std::fprintf(stderr, "%s:%d: property violated: %s\n  %s\n", file, line, eigenschaft, was.c_str());
   std::abort();
 }
 

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(html.find_first_of("<>\"'") == std::string::npos, Zeigen(text) + " gave " + Zeigen(html));
   FUZZ_CHECK(HtmlGelesen(html) == text, Zeigen(text) + " reads back differently from " + Zeigen(html));
 
-  const std::string url = UrlTeil(text);
+  const std::string url = UrlPart(text);
   for (const char c : url) {
     const auto b = static_cast<unsigned char>(c);
     FUZZ_CHECK(b >= 0x20 && b != 0x7F && std::string_view("#?\"'<>&\\").find(c) == std::string_view::npos,

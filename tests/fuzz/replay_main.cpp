@@ -30,14 +30,14 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(dateien.begin(), dateien.end());
-  for (const auto& datei : dateien) {
-    std::ifstream strom(datei, std::ios::binary);
+  for (const auto& file : dateien) {
+    std::ifstream strom(file, std::ios::binary);
     if (!strom) {
-      std::fprintf(stderr, "%s: cannot be read\n", datei.string().c_str());
+      std::fprintf(stderr, "%s: cannot be read\n", file.string().c_str());
       return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(strom)), std::istreambuf_iterator<char>());
-    std::fprintf(stderr, "Running: %s\n", datei.string().c_str());
+    std::fprintf(stderr, "Running: %s\n", file.string().c_str());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::fprintf(stderr, "Executed %zu inputs\n", dateien.size());

@@ -1,6 +1,6 @@
 // The wildcard matcher against a plain dynamic-programming matcher of the same rules, and what every pattern
 // must keep: "*" matches all, a name without wildcards matches itself in any ASCII letter case.
-#include "platform/wildcard.h"
+#include "text/wildcard.h"
 
 #include <vector>
 
@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& name = felder[0];
   const std::string& muster = felder[1];
 
-  const bool passt = PasstZuMuster(name, muster);
+  const bool passt = MatchesWildcard(name, muster);
   FUZZ_CHECK(passt == Vergleich(name, muster),
              Zeigen(name) + (passt ? " matched " : " did not match ") + Zeigen(muster));
-  FUZZ_CHECK(PasstZuMuster(name, "*"), Zeigen(name) + " did not match *");
+  FUZZ_CHECK(MatchesWildcard(name, "*"), Zeigen(name) + " did not match *");
   if (name.find_first_of("*?") == std::string::npos) {
-    FUZZ_CHECK(PasstZuMuster(name, name) && PasstZuMuster(Gross(name), name) && PasstZuMuster(name, Gross(name)),
+    FUZZ_CHECK(MatchesWildcard(name, name) && MatchesWildcard(Gross(name), name) && MatchesWildcard(name, Gross(name)),
                Zeigen(name) + " did not match itself");
   }
   return 0;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/layout.h"
 #include "platform/real_file_system.h"
 #include "tests/fake_file_system.h"
 
@@ -37,7 +38,7 @@ namespace {
 class BoxLeser {
  public:
   struct Box {
-    QMessageBox::Icon art;
+    QMessageBox::Icon kind;
     QString text;
     Qt::TextFormat format;
   };
@@ -71,15 +72,15 @@ class BeobachtenderStarter : public RecordingStarter {
 };
 
 std::string Inhalt(const QString& pfad) {
-  QFile datei(pfad);
-  if (!datei.open(QIODevice::ReadOnly)) return "<missing>";
-  return datei.readAll().toStdString();
+  QFile file(pfad);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll().toStdString();
 }
 
 void Anlegen(const QString& pfad, const QByteArray& bytes = {}) {
-  QFile datei(pfad);
-  ASSERT_TRUE(datei.open(QIODevice::WriteOnly)) << pfad.toStdString();
-  datei.write(bytes);
+  QFile file(pfad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << pfad.toStdString();
+  file.write(bytes);
 }
 
 class QuillmoraTest : public ::testing::Test {
@@ -94,7 +95,7 @@ class QuillmoraTest : public ::testing::Test {
 
   void Oeffnen(const QStringList& laufwerke, const QString& start) {
     fenster_ = std::make_unique<Quillmora>(fs_, starter_, laufwerke, start);
-    fenster_->BrowserSetzen([this](const QUrl& adresse) { geoeffnet_.push_back(adresse); });
+    fenster_->SetBrowser([this](const QUrl& adresse) { geoeffnet_.push_back(adresse); });
     fenster_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_.get()));
   }
@@ -109,17 +110,17 @@ class QuillmoraTest : public ::testing::Test {
 
   // Replaces the field's text the way a user does: select all, delete, type. QTest's typing knows ASCII only;
   // other characters arrive as key events that carry just their text, as from a keyboard layout with umlauts.
-  static void Eintippen(QLineEdit& feld, const QString& text) {
-    QTest::keyClick(&feld, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(&feld, Qt::Key_Delete);
+  static void Eintippen(QLineEdit& field, const QString& text) {
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_Delete);
     for (const QChar zeichen : text) {
       if (zeichen.unicode() < 0x80) {
-        QTest::keyClick(&feld, zeichen.toLatin1());
+        QTest::keyClick(&field, zeichen.toLatin1());
       } else {
-        QTest::sendKeyEvent(QTest::Click, &feld, Qt::Key_unknown, QString(zeichen), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, QString(zeichen), Qt::NoModifier);
       }
     }
-    ASSERT_EQ(feld.text(), text);
+    ASSERT_EQ(field.text(), text);
   }
   void Klicken(const char* knopf) { QTest::mouseClick(&Control<QAbstractButton>(knopf), Qt::LeftButton); }
 
@@ -139,36 +140,38 @@ class QuillmoraTest : public ::testing::Test {
 
 TEST_F(QuillmoraTest, EveryControlSitsWhereTheFormPutsIt) {
   Oeffnen({a_}, a_);
-  // Position and size in twips, from the form's layout table; the options are placed inside their frame.
+  // Every control's place comes from the form's layout table (layout.h); these are the texts the form shows.
   const struct {
     const char* name;
-    int links, oben, breite, hoehe;
     const char* text;
-  } controls[] = {
-      {"Label1", 120, 120, 1095, 255, "Seitentitel:"},   {"Seitentitel", 1440, 120, 3255, 285, "Meine Bilder"},
-      {"drvList", 1440, 480, 3255, 315, nullptr},         {"dirList", 1440, 840, 3255, 1440, nullptr},
-      {"Label4", 120, 2280, 1215, 255, "Verzeichnis:"},  {"Verzeichnis", 1440, 2280, 3255, 285, nullptr},
-      {"Label2", 120, 2760, 975, 255, "Spalten:"},       {"Spalten", 1440, 2760, 375, 285, "5"},
-      {"Verhaeltnis", 3240, 2640, 1455, 495, "Verhältnis"}, {"Option1", 120, 240, 735, 195, "4:3"},
-      {"Option2", 720, 240, 615, 195, "3:2"},            {"Label3", 120, 3120, 975, 255, "Bildbreite:"},
-      {"Bildbreite", 1440, 3120, 495, 285, "640"},       {"chkAnpassen", 2040, 3120, 1215, 195, "Anpassen"},
-      {"Label5", 120, 3480, 1215, 255, "Copyright:"},    {"CopyrightTxt", 1440, 3480, 3255, 285, ""},
-      {"Command1", 1440, 3960, 1575, 375, "Start"},      {"Uebersicht", 3120, 3960, 1575, 375, "Übersicht"},
-      {"prgVersion", 1680, 4440, 3015, 255, nullptr},
+  } texts[] = {
+      {"Label1", "Seitentitel:"},   {"Seitentitel", "Meine Bilder"}, {"Label4", "Verzeichnis:"},
+      {"Label2", "Spalten:"},       {"Spalten", "5"},                {"Verhaeltnis", "Verhältnis"},
+      {"Option1", "4:3"},           {"Option2", "3:2"},              {"Label3", "Bildbreite:"},
+      {"Bildbreite", "640"},        {"chkAnpassen", "Anpassen"},     {"Label5", "Copyright:"},
+      {"CopyrightTxt", ""},         {"Command1", "Start"},           {"Uebersicht", "Übersicht"},
+  };
+  const auto textOf = [&](std::string_view name) -> const char* {
+    for (const auto& t : texts) {
+      if (name == t.name) return t.text;
+    }
+    return nullptr;
   };
   const QRect innen = fenster_->rect();
-  for (const auto& c : controls) {
-    SCOPED_TRACE(c.name);
-    const QWidget& control = Control<QWidget>(c.name);
-    EXPECT_EQ(control.geometry(), QRect(c.links / 15, c.oben / 15, c.breite / 15, c.hoehe / 15));
+  for (const ControlPlace& c : kLayout) {
+    const std::string name(c.name);
+    SCOPED_TRACE(name);
+    const QWidget& control = Control<QWidget>(name.c_str());
+    EXPECT_EQ(control.geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
     EXPECT_TRUE(control.isVisible());
     EXPECT_TRUE(innen.contains(QRect(control.mapTo(fenster_.get(), QPoint(0, 0)), control.size())));
 
-    if (!c.text) continue;
+    const char* expected = textOf(c.name);
+    if (!expected) continue;
     QString text;
     int platz = control.width();  // what the text may use of the control's width
     if (auto* label = qobject_cast<const QLabel*>(&control)) text = label->text();
-    if (auto* feld = qobject_cast<const QLineEdit*>(&control)) text = feld->text();
+    if (auto* field = qobject_cast<const QLineEdit*>(&control)) text = field->text();
     if (auto* rahmen = qobject_cast<const QGroupBox*>(&control)) text = rahmen->title();
     if (auto* knopf = qobject_cast<const QAbstractButton*>(&control)) {
       text = knopf->text();
@@ -182,7 +185,7 @@ TEST_F(QuillmoraTest, EveryControlSitsWhereTheFormPutsIt) {
         platz -= stil->pixelMetric(QStyle::PM_IndicatorWidth) + stil->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
       }
     }
-    EXPECT_EQ(text, QString(c.text));
+    EXPECT_EQ(text, QString(expected));
     if (!qobject_cast<const QLineEdit*>(&control)) {
       EXPECT_LE(QFontMetrics(control.font()).horizontalAdvance(text), platz) << "the text is cut off";
     }
@@ -220,18 +223,18 @@ TEST_F(QuillmoraTest, TheWindowLooksAsTheFormSays) {
 
   // What is drawn: navy ground, white label text, the credit line yellow and flush right. Text is smoothed
   // into the ground, so a pixel counts as the text's colour when it lies on the line from navy to that colour.
-  const QImage bild = fenster_->grab().toImage();
-  EXPECT_EQ(bild.pixelColor(2, 2), navy);
-  auto spalten = [&bild, &navy](const QRect& feld, const QColor& farbe) {
+  const QImage picture = fenster_->grab().toImage();
+  EXPECT_EQ(picture.pixelColor(2, 2), navy);
+  auto spalten = [&picture, &navy](const QRect& field, const QColor& farbe) {
     auto gemischt = [&](const QColor& punkt) {
       const double anteil = double(punkt.red()) / farbe.red();
       return anteil > 0.3 && punkt.green() == punkt.red() &&
              std::abs(punkt.blue() - (navy.blue() + anteil * (farbe.blue() - navy.blue()))) <= 2;
     };
-    int links = bild.width(), rechts = -1;
-    for (int y = feld.top(); y <= feld.bottom(); ++y) {
-      for (int x = feld.left(); x <= feld.right(); ++x) {
-        if (gemischt(bild.pixelColor(x, y))) {
+    int links = picture.width(), rechts = -1;
+    for (int y = field.top(); y <= field.bottom(); ++y) {
+      for (int x = field.left(); x <= field.right(); ++x) {
+        if (gemischt(picture.pixelColor(x, y))) {
           links = std::min(links, x);
           rechts = std::max(rechts, x);
         }
@@ -308,9 +311,9 @@ TEST_F(QuillmoraTest, StartWritesTheGalleryWithTheFieldsSettings) {
   Klicken("Command1");
 
   EXPECT_TRUE(leser_.boxen.empty());
-  for (const char* datei : {"film.gif", "blank.gif", "index.htm", "wizard.bat", "picture.htm"}) {
-    SCOPED_TRACE(datei);
-    EXPECT_TRUE(QFile::exists(a_ + "/" + datei));
+  for (const char* file : {"film.gif", "blank.gif", "index.htm", "wizard.bat", "picture.htm"}) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(QFile::exists(a_ + "/" + file));
   }
   // 800 pixels wide at 3:2 is 536 high; a.jpg sorts first.
   EXPECT_NE(Inhalt(a_ + "/index.htm").find("BildOeffnen( 0 , 800 , 536 )\"><img src=\"a_t.jpg\""), std::string::npos);
@@ -338,10 +341,10 @@ TEST_F(QuillmoraTest, ATypedFolderIsUsedAlthoughTheListShowsAnother) {
 
   EXPECT_TRUE(leser_.boxen.empty());
   EXPECT_EQ(ListenPfad(), a_);
-  for (const char* datei : {"film.gif", "wizard.bat", "picture.htm", "abzw.gif", "linie.gif", "index.htm"}) {
-    SCOPED_TRACE(datei);
-    EXPECT_TRUE(QFile::exists(b_ + "/" + datei));
-    EXPECT_FALSE(QFile::exists(a_ + "/" + datei));
+  for (const char* file : {"film.gif", "wizard.bat", "picture.htm", "abzw.gif", "linie.gif", "index.htm"}) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(QFile::exists(b_ + "/" + file));
+    EXPECT_FALSE(QFile::exists(a_ + "/" + file));
   }
 }
 
@@ -369,7 +372,7 @@ TEST_F(QuillmoraTest, ABadSpaltenTextIsShownAndWritesNoIndex) {
   Klicken("Command1");
 
   ASSERT_EQ(leser_.boxen.size(), 1u);
-  EXPECT_EQ(leser_.boxen[0].art, QMessageBox::Warning);
+  EXPECT_EQ(leser_.boxen[0].kind, QMessageBox::Warning);
   EXPECT_TRUE(leser_.boxen[0].text.contains("Spalten: 'abc' ist keine Zahl")) << leser_.boxen[0].text.toStdString();
   EXPECT_FALSE(QFile::exists(a_ + "/index.htm"));
   EXPECT_TRUE(starter_.gestartet.empty());
@@ -394,13 +397,13 @@ TEST_F(QuillmoraTest, AFailedRunNamesTheFileAndTheWindowGoesOn) {
   ASSERT_EQ(leser_.boxen.size(), 2u);
   const struct {
     const char* lauf;
-    const char* datei;
+    const char* file;
   } laeufe[] = {{"Start", "fehlt: the folder cannot be written"}, {"Übersicht", "abzw.gif"}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(laeufe[i].lauf);
     const QString& text = leser_.boxen[i].text;
-    EXPECT_EQ(leser_.boxen[i].art, QMessageBox::Warning);
-    EXPECT_TRUE(text.contains(laeufe[i].datei)) << text.toStdString();
+    EXPECT_EQ(leser_.boxen[i].kind, QMessageBox::Warning);
+    EXPECT_TRUE(text.contains(laeufe[i].file)) << text.toStdString();
     EXPECT_TRUE(text.contains("No such file or directory")) << text.toStdString();
   }
 
@@ -418,7 +421,7 @@ TEST_F(QuillmoraTest, TheWarningsOfASuccessfulRunAreShown) {
   Klicken("Command1");
 
   ASSERT_EQ(leser_.boxen.size(), 1u);
-  EXPECT_EQ(leser_.boxen[0].art, QMessageBox::Information);
+  EXPECT_EQ(leser_.boxen[0].kind, QMessageBox::Information);
   EXPECT_TRUE(leser_.boxen[0].text.contains("<b>Ωmega.jpg")) << leser_.boxen[0].text.toStdString();
   EXPECT_EQ(leser_.boxen[0].format, Qt::PlainText);  // a name is never shown as markup
   EXPECT_TRUE(Control<QLabel>("Statuszeile").text().contains("1 Bild."));

@@ -1,4 +1,4 @@
-// A stand-in for ImageMagick's convert.exe (or, named magick.exe, for "magick.exe convert ..."), for testing the
+// A state-in for ImageMagick's convert.exe (or, named magick.exe, for "magick.exe convert ..."), for testing the
 // runner under Wine, where no ImageMagick can be installed. It reads its arguments as convert does (the last one
 // is the output, "%%" in it a plain "%"), copies the input (the first argument naming a file) to the output, and
 // fails with a message on stderr, writing nothing, for an input named "kaputt.jpg". With QUILLMORA_FAKE_LANGSAM
@@ -20,12 +20,12 @@ std::wstring Klein(std::wstring text) {
   return text;
 }
 
-std::wstring Dateiname(const std::wstring& pfad) {
+std::wstring FileNameOf(const std::wstring& pfad) {
   const size_t trenner = pfad.find_last_of(L"\\/");
   return trenner == std::wstring::npos ? pfad : pfad.substr(trenner + 1);
 }
 
-void Melden(const std::wstring& text) {
+void Tell(const std::wstring& text) {
   // UTF-8, as the runner reads it.
   const int n =
       WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -39,42 +39,42 @@ void Melden(const std::wstring& text) {
 int main() {
   int anzahl = 0;
   wchar_t** roh = CommandLineToArgvW(GetCommandLineW(), &anzahl);
-  std::vector<std::wstring> argumente(roh + 1, roh + anzahl);
-  const std::wstring programm = Klein(Dateiname(roh[0]));
+  std::vector<std::wstring> arguments(roh + 1, roh + anzahl);
+  const std::wstring program = Klein(FileNameOf(roh[0]));
   LocalFree(roh);
-  if (programm.starts_with(L"magick")) {
-    if (argumente.empty() || argumente.front() != L"convert") {
-      Melden(L"magick: this stand-in knows only \"magick convert ...\"\n");
+  if (program.starts_with(L"magick")) {
+    if (arguments.empty() || arguments.front() != L"convert") {
+      Tell(L"magick: this stand-in knows only \"magick convert ...\"\n");
       return 1;
     }
-    argumente.erase(argumente.begin());
+    arguments.erase(arguments.begin());
   }
-  if (argumente.size() < 2) {
-    Melden(L"convert: no input and output file\n");
+  if (arguments.size() < 2) {
+    Tell(L"convert: no input and output file\n");
     return 1;
   }
-  std::wstring ausgabe;
-  for (size_t i = 0; i < argumente.back().size(); ++i) {
-    ausgabe += argumente.back()[i];
-    if (argumente.back()[i] == L'%' && i + 1 < argumente.back().size() && argumente.back()[i + 1] == L'%') ++i;
+  std::wstring output;
+  for (size_t i = 0; i < arguments.back().size(); ++i) {
+    output += arguments.back()[i];
+    if (arguments.back()[i] == L'%' && i + 1 < arguments.back().size() && arguments.back()[i + 1] == L'%') ++i;
   }
-  std::wstring eingabe;
-  for (size_t i = 0; i + 1 < argumente.size() && eingabe.empty(); ++i) {
-    const DWORD attribute = GetFileAttributesW(argumente[i].c_str());
-    if (attribute != INVALID_FILE_ATTRIBUTES && !(attribute & FILE_ATTRIBUTE_DIRECTORY)) eingabe = argumente[i];
+  std::wstring input;
+  for (size_t i = 0; i + 1 < arguments.size() && input.empty(); ++i) {
+    const DWORD attribute = GetFileAttributesW(arguments[i].c_str());
+    if (attribute != INVALID_FILE_ATTRIBUTES && !(attribute & FILE_ATTRIBUTE_DIRECTORY)) input = arguments[i];
   }
-  if (eingabe.empty()) {
-    Melden(L"convert: unable to open image: no input file\n");
+  if (input.empty()) {
+    Tell(L"convert: unable to open image: no input file\n");
     return 1;
   }
-  if (Klein(Dateiname(eingabe)) == L"kaputt.jpg") {
-    Melden(L"convert: Premature end of JPEG file `" + eingabe + L"' @ warning/jpeg.c/JPEGWarningHandler/389.\n" +
-           L"convert: no images defined `" + ausgabe + L"' @ error/convert.c/ConvertImageCommand/3258.\n");
+  if (Klein(FileNameOf(input)) == L"kaputt.jpg") {
+    Tell(L"convert: Premature end of JPEG file `" + input + L"' @ warning/jpeg.c/JPEGWarningHandler/389.\n" +
+           L"convert: no images defined `" + output + L"' @ error/convert.c/ConvertImageCommand/3258.\n");
     return 1;
   }
   if (GetEnvironmentVariableW(L"QUILLMORA_FAKE_LANGSAM", nullptr, 0) > 0) Sleep(60000);
-  if (!CopyFileW(eingabe.c_str(), ausgabe.c_str(), FALSE)) {
-    Melden(L"convert: unable to write `" + ausgabe + L"'\n");
+  if (!CopyFileW(input.c_str(), output.c_str(), FALSE)) {
+    Tell(L"convert: unable to write `" + output + L"'\n");
     return 1;
   }
   return 0;

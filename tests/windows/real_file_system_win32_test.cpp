@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const fs::path& pfad) { return AusUtf16(pfad.wstring()); }
-fs::path Pfad8(const std::string& utf8) { return fs::path(*NachUtf16(utf8)); }
+std::string Utf8(const fs::path& pfad) { return FromUtf16(pfad.wstring()); }
+fs::path Pfad8(const std::string& utf8) { return fs::path(*ToUtf16(utf8)); }
 
 std::string Lesen(const fs::path& pfad) {
   std::ifstream ein(pfad, std::ios::binary);
@@ -47,25 +47,25 @@ class RealFileSystemWin32Test : public testing::Test {
 
   void TearDown() override {
     // Read-only, hidden and system entries refuse to be removed until their attributes are plain again.
-    std::error_code fehler;
-    for (auto it = fs::recursive_directory_iterator(ordner_, fehler); !fehler && it != fs::end(it);
-         it.increment(fehler)) {
+    std::error_code errors;
+    for (auto it = fs::recursive_directory_iterator(ordner_, errors); !errors && it != fs::end(it);
+         it.increment(errors)) {
       SetFileAttributesW(it->path().c_str(), it->is_directory() ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
     }
-    fs::remove_all(ordner_, fehler);
+    fs::remove_all(ordner_, errors);
   }
 
   /// A path as the core builds it, in UTF-8: folder text, "\", name.
   std::string Pfad(const std::string& name) const { return Utf8(ordner_) + "\\" + name; }
   fs::path Nativ(const std::string& name) const { return ordner_ / Pfad8(name); }
 
-  void Attribute(const std::string& name, DWORD attribute) {
+  void Attributes(const std::string& name, DWORD attribute) {
     ASSERT_TRUE(SetFileAttributesW(Nativ(name).c_str(), attribute)) << name;
   }
 
   std::vector<std::string> Liste(const std::string& muster, bool mitOrdnern) {
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(Pfad(muster), mitOrdnern, namen), "") << muster;
+    EXPECT_EQ(dateien_.List(Pfad(muster), mitOrdnern, namen).reason, "") << muster;
     return namen;
   }
 
@@ -75,7 +75,7 @@ class RealFileSystemWin32Test : public testing::Test {
     const HANDLE suche = FindFirstFileW(Nativ(name).c_str(), &daten);
     if (suche == INVALID_HANDLE_VALUE) return "";
     FindClose(suche);
-    return AusUtf16(daten.cAlternateFileName);
+    return FromUtf16(daten.cAlternateFileName);
   }
 
   /// Everything in the test folder, in name order: what a write left behind.
@@ -98,10 +98,10 @@ TEST_F(RealFileSystemWin32Test, BytesPassUntranslatedBothWays) {
 
   for (const std::string& bytes : {alleBytes, gross, std::string()}) {
     SCOPED_TRACE(bytes.size());
-    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes), "");
+    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes).reason, "");
     EXPECT_EQ(Lesen(Nativ("film.gif")), bytes);
     std::string gelesen = "vorher";
-    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen), "");
+    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen).reason, "");
     EXPECT_EQ(gelesen, bytes);
   }
 }
@@ -111,7 +111,7 @@ TEST_F(RealFileSystemWin32Test, WriteAndReadReportWhyAndLeaveThingsAlone) {
   Schreiben(Nativ("datei"), "bleibt");
   struct Fall {
     std::string pfad;
-    std::string grund;
+    std::string reason;
   };
   const Fall faelle[] = {
       {Pfad("index.htm"), "Is a directory"},
@@ -121,9 +121,9 @@ TEST_F(RealFileSystemWin32Test, WriteAndReadReportWhyAndLeaveThingsAlone) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.pfad);
-    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu"), fall.grund);
+    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu").reason, fall.reason);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(fall.pfad, bytes), fall.grund);
+    EXPECT_EQ(dateien_.ReadFile(fall.pfad, bytes).reason, fall.reason);
     EXPECT_EQ(bytes, "vorher");
   }
   EXPECT_TRUE(fs::is_empty(Nativ("index.htm")));
@@ -135,10 +135,10 @@ TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsByte
   // Wine run as root would write through it as Linux root does; Windows never does.
   Schreiben(Nativ("wizard.bat"), "old script");
   Schreiben(Nativ("a_t.jpg"), "old thumbnail");
-  Attribute("wizard.bat", FILE_ATTRIBUTE_READONLY);
-  Attribute("a_t.jpg", FILE_ATTRIBUTE_READONLY);
+  Attributes("wizard.bat", FILE_ATTRIBUTE_READONLY);
+  Attributes("a_t.jpg", FILE_ATTRIBUTE_READONLY);
 
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new"), "Permission denied");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
   EXPECT_EQ(Lesen(Nativ("wizard.bat")), "old script");
   EXPECT_EQ(dateien_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{"a_t.jpg: Permission denied"});
   EXPECT_EQ(Lesen(Nativ("a_t.jpg")), "old thumbnail");
@@ -147,16 +147,16 @@ TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsByte
 TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
   // A page open in a program that shares it with nobody: a reason POSIX has no word for, so Windows' text.
   Schreiben(Nativ("index.htm"), "offen");
-  const HANDLE offen = CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(offen, INVALID_HANDLE_VALUE);
-  const std::string grund = dateien_.WriteFile(Pfad("index.htm"), "neu");
+  const HANDLE notDone = CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(notDone, INVALID_HANDLE_VALUE);
+  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu").reason;
   std::string bytes;
-  const std::string leseGrund = dateien_.ReadFile(Pfad("index.htm"), bytes);
-  CloseHandle(offen);
+  const std::string leseGrund = dateien_.ReadFile(Pfad("index.htm"), bytes).reason;
+  CloseHandle(notDone);
 
-  EXPECT_NE(grund, "");
+  EXPECT_NE(reason, "");
   EXPECT_NE(leseGrund, "");
-  for (const std::string& text : {grund, leseGrund}) {
+  for (const std::string& text : {reason, leseGrund}) {
     EXPECT_EQ(text.find("Windows error"), std::string::npos) << text;
     EXPECT_FALSE(text.ends_with(".") || text.ends_with("\n")) << text;
   }
@@ -167,9 +167,9 @@ TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
 
 TEST_F(RealFileSystemWin32Test, ReplacingLeavesNothingBeside) {
   Schreiben(Nativ("index.htm"), "a long old page");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu"), "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("picture.htm"), "viewer"), "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("fehlt\\x.htm"), "neu"), "No such file or directory");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu").reason, "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("picture.htm"), "viewer").reason, "");
+  EXPECT_EQ(dateien_.WriteFile(Pfad("fehlt\\x.htm"), "neu").reason, "No such file or directory");
   EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
   EXPECT_EQ(Namen(), (std::vector<std::string>{"index.htm", "picture.htm"}));
 }
@@ -182,7 +182,7 @@ TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
       CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(leser, INVALID_HANDLE_VALUE);
-  const std::string grund = dateien_.WriteFile(Pfad("index.htm"), "neu");
+  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu").reason;
   char puffer[64] = {};
   DWORD gelesen = 0;
   ReadFile(leser, puffer, sizeof puffer, &gelesen, nullptr);
@@ -190,7 +190,7 @@ TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
 
   EXPECT_EQ(std::string(puffer, gelesen), "the earlier good page");
   // Windows versions without POSIX rename refuse to replace an open file; then the old one simply stays.
-  EXPECT_EQ(Lesen(Nativ("index.htm")), grund.empty() ? "neu" : "the earlier good page") << grund;
+  EXPECT_EQ(Lesen(Nativ("index.htm")), reason.empty() ? "neu" : "the earlier good page") << reason;
   EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
 }
 
@@ -199,7 +199,7 @@ TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {
   for (const std::string& geraet : {std::string("NUL"), Pfad("nul")}) {
     SCOPED_TRACE(geraet);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(geraet, bytes), "Not a regular file");
+    EXPECT_EQ(dateien_.ReadFile(geraet, bytes).reason, "Not a regular file");
     EXPECT_EQ(bytes, "vorher");
   }
 }
@@ -207,23 +207,23 @@ TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {
 TEST_F(RealFileSystemWin32Test, HiddenFileIsReplacedAndStaysHidden) {
   // CREATE_ALWAYS with plain attributes refuses a hidden file on Windows; the page is replaced all the same.
   Schreiben(Nativ("index.htm"), "a long old page");
-  Attribute("index.htm", FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu"), "");
+  Attributes("index.htm", FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu").reason, "");
   EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
   EXPECT_TRUE(GetFileAttributesW(Nativ("index.htm").c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST_F(RealFileSystemWin32Test, ListLeavesOutHiddenAndSystemEntriesByAttribute) {
-  for (const char* datei : {"a.jpg", "versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
-    Schreiben(Nativ(datei), "x");
+  for (const char* file : {"a.jpg", "versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
+    Schreiben(Nativ(file), "x");
   }
   for (const char* unter : {"sub", "versteckt", "system"}) fs::create_directory(Nativ(unter));
-  Attribute("versteckt.jpg", FILE_ATTRIBUTE_HIDDEN);
-  Attribute("system.jpg", FILE_ATTRIBUTE_SYSTEM);
-  Attribute("beides.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  Attribute("schreibgeschuetzt.jpg", FILE_ATTRIBUTE_READONLY);
-  Attribute("versteckt", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
-  Attribute("system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  Attributes("versteckt.jpg", FILE_ATTRIBUTE_HIDDEN);
+  Attributes("system.jpg", FILE_ATTRIBUTE_SYSTEM);
+  Attributes("beides.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  Attributes("schreibgeschuetzt.jpg", FILE_ATTRIBUTE_READONLY);
+  Attributes("versteckt", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+  Attributes("system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
 
   EXPECT_EQ(Sortiert(Liste("*.jpg", false)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg"}));
   EXPECT_EQ(Sortiert(Liste("*", true)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg", "sub"}));
@@ -238,7 +238,7 @@ TEST_F(RealFileSystemWin32Test, ListLeavesOutHiddenAndSystemEntriesByAttribute) 
 
 TEST_F(RealFileSystemWin32Test, StarDotListsNamesWithoutADotOnly) {
   // Wine hands back every name for "*." (the trailing dot is dropped as in any Win32 path); Windows does not.
-  for (const char* datei : {"ohne", "a.jpg", "a.b", "liesmich.", "index.htm"}) Schreiben(Nativ(datei), "x");
+  for (const char* file : {"ohne", "a.jpg", "a.b", "liesmich.", "index.htm"}) Schreiben(Nativ(file), "x");
   for (const char* unter : {"Reise", "fotos.alt", "Meine Bilder"}) fs::create_directory(Nativ(unter));
 
   // "liesmich." is the file "liesmich": Windows drops the trailing dot when it makes it.
@@ -249,7 +249,7 @@ TEST_F(RealFileSystemWin32Test, StarDotListsNamesWithoutADotOnly) {
 TEST_F(RealFileSystemWin32Test, StarDotJpgAlsoMatchesByTheShortName) {
   // The 8.3 name carries the first three letters of the last extension: x.jpgx is X~1.JPG, which "*.jpg" matches,
   // while x.jpeg is X~1.JPE, which it does not.
-  for (const char* datei : {"a.jpg", "x.jpgx", "y.jpg_alt", "z.jpeg", "b.jpg.bak"}) Schreiben(Nativ(datei), "x");
+  for (const char* file : {"a.jpg", "x.jpgx", "y.jpg_alt", "z.jpeg", "b.jpg.bak"}) Schreiben(Nativ(file), "x");
   const std::string kurz = KurzName("x.jpgx");
   if (kurz.empty()) GTEST_SKIP() << "this volume makes no 8.3 names";
   EXPECT_TRUE(kurz.ends_with(".JPG")) << kurz;
@@ -269,10 +269,10 @@ TEST_F(RealFileSystemWin32Test, NamesTravelAsUtf16BothWays) {
       "e.jpg"};
   for (const std::string& name : namen) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(dateien_.WriteFile(Pfad(name), name), "");
+    ASSERT_EQ(dateien_.WriteFile(Pfad(name), name).reason, "");
     EXPECT_EQ(Lesen(Nativ(name)), name);
     std::string bytes;
-    EXPECT_EQ(dateien_.ReadFile(Pfad(name), bytes), "");
+    EXPECT_EQ(dateien_.ReadFile(Pfad(name), bytes).reason, "");
     EXPECT_EQ(bytes, name);
   }
   EXPECT_EQ(Sortiert(Liste("*.jpg", false)), Sortiert(namen));
@@ -305,7 +305,7 @@ TEST_F(RealFileSystemWin32Test, ListKeepsTheOrderOfFindNextFile) {
   ASSERT_NE(suche, INVALID_HANDLE_VALUE);
   do {
     const std::wstring_view name = daten.cFileName;
-    if (name != L"." && name != L"..") roh.push_back(AusUtf16(name));
+    if (name != L"." && name != L"..") roh.push_back(FromUtf16(name));
   } while (FindNextFileW(suche, &daten));
   FindClose(suche);
 
@@ -317,10 +317,10 @@ TEST_F(RealFileSystemWin32Test, SeparatorsOfAnyKindNameTheSameFile) {
   const std::string basis = Utf8(ordner_);
   for (const std::string trenner : {"\\", "/\\", "//", "/", "\\\\"}) {
     SCOPED_TRACE(trenner);
-    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner), "");
+    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner).reason, "");
     EXPECT_EQ(Lesen(Nativ("dir") / L"x.jpg"), trenner);
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(basis + trenner + "dir" + trenner + "*.jpg", false, namen), "");
+    EXPECT_EQ(dateien_.List(basis + trenner + "dir" + trenner + "*.jpg", false, namen).reason, "");
     EXPECT_EQ(namen, std::vector<std::string>{"x.jpg"});
   }
   EXPECT_EQ(dateien_.DeleteMatching(basis + "/dir/\\*.jpg"), std::vector<std::string>{});
@@ -335,17 +335,17 @@ TEST_F(RealFileSystemWin32Test, ListReportsAFolderThatCannotBeListedAndDeleteIgn
       {"datei\\*.jpg", "Not a directory"},
       {"leer\\*.jpg", ""},
   };
-  for (const auto& [muster, grund] : faelle) {
+  for (const auto& [muster, reason] : faelle) {
     SCOPED_TRACE(muster);
     std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(Pfad(muster), true, namen), grund);
+    EXPECT_EQ(dateien_.List(Pfad(muster), true, namen).reason, reason);
     EXPECT_TRUE(namen.empty());
     EXPECT_EQ(dateien_.DeleteMatching(Pfad(muster)), std::vector<std::string>{});
   }
 }
 
 TEST_F(RealFileSystemWin32Test, DeleteMatchingTakesOnlyOrdinaryFilesOfThatFolder) {
-  for (const char* datei : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", "a_c.jpg"}) Schreiben(Nativ(datei), "x");
+  for (const char* file : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", "a_c.jpg"}) Schreiben(Nativ(file), "x");
   fs::create_directory(Nativ("ordner_t.jpg"));
   fs::create_directory(Nativ("sub"));
   Schreiben(Nativ("sub") / L"s_t.jpg", "x");

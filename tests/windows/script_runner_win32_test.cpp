@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/script_runner.h"
+#include "runner/script_runner.h"
 #include "platform/utf16_win32.h"
-#include "platform/wizard_befehl.h"
+#include "runner/script_line.h"
 #include "text/codepage.h"
 
 namespace quillmora {
@@ -15,18 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The stand-in convert.exe the build made, as Windows names it (Wine shows the Linux root as Z:).
+// The state-in convert.exe the build made, as Windows names it (Wine shows the Linux root as Z:).
 fs::path FakeConvert() {
   std::string pfad = QUILLMORA_FAKE_CONVERT;
   if (pfad.starts_with('/')) pfad = "Z:" + pfad;
   for (char& c : pfad) {
     if (c == '/') c = '\\';
   }
-  return fs::path(*NachUtf16(pfad));
+  return fs::path(*ToUtf16(pfad));
 }
 
-std::string Lesen(const fs::path& datei) {
-  std::ifstream strom(datei, std::ios::binary);
+std::string Lesen(const fs::path& file) {
+  std::ifstream strom(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(strom), {}};
 }
 
@@ -38,31 +38,31 @@ class ScriptRunnerWin32Test : public testing::Test {
                                            L"d");
     fs::remove_all(ordner_);
     ASSERT_TRUE(fs::create_directories(ordner_));
-    text_ = AusUtf16(ordner_.wstring());
+    text_ = FromUtf16(ordner_.wstring());
     for (const char* name : {"a.jpg", "b.jpg", "kaputt.jpg"}) std::ofstream(ordner_ / name, std::ios::binary) << name;
   }
   void TearDown() override {
-    std::error_code fehler;
-    fs::remove_all(ordner_, fehler);
+    std::error_code errors;
+    fs::remove_all(ordner_, errors);
   }
 
   // wizard.bat as the gallery writer makes it: CP850, CR LF, the fixed convert path, the folder text as typed.
   std::string Skript(const std::vector<std::string>& zeilen) {
     std::string text;
-    for (const std::string& zeile : zeilen) text += zeile + "\r\n";
-    const std::optional<std::string> bytes = Kodieren(text, Codepage::Cp850);
+    for (const std::string& line : zeilen) text += line + "\r\n";
+    const std::optional<std::string> bytes = Encode(text, Codepage::Cp850);
     EXPECT_TRUE(bytes);
     std::ofstream(ordner_ / L"wizard.bat", std::ios::binary) << bytes.value_or("");
     return text_ + "\\wizard.bat";
   }
-  std::string Daumen(const std::string& bild, const std::string& daumen) {
-    return "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"" + text_ + "\\" + bild +
+  std::string Daumen(const std::string& picture, const std::string& daumen) {
+    return "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"" + text_ + "\\" + picture +
            "\" -auto-orient -resize 120x120 +profile \"*\" \"" + text_ + "\\" + daumen + "\"";
   }
   std::vector<std::string> Namen() {
     std::vector<std::string> namen;
     for (const fs::directory_entry& eintrag : fs::directory_iterator(ordner_)) {
-      namen.push_back(AusUtf16(eintrag.path().filename().wstring()));
+      namen.push_back(FromUtf16(eintrag.path().filename().wstring()));
     }
     std::sort(namen.begin(), namen.end());
     return namen;
@@ -82,29 +82,29 @@ TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatS
       Daumen("50%%.jpg", "50%%_t.jpg"),
   });
   RunScriptOptions optionen;
-  optionen.programm = AusUtf16(FakeConvert().wstring());
-  optionen.gleichzeitig = 2;
-  int begonnen = 0, beendet = 0;
+  optionen.program = FromUtf16(FakeConvert().wstring());
+  optionen.concurrency = 2;
+  int started = 0, beendet = 0;
   const ScriptResult ergebnis = RunScript(skript, optionen, [&](const ScriptProgress& p) {
-    (p.begonnen ? begonnen : beendet)++;
-    EXPECT_EQ(p.gesamt, 4);
+    (p.started ? started : beendet)++;
+    EXPECT_EQ(p.lines, 4);
   });
 
-  EXPECT_EQ(ergebnis.erledigt, 3);
-  EXPECT_EQ(ergebnis.fehlgeschlagen, 1);
-  EXPECT_EQ(ergebnis.uebersprungen, 1);
-  EXPECT_FALSE(ergebnis.gestoppt);
-  EXPECT_EQ(begonnen, 4);
+  EXPECT_EQ(ergebnis.done, 3);
+  EXPECT_EQ(ergebnis.failed, 1);
+  EXPECT_EQ(ergebnis.skipped, 1);
+  EXPECT_FALSE(ergebnis.stopped);
+  EXPECT_EQ(started, 4);
   EXPECT_EQ(beendet, 4);
-  ASSERT_EQ(ergebnis.meldungen.size(), 2u);
-  EXPECT_EQ(ergebnis.meldungen[0].zeile, 3);
-  EXPECT_EQ(ergebnis.meldungen[0].datei, "kaputt_t.jpg");
+  ASSERT_EQ(ergebnis.messages.size(), 2u);
+  EXPECT_EQ(ergebnis.messages[0].line, 3);
+  EXPECT_EQ(ergebnis.messages[0].file, "kaputt_t.jpg");
   // convert's own words, with the output under the name the user knows, never the hidden one.
-  EXPECT_NE(ergebnis.meldungen[0].text.find("Premature end of JPEG file"), std::string::npos);
-  EXPECT_NE(ergebnis.meldungen[0].text.find("`" + text_ + "\\kaputt_t.jpg'"), std::string::npos)
-      << ergebnis.meldungen[0].text;
-  EXPECT_EQ(ergebnis.meldungen[0].text.find("quillmora-tmp"), std::string::npos);
-  EXPECT_EQ(ergebnis.meldungen[1].zeile, 4);
+  EXPECT_NE(ergebnis.messages[0].text.find("Premature end of JPEG file"), std::string::npos);
+  EXPECT_NE(ergebnis.messages[0].text.find("`" + text_ + "\\kaputt_t.jpg'"), std::string::npos)
+      << ergebnis.messages[0].text;
+  EXPECT_EQ(ergebnis.messages[0].text.find("quillmora-tmp"), std::string::npos);
+  EXPECT_EQ(ergebnis.messages[1].line, 4);
 
   EXPECT_EQ(Lesen(ordner_ / "a_t.jpg"), "a.jpg");
   EXPECT_EQ(Lesen(ordner_ / "a_a.jpg"), "a.jpg");
@@ -120,33 +120,33 @@ TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
   const std::string skript = Skript({Daumen("a.jpg", "a_t.jpg"), Daumen("b.jpg", "b_t.jpg")});
 
   RunScriptOptions optionen;
-  optionen.suchpfad = AusUtf16((ordner_ / L"leer").wstring()) + ";" + AusUtf16(bin.wstring());
+  optionen.searchPath = FromUtf16((ordner_ / L"leer").wstring()) + ";" + FromUtf16(bin.wstring());
   const ScriptResult ergebnis = RunScript(skript, optionen);
-  EXPECT_TRUE(ergebnis.AllesErledigt()) << (ergebnis.meldungen.empty() ? "" : MessageText(ergebnis.meldungen[0]));
-  EXPECT_EQ(ergebnis.erledigt, 2);
+  EXPECT_TRUE(ergebnis.AllDone()) << (ergebnis.messages.empty() ? "" : MessageText(ergebnis.messages[0]));
+  EXPECT_EQ(ergebnis.done, 2);
   EXPECT_EQ(Lesen(ordner_ / "b_t.jpg"), "b.jpg");
 
   // Nowhere to be found: one message for the whole script, every line failed, nothing written.
   fs::remove(bin / L"magick.exe");
   fs::remove(ordner_ / "a_t.jpg");
   const ScriptResult ohne = RunScript(skript, optionen);
-  EXPECT_EQ(ohne.fehlgeschlagen, 2);
-  ASSERT_EQ(ohne.meldungen.size(), 1u);
-  EXPECT_EQ(ohne.meldungen[0].zeile, 0);
-  EXPECT_NE(ohne.meldungen[0].text.find("ImageMagick is not installed"), std::string::npos);
+  EXPECT_EQ(ohne.failed, 2);
+  ASSERT_EQ(ohne.messages.size(), 1u);
+  EXPECT_EQ(ohne.messages[0].line, 0);
+  EXPECT_NE(ohne.messages[0].text.find("ImageMagick is not installed"), std::string::npos);
   EXPECT_FALSE(fs::exists(ordner_ / "a_t.jpg"));
 }
 
 TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
-  BefehlsUmfeld umfeld;
-  umfeld.windowsPfade = true;
-  umfeld.arbeitsordner = "D:\\Arbeit";
+  LineContext umfeld;
+  umfeld.windowsPaths = true;
+  umfeld.workingFolder = "D:\\Arbeit";
   // The runner asks the file system; here the folder's other spellings differ in case only.
-  umfeld.gleicherOrdner = [](const std::string& ordner) { return _stricmp(ordner.c_str(), "D:\\Arbeit") == 0; };
+  umfeld.gleicherOrdner = [](const std::string& folder) { return _stricmp(folder.c_str(), "D:\\Arbeit") == 0; };
   std::string arial = "C:\\windows\\Fonts\\arial.ttf";
-  umfeld.arialErsatz = [&arial] { return arial; };
+  umfeld.arialSubstitute = [&arial] { return arial; };
   struct Fall {
-    std::string datei;
+    std::string file;
     bool gelesen;
   };
   for (const Fall& fall : std::vector<Fall>{
@@ -160,20 +160,20 @@ TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
            {"D:\\Arbeit\\..\\Arbeit\\a.jpg", false},
            {"msl:a.jpg", false},  // a drive, or a file's hidden stream
        }) {
-    SCOPED_TRACE(fall.datei);
-    const std::string ausgabe = fall.datei.substr(0, fall.datei.size() - 4) + "_t.jpg";
-    const WizardBefehl befehl = WizardBefehlLesen(
-        "C:\\Programme\\VisualMagick\\bin\\convert \"" + fall.datei + "\" \"" + ausgabe + "\"", umfeld);
+    SCOPED_TRACE(fall.file);
+    const std::string output = fall.file.substr(0, fall.file.size() - 4) + "_t.jpg";
+    const ScriptLine befehl = ParseScriptLine(
+        "C:\\Programme\\VisualMagick\\bin\\convert \"" + fall.file + "\" \"" + output + "\"", umfeld);
     if (!fall.gelesen) {
-      EXPECT_EQ(befehl.art, WizardBefehl::Art::Abgelehnt);
+      EXPECT_EQ(befehl.kind, ScriptLine::Kind::Refused);
       continue;
     }
-    ASSERT_EQ(befehl.art, WizardBefehl::Art::Aufruf) << befehl.grund;
-    EXPECT_EQ(befehl.aufruf.eingabe, "D:\\Arbeit\\a.jpg");
-    EXPECT_EQ(befehl.aufruf.ausgabe, "D:\\Arbeit\\a_t.jpg");
+    ASSERT_EQ(befehl.kind, ScriptLine::Kind::Call) << befehl.reason;
+    EXPECT_EQ(befehl.call.input, "D:\\Arbeit\\a.jpg");
+    EXPECT_EQ(befehl.call.output, "D:\\Arbeit\\a_t.jpg");
   }
 
-  umfeld.arbeitsordner = "C:\\";
+  umfeld.workingFolder = "C:\\";
   umfeld.gleicherOrdner = nullptr;
   // Arial: the line's own path while the system has the font, ImageMagick's default font when not.
   const std::string stempel =
@@ -183,14 +183,14 @@ TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
     if (name == "SystemRoot") return "C:\\windows";
     return std::nullopt;
   };
-  WizardBefehl befehl = WizardBefehlLesen(stempel, umfeld);
-  ASSERT_EQ(befehl.art, WizardBefehl::Art::Aufruf) << befehl.grund;
-  EXPECT_EQ(befehl.aufruf.argumente, (std::vector<std::string>{"C:\\a.jpg", "-font", "C:\\windows\\Fonts\\arial.ttf",
+  ScriptLine befehl = ParseScriptLine(stempel, umfeld);
+  ASSERT_EQ(befehl.kind, ScriptLine::Kind::Call) << befehl.reason;
+  EXPECT_EQ(befehl.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-font", "C:\\windows\\Fonts\\arial.ttf",
                                                                "-pointsize", "14", "C:\\a_c.jpg"}));
   arial.clear();
-  befehl = WizardBefehlLesen(stempel, umfeld);
-  EXPECT_TRUE(befehl.aufruf.ohneSchrift);
-  EXPECT_EQ(befehl.aufruf.argumente, (std::vector<std::string>{"C:\\a.jpg", "-pointsize", "14", "C:\\a_c.jpg"}));
+  befehl = ParseScriptLine(stempel, umfeld);
+  EXPECT_TRUE(befehl.call.noFont);
+  EXPECT_EQ(befehl.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-pointsize", "14", "C:\\a_c.jpg"}));
 }
 
 }  // namespace

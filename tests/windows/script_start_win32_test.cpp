@@ -9,7 +9,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/script_starts.h"
+#include "runner/script_starters.h"
 #include "platform/utf16_win32.h"
 
 namespace quillmora {
@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 // before any test runs it writes the path it was given next to the script and ends.
 const bool kAlsLaeufer = [] {
   int anzahl = 0;
-  wchar_t** argumente = CommandLineToArgvW(GetCommandLineW(), &anzahl);
-  if (argumente && anzahl == 3 && std::wstring_view(argumente[1]) == L"run-script") {
-    std::ofstream(fs::path(argumente[2]).concat(L".gestartet"), std::ios::binary) << AusUtf16(argumente[2]);
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &anzahl);
+  if (arguments && anzahl == 3 && std::wstring_view(arguments[1]) == L"run-script") {
+    std::ofstream(fs::path(arguments[2]).concat(L".gestartet"), std::ios::binary) << FromUtf16(arguments[2]);
     ExitProcess(0);
   }
-  LocalFree(argumente);
+  LocalFree(arguments);
   return false;
 }();
 
@@ -40,15 +40,15 @@ class ScriptStartWin32Test : public testing::Test {
     ASSERT_TRUE(fs::create_directories(ordner_));
   }
   void TearDown() override {
-    std::error_code fehler;
-    fs::remove_all(ordner_, fehler);
+    std::error_code errors;
+    fs::remove_all(ordner_, errors);
   }
   fs::path ordner_;
 };
 
 TEST_F(ScriptStartWin32Test, StartsItsOwnProgramAsRunnerAndReturnsAtOnce) {
   std::ofstream(ordner_ / L"wizard.bat") << "";
-  const std::string skript = AusUtf16(ordner_.wstring()) + "\\wizard.bat";
+  const std::string skript = FromUtf16(ordner_.wstring()) + "\\wizard.bat";
   DetachedRunnerStarter starter(OwnExecutable());
   ASSERT_EQ(starter.Start(skript), "");
 
@@ -65,26 +65,26 @@ TEST_F(ScriptStartWin32Test, StartsItsOwnProgramAsRunnerAndReturnsAtOnce) {
 
 TEST_F(ScriptStartWin32Test, SaysWhyNothingCouldBeStarted) {
   std::ofstream(ordner_ / L"wizard.bat") << "";
-  const std::string skript = AusUtf16(ordner_.wstring()) + "\\wizard.bat";
-  EXPECT_EQ(DetachedRunnerStarter(OwnExecutable()).Start(AusUtf16(ordner_.wstring()) + "\\fehlt.bat"),
+  const std::string skript = FromUtf16(ordner_.wstring()) + "\\wizard.bat";
+  EXPECT_EQ(DetachedRunnerStarter(OwnExecutable()).Start(FromUtf16(ordner_.wstring()) + "\\fehlt.bat"),
             "No such file or directory");
   EXPECT_EQ(DetachedRunnerStarter("").Start(skript), "the program's own file is not known");
-  const std::string fehlt = AusUtf16(ordner_.wstring()) + "\\fehlt.exe";
+  const std::string fehlt = FromUtf16(ordner_.wstring()) + "\\fehlt.exe";
   EXPECT_EQ(DetachedRunnerStarter(fehlt).Start(skript), "cannot start " + fehlt + ": No such file or directory");
 }
 
 TEST(OwnExecutable, IsThisProgram) {
   const std::string selbst = OwnExecutable();
   ASSERT_GE(selbst.size(), std::string("quillmora_tests.exe").size());
-  EXPECT_EQ(fs::path(*NachUtf16(selbst)).filename(), fs::path(L"quillmora_tests.exe"));
-  EXPECT_TRUE(fs::exists(fs::path(*NachUtf16(selbst))));
+  EXPECT_EQ(fs::path(*ToUtf16(selbst)).filename(), fs::path(L"quillmora_tests.exe"));
+  EXPECT_TRUE(fs::exists(fs::path(*ToUtf16(selbst))));
 }
 
 TEST(WaitingRunner, SaysThatThisBuildCannotConvertInsteadOfPretending) {
   WaitingRunner runner;
-  const std::string grund = runner.Start("C:\\nirgends\\wizard.bat");
-  EXPECT_NE(grund, "");
-  EXPECT_TRUE(runner.Fehler().empty());
+  const std::string reason = runner.Start("C:\\nirgends\\wizard.bat");
+  EXPECT_NE(reason, "");
+  EXPECT_TRUE(runner.Failures().empty());
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/console/console.h"
+#include "gallery/gallery_run.h"
+#include "overview/overview_run.h"
+#include "runner/folder_ownership.h"
+#include "text/path.h"
+#include "platform/real_file_system.h"
+#include "runner/script_starters.h"
+#include "text/escape_controls.h"
+#include "text/version_text.h"
+#if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
+#include "app/progress/run_script_with_window.h"
+#endif
+
+namespace quillmora {
+namespace {
+
+constexpr const char* kHilfe =
+    "Usage:\n"
+    "  quillmora [FOLDER]                 open the main window (showing FOLDER, an existing folder)\n"
+    "  quillmora gallery FOLDER [options] make a gallery of FOLDER's *.jpg pictures (what \"Start\" does)\n"
+    "      --title TEXT       page title (default \"Meine Bilder\")\n"
+    "      --columns TEXT     thumbnails per row (default 5)\n"
+    "      --width TEXT       picture width in pixels (default 640)\n"
+    "      --ratio 4:3|3:2    picture ratio (default 4:3)\n"
+    "      --resize           resize the pictures to the width (\"Anpassen\")\n"
+    "      --copyright TEXT   stamp this text onto the pictures\n"
+    "      --no-convert       write the pages and the script, but do not run the conversion\n"
+    "      --no-wait          start the conversion and return at once, as the window does\n"
+    "  quillmora overview FOLDER [--title TEXT]\n"
+    "                                     link every subfolder's gallery on one page (what \"Uebersicht\" does)\n"
+    "  quillmora --help | --version\n";
+
+int UsageError(const std::string& text) {
+  std::fprintf(stderr, "quillmora: %s\n%s", EscapeControls(text).c_str(), kHilfe);
+  return 2;
+}
+
+// The command line's own names for the window's fields.
+std::string Option(const std::string& field) {
+  if (field == "Spalten") return "--columns";
+  if (field == "Bildbreite") return "--width";
+  if (field == "CopyrightTxt") return "--copyright";
+  if (field == "Verzeichnis") return "FOLDER";
+  return field;
+}
+
+std::string Reason(const SettingsError& errors) {
+  using G = SettingsError::Reason;
+  switch (errors.reason) {
+    case G::NotANumber: return "is not a number";
+    case G::OutOfRange: return "is not between -32768 and 32767";
+    case G::TooSmall: return "is below " + std::to_string(errors.mindestens);
+    case G::DoubleQuote: return "must not contain a double quote (\")";
+    case G::NotEncodable: return "holds characters the conversion script cannot write (code page 850)";
+    case G::ControlCharacters: return "must not contain control characters (line breaks, tabs and the like)";
+    case G::Sign: return "must not begin with - or + (the conversion would read it as an option)";
+    case G::DotPart: return "holds . or .. as a folder part (name the folder without them)";
+    case G::Empty: return "is empty";
+  }
+  return "";
+}
+
+int Tell(const Report& report) {
+  for (const std::string& warning : report.warnings)
+    std::fprintf(stderr, "quillmora: warning: %s\n", EscapeControls(warning).c_str());
+  for (const std::string& errors : report.errors)
+    std::fprintf(stderr, "quillmora: %s\n", EscapeControls(errors).c_str());
+  return report.Succeeded() ? 0 : 1;
+}
+
+// Takes the options and the one folder; "--name value" and "--name=value" both work, "--" ends the options.
+struct Argumente {
+  std::vector<std::string> folder;
+  std::vector<std::pair<std::string, std::optional<std::string>>> optionen;
+};
+
+std::optional<std::string> SplitArguments(int argc, char** argv, const std::vector<std::string>& mitWert,
+                                    const std::vector<std::string>& ohneWert, Argumente& args) {
+  bool nurOrdner = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (nurOrdner || !arg.starts_with("--")) {
+      args.folder.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      nurOrdner = true;
+      continue;
+    }
+    std::optional<std::string> wert;
+    if (const size_t gleich = arg.find('='); gleich != std::string::npos) {
+      wert = arg.substr(gleich + 1);
+      arg.resize(gleich);
+    }
+    if (std::find(mitWert.begin(), mitWert.end(), arg) != mitWert.end()) {
+      if (!wert) {
+        if (i + 1 >= argc) return arg + " needs a value";
+        wert = argv[++i];
+      }
+    } else if (std::find(ohneWert.begin(), ohneWert.end(), arg) != ohneWert.end()) {
+      if (wert) return arg + " takes no value";
+    } else {
+      return "unknown option " + arg;
+    }
+    args.optionen.emplace_back(arg, wert);
+  }
+  if (args.folder.size() != 1) return args.folder.empty() ? "FOLDER is missing" : "give one FOLDER only";
+  return std::nullopt;
+}
+
+// The script may name only the folder itself, so "." and ".." are resolved here, where the working folder is known
+// (`gallery .`, `gallery ../Pictures`); other folder texts stay as given.
+std::string WithoutDotParts(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path pfad(std::u8string(folder.begin(), folder.end()));
+  const auto punkt = [](const fs::path& teil) { return teil == "." || teil == ".."; };
+  if (std::none_of(pfad.begin(), pfad.end(), punkt)) return folder;
+  std::error_code errors;
+  fs::path normal = fs::absolute(pfad, errors).lexically_normal();
+  if (errors) return folder;
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  const std::u8string text = normal.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+int Galerie(int argc, char** argv) {
+  Argumente args;
+  if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
+                             {"--resize", "--no-convert", "--no-wait"}, args)) {
+    return UsageError(*errors);
+  }
+  GalleryFields felder;
+  felder.Verzeichnis = WithoutDotParts(args.folder[0]);
+  enum class Conversion { Warten, NichtWarten, None } umwandlung = Conversion::Warten;
+  for (const auto& [name, wert] : args.optionen) {
+    if (name == "--title") felder.Seitentitel = *wert;
+    if (name == "--columns") felder.Spalten = *wert;
+    if (name == "--width") felder.Bildbreite = *wert;
+    if (name == "--copyright") felder.CopyrightTxt = *wert;
+    if (name == "--resize") felder.Anpassen = true;
+    if (name == "--no-convert") umwandlung = Conversion::None;
+    if (name == "--no-wait" && umwandlung == Conversion::Warten) umwandlung = Conversion::NichtWarten;
+    if (name == "--ratio") {
+      if (*wert != "4:3" && *wert != "3:2") return UsageError("--ratio: '" + *wert + "' is neither 4:3 nor 3:2");
+      felder.Option43 = *wert == "4:3";
+    }
+  }
+
+  RealFileSystem fs;
+  NoStart keiner;
+  DetachedRunnerStarter abgetrennt(OwnExecutable());
+  WaitingRunner wartend([](const std::string& path) { return RunScriptWithProgressLine(path, {}); });
+  ScriptStarter& starter = umwandlung == Conversion::None         ? static_cast<ScriptStarter&>(keiner)
+                           : umwandlung == Conversion::NichtWarten ? static_cast<ScriptStarter&>(abgetrennt)
+                                                                   : static_cast<ScriptStarter&>(wartend);
+  // The folder is this run's from its first write to its last picture; an earlier run there stops first.
+  FolderOwnership besitz(felder.Verzeichnis);
+  if (!besitz.Error().empty()) {
+    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(felder.Verzeichnis)).c_str(),
+                 EscapeControls(besitz.Error()).c_str());
+    return 1;
+  }
+  Bilderliste liste;
+  GalleryResult ergebnis = GalleryRun(fs, starter, felder, liste);
+  if (const std::string verdraengt = FolderOwnership::CheckStop(); !verdraengt.empty()) {
+    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(felder.Verzeichnis)).c_str(),
+                 verdraengt.c_str());
+    return 1;
+  }
+  if (const auto& errors = ergebnis.settingsError) {
+    std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(errors->field).c_str(),
+                 EscapeControls(errors->text).c_str(), Reason(*errors).c_str(), errors->field.c_str());
+    return 2;
+  }
+  if (umwandlung == Conversion::Warten) {
+    for (const std::string& failure : wartend.Failures()) ergebnis.report.errors.push_back(failure);
+    for (const std::string& warning : wartend.Warnings()) ergebnis.report.warnings.push_back(warning);
+  }
+  const int status = Tell(ergebnis.report);
+  std::printf("%s\n", EscapeControls(NativePath(felder.Verzeichnis + "\\index.htm")).c_str());
+  return status;
+}
+
+int Uebersicht(int argc, char** argv) {
+  Argumente args;
+  if (auto errors = SplitArguments(argc, argv, {"--title"}, {}, args)) return UsageError(*errors);
+  std::string titel = "Meine Bilder";
+  for (const auto& [name, wert] : args.optionen) titel = *wert;
+  RealFileSystem fs;
+  const int status = Tell(OverviewRun(fs, titel, args.folder[0]));
+  std::printf("%s\n", EscapeControls(NativePath(args.folder[0] + "\\index.htm")).c_str());
+  return status;
+}
+
+}  // namespace
+
+const char* UsageText() { return kHilfe; }
+
+bool IsJustFolder(int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string arg = argv[1];
+  // A command wins over a folder of the same name in the working folder.
+  for (const char* befehl : {"gallery", "overview", "run-script", "help", "-h", "--help", "--version"}) {
+    if (arg == befehl) return false;
+  }
+  std::error_code errors;
+  return std::filesystem::is_directory(arg, errors);
+}
+
+int RunCommandLine(int argc, char** argv) {
+  const std::string befehl = argc > 1 ? argv[1] : "";
+  if (befehl == "--help" || befehl == "-h" || befehl == "help") {
+    std::printf("QuillMora %d.%d.%d: static HTML photo galleries.\n%s", Version::kMajor, Version::kMinor,
+                Version::kRevision, kHilfe);
+    return 0;
+  }
+  if (befehl == "--version") {
+    std::printf("QuillMora %d.%d.%d\n%s\n", Version::kMajor, Version::kMinor, Version::kRevision,
+                VersionsText().c_str());
+    return 0;
+  }
+  if (befehl == "gallery") return Galerie(argc, argv);
+  if (befehl == "overview") return Uebersicht(argc, argv);
+  if (befehl == "run-script") {
+    if (argc != 3) return UsageError("run-script takes the script's path");
+#if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
+    return RunScriptWithWindow(argv[2]);  // its own progress window where there is a display
+#else
+    return RunScriptCommand(argv[2]);
+#endif
+  }
+  if (befehl.empty()) return UsageError("no command given");
+  if (argc == 2) return UsageError("'" + befehl + "' is neither a command nor a folder");
+  return UsageError("unknown command " + befehl);
+}
+
+}  // namespace quillmora

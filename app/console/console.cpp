@@ -1,0 +1,93 @@
+#include "app/console/console.h"
+
+#include <cstdio>
+
+#include "platform/process.h"
+#include "text/escape_controls.h"
+#ifdef _WIN32
+#include <conio.h>
+#include <windows.h>
+#endif
+
+namespace quillmora {
+namespace {
+
+// Progress on stderr: one line rewritten in place on a terminal or console, plain lines where it goes to a file or
+// pipe.
+class ProgressLine {
+ public:
+  ProgressLine() : terminal_(StderrIsTerminal()) {}
+
+  void operator()(const ScriptProgress& fortschritt) {
+    if (fortschritt.started) return;
+    std::string text = EscapeControls(ProgressText(fortschritt));
+    if (!fortschritt.ok) text += " (failed)";
+    if (fortschritt.warning) text += " (warning)";
+    if (!terminal_) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+      return;
+    }
+    const size_t laenge = text.size();
+    if (text.size() < breite_) text.append(breite_ - text.size(), ' ');  // wipe the longer line before
+    breite_ = laenge;
+    std::fprintf(stderr, "\r%s", text.c_str());
+    std::fflush(stderr);
+    offen_ = true;
+  }
+
+  /// Ends the rewritten line, so that what follows starts on a line of its own.
+  void Ende() {
+    if (offen_) std::fputc('\n', stderr);
+    offen_ = false;
+  }
+
+ private:
+  bool terminal_;
+  bool offen_ = false;
+  size_t breite_ = 0;
+};
+
+#ifdef _WIN32
+// A console that only this process uses was opened for it (by the starter, or a double-click) and closes with it;
+// the user is given the time to read what it says.
+void WaitForKey() {
+  DWORD processes[2];
+  DWORD mode;
+  if (GetConsoleProcessList(processes, 2) != 1 || !GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return;
+  std::fprintf(stderr, "Press a key to close this window.\n");
+  _getch();
+}
+#else
+void WaitForKey() {}
+#endif
+
+}  // namespace
+
+ScriptResult RunScriptWithProgressLine(const std::string& pfad, const RunScriptOptions& optionen) {
+  ProgressLine anzeige;
+  ScriptResult ergebnis = RunScript(pfad, optionen, [&anzeige](const ScriptProgress& p) { anzeige(p); });
+  anzeige.Ende();
+  return ergebnis;
+}
+
+void PrintScriptSummary(const ScriptResult& ergebnis) {
+  for (const ScriptMessage& meldung : ergebnis.messages) {
+    std::fprintf(stderr, "%s\n", EscapeControls(MessageText(meldung)).c_str());
+  }
+  for (const ScriptMessage& warnung : ergebnis.warnings)
+    std::fprintf(stderr, "%s\n", EscapeControls(WarningText(warnung)).c_str());
+  for (const std::string& hinweis : ergebnis.hints) std::fprintf(stderr, "%s\n", EscapeControls(hinweis).c_str());
+  std::printf("%s\n", SummaryText(ergebnis).c_str());
+  std::fflush(stdout);
+}
+
+int RunScriptCommand(const std::string& path) {
+  const ScriptResult result = RunScriptWithProgressLine(path, {});
+  PrintScriptSummary(result);
+  // A runner stopped by a newer one closes its window; the user watches the newer one.
+  if (result.signal == 0) WaitForKey();
+  EndBySignal(result.signal);
+  return result.AllDone() ? 0 : 1;
+}
+
+}  // namespace quillmora

@@ -1,0 +1,17 @@
+#pragma once
+// The drives the drive selector offers. Where the file system has no drive letters, the mounted volumes and the
+// home folder state in for them.
+#include <QString>
+#include <QStringList>
+
+namespace quillmora {
+
+/// The roots to offer, in Qt's form ("/", "/home/anna", "C:/"): the file system's root, the home folder and the
+/// mounted volumes, each once. On POSIX only folders that can be read; on Windows every drive letter, ready or
+/// not, since choosing an empty drive is undone anyway. Never fails; at worst the list holds only the root.
+QStringList Drives();
+
+/// The drive among `laufwerke` that holds `pfad`: the longest root the path lies in, or an empty text.
+QString DriveOf(const QStringList& laufwerke, const QString& pfad);
+
+}  // namespace quillmora

@@ -1,0 +1,23 @@
+#pragma once
+// The "Start" button: one gallery run.
+#include <optional>
+
+#include "gallery/picture_list.h"
+#include "gallery/gallery_settings.h"
+#include "text/file_system.h"
+#include "gallery/script_starter.h"
+#include "text/report.h"
+
+namespace quillmora {
+
+struct GalleryResult {
+  Report report;
+  std::optional<SettingsError> settingsError;  ///< set when the fields could not be read
+};
+
+/// Reads the settings, writes film.gif and blank.gif, writes index.htm and wizard.bat, starts the script and
+/// writes picture.htm. The settings (before anything is written), the images and the viewer page stop the run
+/// when they fail; the index writer goes on past its failures. Everything that failed is in the result.
+GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste);
+
+}  // namespace quillmora

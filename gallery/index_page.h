@@ -1,0 +1,16 @@
+#pragma once
+#include "gallery/picture_list.h"
+#include "gallery/gallery_settings.h"
+#include "text/file_system.h"
+#include "gallery/script_starter.h"
+#include "text/report.h"
+
+namespace quillmora {
+
+/// Deletes the derived pictures of an earlier run, fills and sorts the list, writes index.htm and wizard.bat in
+/// one pass over the pictures and starts the script. A step that fails is skipped and noted in the report; the
+/// procedure always goes on to the end.
+void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
+                    Report& bericht);
+
+}  // namespace quillmora

@@ -1,0 +1,142 @@
+#include "gallery/viewer_page.h"
+
+#include "text/html_text.h"
+#include "text/text_output.h"
+#include "text/version_text.h"
+
+namespace quillmora {
+namespace {
+
+constexpr const char* kKopf[] = {
+    "<html>",
+    "<head><title>Show Picture</title>",
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">",
+    "<meta name=\"author\" content=\"Orvalin\">",
+    "<meta name=\"description\" content=\"Workshop Pictures\">",
+    "<script language=\"JavaScript\">",
+    "BildListe = new Array(",
+};
+
+// The script after the list. The query's three values are read as integers, and the picture number is held to
+// the list, before anything is written into the page: a crafted address can then add no markup or script.
+// Keys and swipes step as the areas do, but the first and the last picture stay without a reload; keys with Alt,
+// Ctrl or Meta stay the browser's own (Alt+Left goes back). A touch that moves less than 50 pixels sideways is a
+// tap and reaches the areas. The neighbours load once the picture is there, so a step in either direction shows
+// at once. The alt texts are entities: a web server's charset header wins over the page's own and the file stays
+// plain ASCII.
+constexpr const char* kRumpf[] = {
+    "function Argumente()",
+    "{",
+    "var location = window.location.search;",
+    "var arg = new Array();",
+    "if (location.length > 0)",
+    "{",
+    "var erg = location.substr(1, location.length - 1);",
+    "arg = erg.split(\"&\");",
+    "}",
+    "else",
+    "{",
+    "arg[0] = 'NULL';",
+    "}",
+    "return arg;",
+    "}",
+    "</script>",
+    "</head>",
+    "<body topmargin=0 leftmargin=0>",
+    "<script language=\"JavaScript\">",
+    "var parameter = Argumente();",
+    "var bildbreite = parseInt(parameter[1], 10) || 0;",
+    "var bildhoehe = parseInt(parameter[2], 10) || 0;",
+    "var bildvor = Math.floor(bildbreite / 4);",
+    "var bildnach = bildvor * 3;",
+    "var beruehrungX = 0, beruehrungY = 0, beruehrungGilt = false;",
+    "var vorgeladen = new Array();",
+    "function BildZeigen(nummer)",
+    "{",
+    "if (nummer != bildnummer) window.location.href = 'picture.htm?' + nummer + '&' + bildbreite + '&' + bildhoehe;",
+    "}",
+    "function TasteGedrueckt(e)",
+    "{",
+    "if (e.altKey || e.ctrlKey || e.metaKey) return;",
+    "if (e.key == 'ArrowLeft' || e.key == 'PageUp') BildZeigen(bildzurueck);",
+    "else if (e.key == 'ArrowRight' || e.key == 'PageDown') BildZeigen(bildweiter);",
+    "else if (e.key == 'Home') BildZeigen(0);",
+    "else if (e.key == 'End') BildZeigen(BildListe.length - 1);",
+    "else if (e.key == 'Escape') window.close();",
+    "}",
+    "function BeruehrungAnfang(e)",
+    "{",
+    "beruehrungGilt = e.touches.length == 1;",
+    "beruehrungX = e.touches[0].clientX;",
+    "beruehrungY = e.touches[0].clientY;",
+    "}",
+    "function BeruehrungEnde(e)",
+    "{",
+    "var dx = e.changedTouches[0].clientX - beruehrungX;",
+    "var dy = e.changedTouches[0].clientY - beruehrungY;",
+    "if (!beruehrungGilt || Math.abs(dx) < 50 || Math.abs(dx) < Math.abs(dy)) return;",
+    "e.preventDefault();",
+    "BildZeigen(dx < 0 ? bildweiter : bildzurueck);",
+    "}",
+    "function BilderVorladen()",
+    "{",
+    "vorgeladen[0] = new Image();",
+    "vorgeladen[0].src = BildListe[bildweiter];",
+    "vorgeladen[1] = new Image();",
+    "vorgeladen[1].src = BildListe[bildzurueck];",
+    "}",
+    "if (parameter[0] == 'NULL')",
+    "{",
+    "document.write('<a href=\"javascript:window.close()\"><img name=\"Bild1\" src=\"blank.gif\" title=\"Klicken um "
+    "das Fenster zu schliessen\" width=800 height=600 border=0></a>');",
+    "}",
+    "else",
+    "{",
+    "var bildnummer = Math.min(Math.max(parseInt(parameter[0], 10) || 0, 0), BildListe.length - 1);",
+    "var bildweiter = bildnummer + 1;",
+    "if(bildweiter >= BildListe.length) bildweiter--;",
+    "var bildzurueck = bildnummer - 1;",
+    "if(bildzurueck == -1) bildzurueck++;",
+    "document.write('<map name=\"picture\">');",
+    "document.write('<area shape=\"rect\" coords=\"0,0,' + (bildvor - 1) + ',' + bildhoehe + '\" href=\"picture.htm?' "
+    "+ bildzurueck + '&' + bildbreite + '&' + bildhoehe + '\" title=\"vorheriges Bild\" alt=\"zur&uuml;ck\">');",
+    "document.write('<area shape=\"rect\" coords=\"' + bildvor + ',0,' + bildnach + ',' + bildhoehe + '\" "
+    "href=\"javascript:window.close()\" title=\"Klicken um das Fenster zu schliessen\" alt=\"schlie&szlig;en\">');",
+    "document.write('<area shape=\"rect\" coords=\"' + (bildnach + 1) + ',0,' + bildbreite + ',' + bildhoehe + '\" "
+    "href=\"picture.htm?' + bildweiter + '&' + bildbreite + '&' + bildhoehe + '\" title=\"naechstes Bild\" "
+    "alt=\"weiter\">');",
+    "document.write('</map>');",
+    "document.write('<img name=\"Bild1\" src=\"' + BildListe[bildnummer] + '\" usemap=\"#picture\" width=' + "
+    "bildbreite + ' height=' + bildhoehe + ' border=0>');",
+    "document.addEventListener('keydown', TasteGedrueckt, false);",
+    "document.addEventListener('touchstart', BeruehrungAnfang, false);",
+    "document.addEventListener('touchend', BeruehrungEnde, false);",
+    "window.onload = BilderVorladen;",
+    "}",
+    "</script>",
+};
+
+}  // namespace
+
+bool HTMLDateiPicture(FileSystem& fs, const std::string& Verzeichnis, const std::string& Copyright, bool Anpassen,
+                      const Bilderliste& liste, Report& bericht) {
+  const auto eintrag = [&](int slot) {
+    const std::string& name = liste.namen[slot];
+    if (Anpassen) return UrlPart(DerivedName(name, "_a."));
+    if (!Copyright.empty()) return UrlPart(DerivedName(name, "_c."));
+    return UrlPart(name);
+  };
+
+  TextOutput datei(Codepage::Windows1252);
+  for (const char* zeile : kKopf) datei.Zeile(zeile);
+  for (int i = 1; i < liste.anzahl; ++i) datei.Zeile("\"" + eintrag(i) + "\",");
+  // The array needs its closing entry also for an empty list; a name left from an earlier run would be stale.
+  datei.Zeile("\"" + (liste.anzahl > 0 ? eintrag(liste.anzahl) : std::string()) + "\");");
+  for (const char* zeile : kRumpf) datei.Zeile(zeile);
+  datei.Zeile("<!-- This page generated by Quillmora " + VersionsText() + " -->");
+  datei.Zeile("</body>");
+  datei.Zeile("</html>");
+  return WriteOutput(fs, Verzeichnis + "\\picture.htm", datei, bericht);
+}
+
+}  // namespace quillmora

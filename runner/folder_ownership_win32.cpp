@@ -1,0 +1,17 @@
+// On Windows the conversion's own lock (prozess_win32.cpp) guards the folder from the script's start on; the
+// gallery run itself takes none.
+#include "runner/folder_ownership.h"
+
+namespace quillmora {
+
+struct FolderOwnership::Data {};
+
+FolderOwnership::FolderOwnership(const std::string&) {}
+
+FolderOwnership::~FolderOwnership() = default;
+
+std::string FolderOwnership::CheckStop() { return ""; }
+
+void FolderOwnership::NoteStop() {}
+
+}  // namespace quillmora

@@ -1,0 +1,23 @@
+#pragma once
+// Which ImageMagick program the runner calls: the options' own, else the one found on this system.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/script_runner.h"
+
+namespace quillmora {
+
+/// The program that converts: `convert` in one of the ":" separated folders, else `magick`; empty when neither.
+/// On Windows the folders are ";" separated and the search is FindImageMagickOn's.
+std::string FindImageMagick(std::string_view searchPath);
+
+/// The program and the arguments in front of a line's own that run ImageMagick's convert: `program` of the
+/// options when set, else the one found on this system (`searchPath` of the options, else PATH). Empty when
+/// there is none; NoImageMagick says so.
+std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options);
+
+/// The message for a system without ImageMagick.
+std::string NoImageMagick();
+
+}  // namespace quillmora

@@ -1,0 +1,21 @@
+#pragma once
+// A JPEG's size read from its header alone: the runner decides memory and decoder hints before convert starts.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillmora {
+
+/// Width and height in pixels, as stored (before any orientation tag is applied).
+struct PictureSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+
+  bool operator==(const PictureSize&) const = default;
+};
+
+/// The size in the frame header (SOF) of the JPEG file at `pfad`, read without decoding. nullopt when the file
+/// cannot be read, is no JPEG, or its header ends or breaks before the frame header.
+std::optional<PictureSize> ReadJpegSize(const std::string& pfad);
+
+}  // namespace quillmora

@@ -1,0 +1,92 @@
+#pragma once
+// Runs wizard.bat without the Windows command interpreter: every line the gallery writer makes becomes a call of
+// the local ImageMagick, several at once; lines it does not understand are reported, never run.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmora {
+
+/// How a script is run; the defaults suit every caller but the tests.
+struct RunScriptOptions {
+  /// How many commands run at once; 0: one per processor this process may use, counted at run time.
+  unsigned concurrency = 0;
+  /// ImageMagick's program; empty: `convert` looked up in `searchPath`, else `magick` (on Windows as FindImageMagickOn
+  /// finds it, "magick.exe convert" where only magick.exe is there).
+  std::string program;
+  /// Folders to look in, ":" separated (";" on Windows); empty: the PATH of the environment.
+  std::string searchPath;
+  /// Memory the running commands may need together, in bytes; 0: half of the machine's. One always runs.
+  uint64_t memory = 0;
+  /// Where the folders' lock files are; empty: LaeuferSperre's standard folder.
+  std::string lockFolder;
+};
+
+/// One line that was not converted, or (line 0) something that concerns the whole script.
+struct ScriptMessage {
+  int line = 0;
+  std::string file;  ///< the output file's name when the line was understood; for line 0 the script, if it is one
+  std::string text;   ///< convert's own message, or why the line was not run
+};
+
+/// What a script run did: the counts by line, and a message for each line that made no picture.
+struct ScriptResult {
+  int done = 0;                      ///< lines whose picture was made
+  int failed = 0;                ///< lines that were run (or would have been) and made nothing
+  int skipped = 0;                 ///< lines that were not understood and not run
+  int notDone = 0;                         ///< lines left undone because the run was stopped
+  int signal = 0;                        ///< the signal (SIGTERM, SIGINT, SIGHUP) that stopped the run, 0 when none did
+  bool stopped = false;                 ///< stopped by a signal or RequestStop before every line was done
+  std::vector<ScriptMessage> messages;  ///< in line order
+  std::vector<ScriptMessage> warnings;  ///< convert's warnings for lines whose picture was made, in line order
+  std::vector<std::string> hints;     ///< the pictures were made, but not quite as asked (the font)
+
+  /// Whether every line made its picture.
+  bool AllDone() const {
+    return failed == 0 && skipped == 0 && notDone == 0 && !stopped && messages.empty();
+  }
+};
+
+/// One line that has just started or ended, for a progress display.
+struct ScriptProgress {
+  int linesDone = 0;         ///< lines ended so far
+  int lines = 0;         ///< lines to run
+  int picturesDone = 0;   ///< pictures (input files) whose every line has ended
+  int pictures = 0;   ///< pictures the lines read
+  std::string file;      ///< the output file's name
+  std::string picture;       ///< the input file's name
+  bool started = false;  ///< true: the line has just started; false: it has just ended, `ok` says how
+  bool ok = false;
+  bool warning = false;  ///< ended with its picture made, but convert warned (see ScriptResult::warnings)
+};
+
+using ScriptProgressCallback = std::function<void(const ScriptProgress&)>;
+
+/// "3 / 12 a_t.jpg".
+std::string ProgressText(const ScriptProgress& fortschritt);
+
+/// "line 3, x_t.jpg: convert: ..." (further lines of convert's message indented).
+std::string MessageText(const ScriptMessage& meldung);
+
+/// "line 3, x_t.jpg: warning: convert: ...": the picture was made, but convert warned.
+std::string WarningText(const ScriptMessage& warning);
+
+/// "N done, N failed, N skipped", with "(N with warnings)" after the done ones when convert warned, and
+/// ", N not done: stopped" when the run was stopped.
+std::string SummaryText(const ScriptResult& ergebnis);
+
+/// Reads the script at the path text (CP850, "\" as separator; a regular file only) and runs every understood line
+/// (one that reads a picture of the script's own folder and writes its derived name there, see ParseScriptLine),
+/// several at once within the memory cap, and waits for all of them. First it stops an earlier runner of the script's
+/// folder (the folder lock). convert writes to a hidden name of this run beside the output
+/// (".NAME.quillmora-tmp-RUN.EXT"), which becomes the output's name only when convert succeeded; a failed or stopped
+/// line leaves no file. SIGTERM, SIGINT and SIGHUP (on Windows: Ctrl+C, Ctrl+Break, closing the console, and a newer
+/// runner's request) stop the run: the running commands are ended, their files removed, and `signal` is set. Never
+/// throws: an unreadable script, a missing ImageMagick and every failed line are in the result. `fortschritt` is called
+/// on this thread when a line starts and when it ends. One RunScript at a time in a process.
+ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen = {},
+                       const ScriptProgressCallback& fortschritt = {});
+
+}  // namespace quillmora

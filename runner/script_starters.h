@@ -1,0 +1,76 @@
+#pragma once
+// The ways of starting wizard.bat: in a runner of its own that outlives the program (the window), here while the
+// caller waits (the command line), or not at all.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "runner/script_runner.h"
+#include "gallery/script_starter.h"
+
+namespace quillmora {
+
+/// Stops a conversion that still runs in the gallery folder `verzeichnis` (a folder text) and waits until it
+/// has ended, so that a new run can delete the derived pictures without the earlier runner writing them again.
+/// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
+std::string StopEarlierConversion(const std::string& verzeichnis);
+
+/// Starts `selfExecutable run-script PATH` as a detached process (StartDetached). Returns the reason when the
+/// script is unreadable, there is no ImageMagick, or the program cannot be started.
+class DetachedRunnerStarter : public ScriptStarter {
+ public:
+  explicit DetachedRunnerStarter(std::string selfExecutable) : selfExecutable_(std::move(selfExecutable)) {}
+  std::string Start(const std::string& pfad) override;
+  std::string StopEarlierConversion(const std::string& Verzeichnis) override {
+    return quillmora::StopEarlierConversion(Verzeichnis);
+  }
+
+ private:
+  std::string selfExecutable_;
+};
+
+/// Runs the script in this process (by `run`; RunScript with the options by default) and returns when every line
+/// is done. Returns the reason when nothing could run (unreadable script, no ImageMagick); each line's outcome is in
+/// `Result`.
+/// Stopped by a signal (a newer run in the same folder), it ends the process by that signal once the running
+/// commands are ended and their files removed: the caller's further pages would be the newer run's business.
+class WaitingRunner : public ScriptStarter {
+ public:
+  using Run = std::function<ScriptResult(const std::string& path)>;
+  explicit WaitingRunner(RunScriptOptions options = {})
+      : run_([options](const std::string& path) { return RunScript(path, options); }) {}
+  explicit WaitingRunner(Run run) : run_(std::move(run)) {}
+  std::string Start(const std::string& pfad) override;
+  std::string StopEarlierConversion(const std::string& Verzeichnis) override {
+    return quillmora::StopEarlierConversion(Verzeichnis);
+  }
+
+  /// The outcome of the last Start; empty before the first.
+  const std::optional<ScriptResult>& Result() const { return ergebnis_; }
+
+  /// One text for each line of the last Start that made no picture: "line 4, x_t.jpg: convert: ..." or why the
+  /// line was not run. What stopped the whole script is Start's return value, not repeated here.
+  std::vector<std::string> Failures() const;
+
+  /// One text for each line of the last Start whose picture was made while convert warned:
+  /// "line 4, x_t.jpg: convert: Premature end of JPEG file ...".
+  std::vector<std::string> Warnings() const;
+
+ private:
+  Run run_;
+  std::optional<ScriptResult> ergebnis_;
+};
+
+/// Starts nothing and reports no failure; an earlier conversion in the folder is still ended, since the run
+/// deletes what it made.
+class NoStart : public ScriptStarter {
+ public:
+  std::string Start(const std::string&) override { return ""; }
+  std::string StopEarlierConversion(const std::string& Verzeichnis) override {
+    return quillmora::StopEarlierConversion(Verzeichnis);
+  }
+};
+
+}  // namespace quillmora

@@ -1,0 +1,111 @@
+#include "runner/decoder_hint.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmora {
+namespace {
+
+using Argumente = std::vector<std::string>;
+
+constexpr const char* kDraw = "fill black text 3,10 '\u00A9Muster' fill white text 3,11 '\u00A9Muster'";
+
+// A call as the script reader makes it: "/in.jpg" and "/out.jpg" stand for the two files.
+ConvertCall Call(Argumente argumente) {
+  ConvertCall aufruf;
+  aufruf.input = "/in.jpg";
+  aufruf.output = "/out.jpg";
+  for (size_t i = 0; i < argumente.size(); ++i) {
+    if (argumente[i] == aufruf.input) aufruf.inputIndex = i;
+    if (argumente[i] == aufruf.output) aufruf.outputIndex = i;
+  }
+  aufruf.arguments = std::move(argumente);
+  return aufruf;
+}
+
+TEST(DecoderHinweis, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
+  struct Fall {
+    const char* name;
+    Argumente vorher;
+    PictureSize picture;
+    Argumente nachher;  // empty: unchanged
+    PictureSize dekodiert;
+  };
+  const PictureSize foto{4000, 3000};
+  const Fall faelle[] = {
+      {"thumbnail of a 12-megapixel photo: 1/8",
+       {"-size", "120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile", "*", "/out.jpg"},
+       foto,
+       {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile",
+        "*", "/out.jpg"},
+       {500, 375}},
+      {"thumbnail of a picture less than twice the hint: no scaling, so no hint",
+       {"-size", "120x160", "/in.jpg", "-resize", "120x120", "/out.jpg"},
+       {300, 200},
+       {},
+       {300, 200}},
+      // What ImageMagick 6.9 with libjpeg-turbo delivers: 3/8, the size rounded up.
+      {"thumbnail of 641x481: three times the hint",
+       {"-size", "120x160", "/in.jpg", "-resize", "120x120", "/out.jpg"},
+       {641, 481},
+       {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-resize", "120x120", "/out.jpg"},
+       {241, 181}},
+      {"-size after the input is no hint for it",
+       {"/in.jpg", "-size", "120x160", "-resize", "120x120", "/out.jpg"},
+       foto,
+       {},
+       foto},
+      {"-size that is no plain size", {"-size", "50%", "/in.jpg", "/out.jpg"}, foto, {}, foto},
+      {"resize line: twice the target, and the exact size of a full decode",
+       {"-resize", "640x480", "/in.jpg", "/out.jpg"},
+       foto,
+       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", "/in.jpg", "/out.jpg"},
+       {1500, 1125}},
+      {"resize line where the decoder's rounding would lose a pixel",
+       {"-resize", "640x480", "/in.jpg", "/out.jpg"},
+       {3001, 2000},
+       {"-resize", "640x427!", "-define", "jpeg:size=1280x960", "/in.jpg", "/out.jpg"},
+       {1501, 1000}},
+      {"resize-and-stamp line, turned upright after the resize",
+       {"-resize", "640x480", "/in.jpg", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14", "-draw", kDraw,
+        "/out.jpg"},
+       foto,
+       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", "/in.jpg", "-auto-orient", "-font", "/f.ttf",
+        "-pointsize", "14", "-draw", kDraw, "/out.jpg"},
+       {1500, 1125}},
+      {"resize line of a 1600x1200 picture: less than twice the hint",
+       {"-resize", "640x480", "/in.jpg", "/out.jpg"},
+       {1600, 1200},
+       {},
+       {1600, 1200}},
+      {"drawn before the resize: the stamp would come out larger",
+       {"/in.jpg", "-draw", kDraw, "-resize", "640x480", "/out.jpg"},
+       foto,
+       {},
+       foto},
+      {"turned before the resize", {"/in.jpg", "-auto-orient", "-resize", "640x480", "/out.jpg"}, foto, {}, foto},
+      {"turned before the resize, both in front of the input",
+       {"-auto-orient", "-resize", "640x480", "/in.jpg", "/out.jpg"},
+       foto,
+       {},
+       foto},
+      {"resize only when larger", {"-resize", "640x480>", "/in.jpg", "/out.jpg"}, foto, {}, foto},
+      {"resized twice", {"-resize", "640x480", "/in.jpg", "-resize", "320x240", "/out.jpg"}, foto, {}, foto},
+      {"stamp line: the full picture", {"/in.jpg", "-draw", kDraw, "/out.jpg"}, foto, {}, foto},
+      {"a hint of the script's own stays",
+       {"-define", "jpeg:size=100x100", "-size", "120x160", "/in.jpg", "/out.jpg"},
+       foto,
+       {},
+       foto},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    ConvertCall aufruf = Call(fall.vorher);
+    EXPECT_EQ(AddDecoderHint(aufruf, fall.picture), fall.dekodiert);
+    EXPECT_EQ(aufruf.arguments, fall.nachher.empty() ? fall.vorher : fall.nachher);
+    EXPECT_EQ(aufruf.arguments.at(aufruf.inputIndex), "/in.jpg");
+    EXPECT_EQ(aufruf.arguments.at(aufruf.outputIndex), "/out.jpg");
+  }
+}
+
+}  // namespace
+}  // namespace quillmora

@@ -1,0 +1,47 @@
+// The JPEG header reader over any file: a size found is the frame header's, and the bytes behind the header
+// change nothing (the reader stops there, before the picture data).
+#include "runner/jpeg_size.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "fuzzer-common.h"
+
+using namespace quillmora;
+using fuzz::Zeigen;
+
+namespace {
+
+// The reader takes a path, so every input goes through one file of this process. The path outlives the static
+// destructors: the file is removed at exit, after them.
+const std::string& Datei() {
+  static const std::string* pfad = [] {
+    const auto p = std::filesystem::temp_directory_path() / ("quillmora-fuzz-" + std::to_string(getpid()) + ".jpg");
+    std::atexit([] { std::filesystem::remove(Datei()); });
+    return new std::string(p.string());
+  }();
+  return *pfad;
+}
+
+std::optional<PictureSize> GroesseVon(std::string_view bytes) {
+  std::ofstream(Datei(), std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return ReadJpegSize(Datei());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes = fuzz::Text(data, size);
+  const auto groesse = GroesseVon(bytes);
+  if (!groesse) return 0;
+  FUZZ_CHECK(bytes.starts_with("\xFF\xD8"), "a size without the JPEG start in " + Zeigen(bytes.substr(0, 16)));
+  FUZZ_CHECK(groesse->width >= 1 && groesse->width <= 0xFFFF && groesse->height >= 1 && groesse->height <= 0xFFFF,
+             std::to_string(groesse->width) + "x" + std::to_string(groesse->height));
+  const auto mitRest = GroesseVon(std::string(bytes) + "\xFF\xC0\x00\x11\x08\x00\x01\x00\x01" + "\xFF\xD9");
+  FUZZ_CHECK(mitRest == groesse, "bytes behind the header changed the size of " + Zeigen(bytes.substr(0, 64)));
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The title reader over any page: it returns the text between the tags and nothing else, whatever surrounds it.
+#include "text/read_title.h"
+
+#include "fuzzer-common.h"
+
+using namespace quillmora;
+using fuzz::Zeigen;
+
+namespace {
+
+std::string Klein(std::string_view text) {
+  std::string klein(text);
+  for (char& c : klein) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return klein;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto felder = fuzz::Felder(fuzz::Text(data, size), 2);
+  const std::string& seite = felder[0];
+  const std::string klein = Klein(seite);
+
+  const std::string titel = TitelLesen(seite);
+  const size_t anfang = klein.find("<title>");
+  const size_t ende = anfang == std::string::npos ? anfang : klein.find("</title>", anfang + 7);
+  if (ende == std::string::npos) {
+    FUZZ_CHECK(titel == "unknown", Zeigen(seite) + " gave " + Zeigen(titel));
+  } else {
+    FUZZ_CHECK(titel == seite.substr(anfang + 7, ende - anfang - 7), Zeigen(seite) + " gave " + Zeigen(titel));
+  }
+
+  // A title without an end tag inside comes back exactly, in any letter case of the tags and with any tail.
+  const std::string& gesetzt = felder[1];
+  if (Klein(gesetzt).find("</title>") == std::string::npos) {
+    const std::string gelesen = TitelLesen("<html><head><TiTle>" + gesetzt + "</TITLE>" + seite);
+    FUZZ_CHECK(gelesen == gesetzt, Zeigen(gesetzt) + " read as " + Zeigen(gelesen));
+  }
+  return 0;
+}

@@ -1,0 +1,98 @@
+// The script line parser and the decoder hints over any line: a call names its two files where it says, reads a
+// .jpg picture of the script's own folder and writes one of that picture's derived names there; the hint keeps
+// the files in place and never promises more pixels than the picture has.
+#include "runner/script_line.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "fuzzer-common.h"
+#include "runner/decoder_hint.h"
+#include "text/codepage.h"
+
+using namespace quillmora;
+using fuzz::Zeigen;
+
+namespace {
+
+LineContext Umfeld(bool windowsPaths) {
+  LineContext umfeld;
+  umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "SystemRoot") return "C:\\Windows";
+    if (name == "X") return "a b\"c%";
+    return std::nullopt;
+  };
+  umfeld.workingFolder = windowsPaths ? "C:\\g" : "/g";
+  umfeld.windowsPaths = windowsPaths;
+  umfeld.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
+  return umfeld;
+}
+
+void AufrufPruefen(const ConvertCall& call, const std::string& line) {
+  const auto& a = call.arguments;
+  FUZZ_CHECK(
+      call.inputIndex < a.size() && call.outputIndex < a.size() && call.inputIndex != call.outputIndex,
+      "file places out of the arguments for " + Zeigen(line));
+  FUZZ_CHECK(a[call.inputIndex] == call.input, Zeigen(line) + ": input " + Zeigen(call.input) +
+                                                           " but the argument is " + Zeigen(a[call.inputIndex]));
+  FUZZ_CHECK(
+      a[call.outputIndex] == AsOutputArgument(call.output),
+      Zeigen(line) + ": output " + Zeigen(call.output) + " but the argument is " + Zeigen(a[call.outputIndex]));
+}
+
+// A file directly in `folder`: its name after the folder and one separator, with no separator of its own.
+std::string NameIn(const std::string& file, const std::string& folder, char trenner) {
+  if (!file.starts_with(folder + trenner)) return "";
+  const std::string name = file.substr(folder.size() + 1);
+  return name.find_first_of("/\\") == std::string::npos ? name : "";
+}
+
+void OrdnerPruefen(const ConvertCall& call, const std::string& line, bool windowsPaths) {
+  const LineContext umfeld = Umfeld(windowsPaths);
+  const char trenner = windowsPaths ? '\\' : '/';
+  const std::string picture = NameIn(call.input, umfeld.workingFolder, trenner);
+  const std::string output = NameIn(call.output, umfeld.workingFolder, trenner);
+  FUZZ_CHECK(!picture.empty() && !output.empty(), Zeigen(line) + " reads " + Zeigen(call.input) + " and writes " +
+                                                    Zeigen(call.output) + ", not both in the script's folder");
+  std::string klein = picture;
+  for (char& c : klein) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  FUZZ_CHECK(klein.ends_with(".jpg"), Zeigen(line) + " reads " + Zeigen(picture) + ", not a .jpg picture");
+  bool abgeleitet = false;
+  for (const char* zusatz : {"_t.", "_a.", "_c."}) {
+    std::string name;
+    for (const char c : picture) name += c == '.' ? std::string(zusatz) : std::string(1, c);
+    abgeleitet = abgeleitet || name == output;
+  }
+  FUZZ_CHECK(abgeleitet, Zeigen(line) + " writes " + Zeigen(output) + ", no derived name of " + Zeigen(picture));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  // Four bytes for the picture's size, then the script's bytes up to the first line end, as the runner reads them.
+  const PictureSize picture{uint32_t{data[0]} << 8 | data[1], uint32_t{data[2]} << 8 | data[3]};
+  std::string line = Decode(fuzz::Text(data + 4, size - 4), Codepage::Cp850);
+  line = line.substr(0, line.find('\n'));
+  std::erase(line, '\r');
+
+  for (const bool windowsPaths : {false, true}) {
+    ScriptLine befehl = ParseScriptLine(line, Umfeld(windowsPaths));
+    if (befehl.kind != ScriptLine::Kind::Call) continue;
+    ConvertCall& call = befehl.call;
+    AufrufPruefen(call, line);
+    OrdnerPruefen(call, line, windowsPaths);
+    if (!windowsPaths) {
+      FUZZ_CHECK(call.input.starts_with('/') && call.output.starts_with('/'),
+                 Zeigen(line) + " gave the relative " + Zeigen(call.input) + " / " + Zeigen(call.output));
+    }
+    if (picture.width == 0 || picture.height == 0) continue;
+    const PictureSize geliefert = AddDecoderHint(call, picture);
+    AufrufPruefen(call, line);
+    FUZZ_CHECK(geliefert.width >= 1 && geliefert.height >= 1 && geliefert.width <= picture.width &&
+                   geliefert.height <= picture.height,
+               Zeigen(line) + ": " + std::to_string(geliefert.width) + "x" + std::to_string(geliefert.height) +
+                   " from " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
+  }
+  return 0;
+}

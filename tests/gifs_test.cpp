@@ -1,0 +1,391 @@
+#include "assets/gifs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_file_system.h"
+
+namespace quillmora {
+namespace {
+
+using Operation = std::string (*)(FileSystem&, const std::string&);
+
+struct Datei {
+  const char* name;
+  std::string_view (*bytes)();
+  std::size_t groesse;
+  int width;
+  int height;
+  std::string_view nachTrailer;  // what follows the GIF trailer 0x3B
+};
+
+const Datei kDateien[] = {
+    {"film.gif", FilmGif, 861, 16, 15, std::string_view("\x1A", 1)},
+    {"blank.gif", BlankGif, 100, 18, 12, std::string_view("\x1A", 1)},
+    {"abzw.gif", AbzwGif, 232, 60, 60, std::string_view("\x1A\r\n", 3)},
+    {"linie.gif", LinieGif, 175, 60, 35, std::string_view("\x1A\r\n", 3)},
+};
+
+int Byte(std::string_view bytes, std::size_t pos) { return static_cast<unsigned char>(bytes.at(pos)); }
+int Zahl16(std::string_view bytes, std::size_t pos) { return Byte(bytes, pos) | Byte(bytes, pos + 1) << 8; }
+
+std::string ReadWholeFile(const std::filesystem::path& pfad) {
+  std::ifstream file(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(GrafikBytes, SizeScreenAndTheBytesAfterTheTrailer) {
+  for (const Datei& d : kDateien) {
+    SCOPED_TRACE(d.name);
+    const std::string_view bytes = d.bytes();
+    ASSERT_EQ(bytes.size(), d.groesse);
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    EXPECT_EQ(Zahl16(bytes, 6), d.width);
+    EXPECT_EQ(Zahl16(bytes, 8), d.height);
+    // A reader stops at the trailer; the bytes after it belong to the file all the same, and no line end is added.
+    const std::size_t trailer = bytes.size() - d.nachTrailer.size() - 1;
+    EXPECT_EQ(Byte(bytes, trailer), 0x3B);
+    EXPECT_EQ(Byte(bytes, trailer - 1), 0x00);
+    EXPECT_EQ(bytes.substr(trailer + 1), d.nachTrailer);
+  }
+}
+
+TEST(GrafikBytes, FilmHasTheGreyTableAndOneInterlacedImage) {
+  const std::string_view film = FilmGif();
+  EXPECT_EQ(Byte(film, 10), 0xF7);
+  EXPECT_EQ(Byte(film, 11), 0);
+  EXPECT_EQ(Byte(film, 12), 0);
+  for (int i = 0; i < 256; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Byte(film, 13 + 3 * i), i);
+    EXPECT_EQ(Byte(film, 14 + 3 * i), i);
+    EXPECT_EQ(Byte(film, 15 + 3 * i), i);
+  }
+  // Grey entries 10, 13 and 26 are exactly the bytes a text-mode write would translate.
+  EXPECT_EQ(film.substr(43, 3), "\n\n\n");
+  EXPECT_EQ(film.substr(52, 3), "\r\r\r");
+  EXPECT_EQ(film.substr(91, 3), "\x1A\x1A\x1A");
+  // No extension block: the image descriptor follows the colour table directly.
+  EXPECT_EQ(Byte(film, 781), 0x2C);
+  EXPECT_EQ(Zahl16(film, 782), 0);
+  EXPECT_EQ(Zahl16(film, 784), 0);
+  EXPECT_EQ(Zahl16(film, 786), 16);
+  EXPECT_EQ(Zahl16(film, 788), 15);
+  EXPECT_EQ(Byte(film, 790), 0x40);
+  EXPECT_EQ(Byte(film, 791), 8);
+  EXPECT_EQ(Byte(film, 792), 65);
+  EXPECT_EQ(Byte(film, 858), 0x00);
+}
+
+TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
+  using namespace std::string_literals;
+  // The colour tables as listed entry by entry, independent of the byte tables.
+  const std::string blankFarben =
+      "\xFF\xFF\xFF\xCC\x00\x66\xFF\x99\xCC\x99\x00\x66\x99\x00\x33\x66\x00\x33"
+      "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+      "\x33\x00\x33\x33\x00\x00\x00\x00\x00"s;
+  const std::string baumFarben =
+      "\x00\x00\x00\xBF\x00\x00\x00\xBF\x00\xBF\xBF\x00\x00\x00\xBF\xBF\x00\xBF\x00\xBF\xBF\xC0\xC0\xC0"
+      "\x80\x80\x80\xFF\x00\x00\x00\xFF\x00\xFF\xFF\x00\x00\x00\xFF\xFF\x00\xFF\x00\xFF\xFF\xFF\xFF\xFF"s;
+  struct Fall {
+    const char* name;
+    std::string_view bytes;
+    const std::string& farben;
+    int width, height, transparent, bildFlags, n;
+  };
+  const Fall faelle[] = {
+      {"blank.gif", BlankGif(), blankFarben, 18, 12, 0, 0x40, 16},
+      {"abzw.gif", AbzwGif(), baumFarben, 60, 60, 15, 0x00, 146},
+      {"linie.gif", LinieGif(), baumFarben, 60, 35, 15, 0x00, 89},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    ASSERT_EQ(f.farben.size(), 48u);
+    const std::string_view b = f.bytes;
+    EXPECT_EQ(Byte(b, 10), 0xB3);
+    EXPECT_EQ(b.substr(13, 48), f.farben);
+    EXPECT_EQ(b.substr(61, 7), "\x21\xF9\x04\x01\x00\x00"s + static_cast<char>(f.transparent));
+    EXPECT_EQ(Byte(b, 68), 0x00);
+    EXPECT_EQ(Byte(b, 69), 0x2C);
+    EXPECT_EQ(Zahl16(b, 70), 0);
+    EXPECT_EQ(Zahl16(b, 72), 0);
+    EXPECT_EQ(Zahl16(b, 74), f.width);
+    EXPECT_EQ(Zahl16(b, 76), f.height);
+    EXPECT_EQ(Byte(b, 78), f.bildFlags);
+    EXPECT_EQ(Byte(b, 79), 4);
+    EXPECT_EQ(Byte(b, 80), f.n);
+    EXPECT_EQ(Byte(b, 81 + f.n), 0x00);
+    EXPECT_EQ(Byte(b, 82 + f.n), 0x3B);
+  }
+  // A carriage return inside the compressed pixels of both tree pictures.
+  EXPECT_EQ(Byte(AbzwGif(), 85), 0x0D);
+  EXPECT_EQ(Byte(LinieGif(), 85), 0x0D);
+}
+
+// tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see GrafikDecode).
+// They are the reference for builds without ImageMagick; never regenerate them from the tables.
+TEST(GrafikBytes, MatchTheGoldenFiles) {
+  for (const Datei& d : kDateien) {
+    SCOPED_TRACE(d.name);
+    const std::string golden = ReadWholeFile(std::filesystem::path(QUILLMORA_GOLDEN_DIR) / "gif" / d.name);
+    const std::string_view bytes = d.bytes();
+    std::size_t pos = 0;
+    while (pos < golden.size() && pos < bytes.size() && golden[pos] == bytes[pos]) ++pos;
+    EXPECT_TRUE(pos == golden.size() && pos == bytes.size())
+        << "first difference at offset " << pos << " (golden " << golden.size() << " bytes, table " << bytes.size()
+        << ")";
+  }
+}
+
+// Records the exact path texts it is asked to write, then behaves as the fake.
+class PfadRecorder : public FakeFileSystem {
+ public:
+  FileResult WriteFile(const std::string& pfad, std::string_view bytes) override {
+    pfade.push_back(pfad);
+    return FakeFileSystem::WriteFile(pfad, bytes);
+  }
+  std::vector<std::string> pfade;
+};
+
+struct Paar {
+  const char* name;
+  Operation operation;
+  const char* erste;
+  std::string_view (*ersteBytes)();
+  const char* zweite;
+  std::string_view (*zweiteBytes)();
+};
+
+const Paar kPaare[] = {
+    {"Grafik", Grafik, "film.gif", FilmGif, "blank.gif", BlankGif},
+    {"GrafikUebersicht", GrafikUebersicht, "abzw.gif", AbzwGif, "linie.gif", LinieGif},
+};
+
+TEST(Grafik, WritesBothPicturesInOrderToTheFolderTextPlusBackslashAndName) {
+  for (const Paar& p : kPaare) {
+    for (const std::string verzeichnis : {"C:\\Fotos\\Urlaub", "C:\\Fotos\\Urlaub\\"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + verzeichnis);
+      PfadRecorder fs;
+      fs.AddFolder("C:\\Fotos\\Urlaub");
+      EXPECT_EQ(p.operation(fs, verzeichnis), "");
+      // Nothing is added to or taken from the folder text, not even when it already ends in "\".
+      EXPECT_EQ(fs.pfade, (std::vector<std::string>{verzeichnis + "\\" + p.erste, verzeichnis + "\\" + p.zweite}));
+      EXPECT_EQ(fs.Names("C:\\Fotos\\Urlaub"), (std::vector<std::string>{p.erste, p.zweite}));
+      EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.erste)), p.ersteBytes());
+      EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.zweite)), p.zweiteBytes());
+    }
+  }
+}
+
+TEST(Grafik, ReplacesLongerFilesAndASecondCallChangesNothing) {
+  for (const Paar& p : kPaare) {
+    SCOPED_TRACE(p.name);
+    FakeFileSystem fs;
+    fs.AddFolder("D:\\Galerie");
+    fs.AddFile(std::string("D:\\Galerie\\") + p.erste, std::string(5000, 'x'));
+    fs.AddFile(std::string("D:\\Galerie\\") + p.zweite, std::string(5000, '\n'));
+    ASSERT_EQ(p.operation(fs, "D:\\Galerie"), "");
+    const std::string erste = fs.Bytes(std::string("D:\\Galerie\\") + p.erste);
+    const std::string zweite = fs.Bytes(std::string("D:\\Galerie\\") + p.zweite);
+    EXPECT_EQ(erste, p.ersteBytes());
+    EXPECT_EQ(zweite, p.zweiteBytes());
+    ASSERT_EQ(p.operation(fs, "D:\\Galerie"), "");
+    EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.erste), erste);
+    EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.zweite), zweite);
+    EXPECT_EQ(fs.Names("D:\\Galerie"), (std::vector<std::string>{p.erste, p.zweite}));
+  }
+}
+
+TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
+  enum class Hindernis { ErsteSchreibgeschuetzt, ZweiteSchreibgeschuetzt, ErsteIstOrdner, FolderMissing };
+  struct Fall {
+    Hindernis hindernis;
+    bool ersteGeschrieben;
+    bool zweiteGeschrieben;
+    std::string grundErste;   // the result names the first file with this reason, or
+    std::string grundZweite;  // the second file with this one
+  };
+  const Fall faelle[] = {
+      {Hindernis::ErsteSchreibgeschuetzt, false, false, "Permission denied", ""},
+      {Hindernis::ZweiteSchreibgeschuetzt, true, false, "", "Permission denied"},
+      {Hindernis::ErsteIstOrdner, false, false, "Is a directory", ""},
+      {Hindernis::FolderMissing, false, false, "No such file or directory", ""},
+  };
+  for (const Paar& p : kPaare) {
+    for (const Fall& f : faelle) {
+      SCOPED_TRACE(std::string(p.name) + " case " + std::to_string(static_cast<int>(f.hindernis)));
+      FakeFileSystem fs;
+      const std::string folder = "E:\\Bilder";
+      const std::string erste = folder + "\\" + p.erste;
+      const std::string zweite = folder + "\\" + p.zweite;
+      if (f.hindernis != Hindernis::FolderMissing) fs.AddFolder(folder);
+      switch (f.hindernis) {
+        case Hindernis::ErsteSchreibgeschuetzt:
+          fs.AddFile(erste, "alt");
+          fs.MakeReadOnly(erste);
+          break;
+        case Hindernis::ZweiteSchreibgeschuetzt:
+          fs.AddFile(zweite, "alt");
+          fs.MakeReadOnly(zweite);
+          break;
+        case Hindernis::ErsteIstOrdner:
+          fs.AddFolder(erste);
+          break;
+        case Hindernis::FolderMissing:
+          break;
+      }
+      const std::string erwartet = !f.grundErste.empty() ? std::string(p.erste) + ": " + f.grundErste
+                                                         : std::string(p.zweite) + ": " + f.grundZweite;
+      EXPECT_EQ(p.operation(fs, folder), erwartet);
+      EXPECT_EQ(fs.Bytes(erste) == p.ersteBytes(), f.ersteGeschrieben);
+      EXPECT_EQ(fs.Bytes(zweite) == p.zweiteBytes(), f.zweiteGeschrieben);
+      // The second file is not even attempted after the first failed.
+      if (f.hindernis == Hindernis::ErsteSchreibgeschuetzt || f.hindernis == Hindernis::ErsteIstOrdner) {
+        EXPECT_FALSE(fs.Exists(zweite));
+      }
+      // A file that could not be written stays as it was.
+      if (f.hindernis == Hindernis::ErsteSchreibgeschuetzt) {
+        EXPECT_EQ(fs.Bytes(erste), "alt");
+      }
+      if (f.hindernis == Hindernis::ZweiteSchreibgeschuetzt) {
+        EXPECT_EQ(fs.Bytes(zweite), "alt");
+      }
+    }
+  }
+}
+
+// Decodes the written files with ImageMagick, a GIF reader that knows nothing of our tables.
+class GrafikDecode : public ::testing::Test {
+ protected:
+  static constexpr const char* kConvert = "/usr/bin/convert";
+  static constexpr const char* kIdentify = "/usr/bin/identify";
+
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "decoded with the Linux ImageMagick only; the golden files cover the bytes here";
+#endif
+    if (!std::filesystem::exists(kConvert) || !std::filesystem::exists(kIdentify)) {
+      GTEST_FAIL() << "ImageMagick is not installed at " << kConvert << " (package imagemagick)";
+    }
+    ordner_ = std::filesystem::temp_directory_path() /
+              ("quillmora_grafik_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(ordner_);
+  }
+  void TearDown() override {
+    if (!ordner_.empty()) std::filesystem::remove_all(ordner_);
+  }
+
+  // Runs a command; its standard output and error come back as texts.
+  int Execute(const std::string& befehl, std::string& aus, std::string& errors) {
+    const auto ausPfad = ordner_ / "aus.txt";
+    const auto fehlerPfad = ordner_ / "fehler.txt";
+    const int rc = std::system((befehl + " >\"" + ausPfad.string() + "\" 2>\"" + fehlerPfad.string() + "\"").c_str());
+    aus = ReadWholeFile(ausPfad);
+    errors = ReadWholeFile(fehlerPfad);
+    return rc;
+  }
+
+  std::filesystem::path ordner_;
+};
+
+struct Pixel {
+  int r, g, b, a;  // a 0: transparent, the colour does not matter
+  bool operator==(const Pixel& o) const { return a == o.a && (a == 0 || (r == o.r && g == o.g && b == o.b)); }
+};
+
+constexpr Pixel kDurchsichtig{0, 0, 0, 0};
+constexpr Pixel kDunkelrot{0xBF, 0x00, 0x00, 255};
+
+// The film-strip tile's grey levels: a black tile with one white, soft-edged hole left of the middle.
+constexpr int kFilmGrau[15][16] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 125, 255, 255, 255, 255, 255, 199, 26, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 24, 255, 255, 255, 255, 255, 255, 255, 63, 0, 0, 0, 0, 0},
+    {0, 0, 0, 67, 255, 255, 255, 255, 255, 159, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+Pixel Film(int x, int y) {
+  const int grau = kFilmGrau[y][x];
+  return {grau, grau, grau, 255};
+}
+Pixel Blank(int, int) { return kDurchsichtig; }
+Pixel Abzw(int x, int y) { return x == 20 || (y == 28 && x >= 20) ? kDunkelrot : kDurchsichtig; }
+Pixel Linie(int x, int) { return x == 20 ? kDunkelrot : kDurchsichtig; }
+
+TEST_F(GrafikDecode, EveryWrittenFileDecodesToItsPicture) {
+  FakeFileSystem fs;
+  fs.AddFolder("C:\\Galerie");
+  ASSERT_EQ(Grafik(fs, "C:\\Galerie"), "");
+  ASSERT_EQ(GrafikUebersicht(fs, "C:\\Galerie"), "");
+
+  struct Fall {
+    const char* name;
+    int width, height;
+    const char* interlace;
+    Pixel (*erwartet)(int x, int y);
+  };
+  const Fall faelle[] = {
+      {"film.gif", 16, 15, "GIF", Film},
+      {"blank.gif", 18, 12, "GIF", Blank},
+      {"abzw.gif", 60, 60, "None", Abzw},
+      {"linie.gif", 60, 35, "None", Linie},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const std::filesystem::path file = ordner_ / f.name;
+    {
+      const std::string bytes = fs.Bytes(std::string("C:\\Galerie\\") + f.name);
+      std::ofstream aus(file, std::ios::binary);
+      aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string quelle = "\"" + file.string() + "\"";
+
+    std::string aus, errors;
+    ASSERT_EQ(Execute(std::string(kIdentify) + " -format \"%w %h %[interlace] %n\" " + quelle, aus, errors), 0)
+        << errors;
+    EXPECT_EQ(errors, "");  // a reader that had to repair something says so here
+    EXPECT_EQ(aus, std::to_string(f.width) + " " + std::to_string(f.height) + " " + f.interlace + " 1");
+
+    ASSERT_EQ(Execute(std::string(kConvert) + " " + quelle + " -depth 8 rgba:-", aus, errors), 0) << errors;
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(aus.size(), static_cast<std::size_t>(f.width * f.height * 4));
+    int falsch = 0;
+    std::ostringstream report;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * f.width + x) * 4;
+        const Pixel ist{Byte(aus, i), Byte(aus, i + 1), Byte(aus, i + 2), Byte(aus, i + 3)};
+        const Pixel soll = f.erwartet(x, y);
+        if (ist == soll) continue;
+        if (++falsch <= 10) {
+          report << " (" << x << "," << y << ") is " << ist.r << "," << ist.g << "," << ist.b << "," << ist.a
+                  << " not " << soll.r << "," << soll.g << "," << soll.b << "," << soll.a << ";";
+        }
+      }
+    }
+    EXPECT_EQ(falsch, 0) << report.str();
+  }
+}
+
+}  // namespace
+}  // namespace quillmora

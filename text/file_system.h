@@ -1,0 +1,45 @@
+#pragma once
+// What the core needs of the file system. Paths are texts as the core builds them: the folder text, "\" and a
+// name. On POSIX "\" counts as a separator, so "dir\x", "dir/\x" and "dir//x" all name dir/x.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmora {
+
+/// How a file-system call ended. Code decides on `status` alone; `reason` is the system's own text for people, in
+/// the language of the user's desktop ("Permission denied", "Datei oder Verzeichnis nicht gefunden").
+struct [[nodiscard]] FileResult {
+  enum class Status {
+    Ok,
+    NotFound,  ///< the file, or a folder on its path, is not there (or a part of the path is no folder)
+    Other,     ///< any other failure; `reason` says which
+  };
+  Status status = Status::Ok;
+  std::string reason;  ///< empty when ok
+
+  bool Ok() const { return status == Status::Ok; }
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Creates or replaces the file with exactly these bytes. On failure the result says why. On failure the old file stays as it was, never half written.
+  virtual FileResult WriteFile(const std::string& pfad, std::string_view bytes) = 0;
+
+  /// Reads the whole ordinary file. On failure the result says why.
+  virtual FileResult ReadFile(const std::string& pfad, std::string& bytes) = 0;
+
+  /// Deletes every ordinary file that matches the wildcard pattern (folder text, "\", pattern).
+  /// Returns "name: reason" for each matching file that could not be deleted; no match is no failure.
+  virtual std::vector<std::string> DeleteMatching(const std::string& muster) = 0;
+
+  /// Every entry that matches the wildcard pattern, in the order NTFS keeps them (ntfs_order.h): ordinary files,
+  /// and folders too when `mitOrdnern`; hidden entries, "." and ".." left out. "*" and "?" are wildcards, the
+  /// match ignores letter case, and a pattern ending in "*." matches names without a dot.
+  /// On failure (the folder cannot be listed) the result says why and nothing is appended.
+  virtual FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) = 0;
+};
+
+}  // namespace quillmora

@@ -1,0 +1,31 @@
+#include "text/replace_text.h"
+
+#include <algorithm>
+
+namespace quillmora {
+namespace {
+
+char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+size_t FindIgnoringCase(std::string_view text, std::string_view Suche, size_t ab) {
+  if (ab > text.size()) return std::string_view::npos;
+  const auto gefunden = std::search(text.begin() + ab, text.end(), Suche.begin(), Suche.end(),
+                                    [](char a, char b) { return Klein(a) == Klein(b); });
+  return gefunden == text.end() && !Suche.empty() ? std::string_view::npos : gefunden - text.begin();
+}
+
+std::string TextErsetzen(std::string_view Text, std::string_view Suche, std::string_view Ersatz, int Vergleich) {
+  std::string s(Text);
+  if (Suche.empty()) return s;
+  size_t p = 0;
+  while (true) {
+    p = Vergleich == 0 ? s.find(Suche, p) : FindIgnoringCase(s, Suche, p);
+    if (p == std::string::npos) return s;
+    s.replace(p, Suche.size(), Ersatz);
+    p += Ersatz.size();
+  }
+}
+
+}  // namespace quillmora

@@ -1,0 +1,42 @@
+#include "text/text_output.h"
+
+#include <algorithm>
+
+#include "text/path.h"
+
+namespace quillmora {
+
+void TextOutput::Zeile(std::string_view utf8) {
+  ++zeilen_;
+  if (auto bytes = Encode(utf8, codepage_)) {
+    bytes_ += *bytes;
+  } else {
+    // Keep the line's place and length readable; the caller reports the file as not faithfully written.
+    if (ersteUnkodierbareZeile_ == 0) ersteUnkodierbareZeile_ = zeilen_;
+    for (size_t i = 0; i < utf8.size();) {
+      const std::string_view rest = utf8.substr(i);
+      size_t laenge = 1;
+      const auto b = static_cast<unsigned char>(rest[0]);
+      if (b >= 0xC0) laenge = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      laenge = std::min(laenge, rest.size());
+      auto zeichen = Encode(rest.substr(0, laenge), codepage_);
+      bytes_ += zeichen ? *zeichen : "?";
+      i += laenge;
+    }
+  }
+  bytes_ += "\r\n";
+}
+
+bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& datei, Report& bericht) {
+  if (const FileResult written = fs.WriteFile(pfad, datei.Bytes()); !written.Ok()) {
+    bericht.errors.push_back(NativePath(pfad) + ": " + written.reason);
+    return false;
+  }
+  if (datei.FirstUnencodableLine() > 0) {
+    bericht.warnings.push_back(NativePath(pfad) + ": line " + std::to_string(datei.FirstUnencodableLine()) +
+                                " holds characters its code page cannot hold; they are written as \"?\"");
+  }
+  return true;
+}
+
+}  // namespace quillmora

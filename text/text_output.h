@@ -1,0 +1,36 @@
+#pragma once
+// A text output file: lines in, the exact bytes out. The only place that knows of code pages and CR LF.
+#include <string>
+#include <string_view>
+
+#include "text/file_system.h"
+#include "text/report.h"
+#include "text/codepage.h"
+
+namespace quillmora {
+
+class TextOutput {
+ public:
+  explicit TextOutput(Codepage codepage) : codepage_(codepage) {}
+
+  /// Appends one line and its CR LF. A character the code page lacks is written as "?" and remembered.
+  void Zeile(std::string_view utf8);
+
+  /// The file's bytes so far.
+  const std::string& Bytes() const { return bytes_; }
+
+  /// The first line that held a character the code page lacks (1-based), 0 when every line fitted.
+  int FirstUnencodableLine() const { return ersteUnkodierbareZeile_; }
+
+ private:
+  Codepage codepage_;
+  std::string bytes_;
+  int zeilen_ = 0;
+  int ersteUnkodierbareZeile_ = 0;
+};
+
+/// Creates or replaces the file at the path text with the lines' bytes. Notes a failure to write, and characters
+/// written as "?", in the report; returns whether the file was written.
+bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& datei, Report& bericht);
+
+}  // namespace quillmora
