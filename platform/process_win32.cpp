@@ -41,8 +41,6 @@ BOOL WINAPI HandleConsoleEvent(DWORD art) {
   return TRUE;
 }
 
-std::wstring Wide(const std::string& text) { return ToUtf16(text).value_or(std::wstring()); }
-
 std::string EnvironmentOf(const wchar_t* name, bool& gesetzt) {
   gesetzt = false;
   const DWORD groesse = GetEnvironmentVariableW(name, nullptr, 0);
@@ -109,8 +107,8 @@ ProcessSet::~ProcessSet() {
 
 void ProcessSet::AddEnvironment(const std::string& name, const std::string& wert) {
   bool gesetzt = false;
-  EnvironmentOf(Wide(name).c_str(), gesetzt);
-  if (!gesetzt) d_->zusatz.push_back(Wide(name + "=" + wert));
+  EnvironmentOf(ToUtf16(name).value_or(std::wstring()).c_str(), gesetzt);
+  if (!gesetzt) d_->zusatz.push_back(ToUtf16(name + "=" + wert).value_or(std::wstring()));
 }
 
 std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& ordner) {
@@ -122,7 +120,7 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
     breit.push_back(*b);
   }
   std::wstring befehlszeile = CommandLine(breit);
-  const std::wstring wOrdner = Wide(ordner);
+  const std::wstring wOrdner = ToUtf16(ordner).value_or(std::wstring());
 
   // The environment block: this process's own, and what the runner adds.
   std::wstring umgebung;

@@ -19,8 +19,6 @@
 namespace quillmora {
 namespace {
 
-std::wstring Wide(const std::string& text) { return ToUtf16(text).value_or(std::wstring()); }
-
 }  // namespace
 
 namespace {
@@ -63,7 +61,7 @@ std::wstring DefaultLockFolder() {
     ordner = FromUtf16(std::wstring_view(temp, n));
   }
   while (!ordner.empty() && (ordner.back() == '\\' || ordner.back() == '/')) ordner.pop_back();
-  return Wide(ordner + "\\QuillMora");
+  return ToUtf16(ordner + "\\QuillMora").value_or(std::wstring());
 }
 
 // Takes the lock of the folder that holds `nativerPfad`, stopping its holder first. `zuhoeren`: a newer runner's
@@ -90,7 +88,8 @@ ScriptLock LockFolderOf(const std::string& nativerPfad, const std::string& sperr
   const std::wstring hex(hash.begin(), hash.end());
   const std::wstring ereignisName = std::wstring(L"Local\\QuillMora-runner-") + hex;
 
-  const std::wstring sperren = sperrOrdner.empty() ? DefaultLockFolder() : Wide(sperrOrdner);
+  const std::wstring sperren =
+      sperrOrdner.empty() ? DefaultLockFolder() : ToUtf16(sperrOrdner).value_or(std::wstring());
   if (sperren.empty() || (!CreateDirectoryW(sperren.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
     ergebnis.state = ScriptLock::State::NoLock;
     ergebnis.reason = "no folder for the lock: " + FromUtf16(sperren) + ": " + Win32ErrorText(GetLastError());
