@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gallery/script_lines.h"
+
 namespace quillmora {
 
 /// What reading a line needs from outside; kept out of the reader so that it runs nothing and looks at nothing.
@@ -49,8 +51,8 @@ struct ScriptLine {
   std::string reason;
 };
 
-/// The program every line of the script calls, without ".exe".
-inline constexpr std::string_view kConvertProgram = "C:\\Programme\\VisualMagick\\bin\\convert";
+/// The program every line of the script calls, without ".exe": the gallery writer's convert.
+inline const std::string kConvertProgram = std::string(KonverterPfad) + "convert";
 
 /// An output path as ImageMagick takes it: every "%" doubled, else it reads "%d" and the like as a frame number.
 std::string AsOutputArgument(std::string_view datei);
