@@ -17,6 +17,7 @@
 #include "platform/command_line_win32.h"
 #include "platform/utf16_win32.h"
 #include "platform/error_text_win32.h"
+#include "platform/win32_handle.h"
 
 namespace quillmora {
 namespace {
@@ -52,13 +53,6 @@ std::string EnvironmentOf(const wchar_t* name, bool& gesetzt) {
   gesetzt = true;
   return FromUtf16(wert);
 }
-
-struct HandleCloser {
-  void operator()(HANDLE h) const {
-    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 }  // namespace
 
@@ -139,14 +133,14 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   if (!CreatePipe(&lesen, &schreiben, &erben, kRohrGroesse))
     return "cannot start convert: " + Win32ErrorText(GetLastError());
   SetHandleInformation(lesen, HANDLE_FLAG_INHERIT, 0);
-  UniqueHandle schreibEnde(schreiben);
-  UniqueHandle leer(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &erben,
+  Win32Handle schreibEnde(schreiben);
+  Win32Handle leer(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &erben,
                           OPEN_EXISTING, 0, nullptr));
-  if (leer.get() == INVALID_HANDLE_VALUE) {
+  if (!leer.Valid()) {
     CloseHandle(lesen);
     return "cannot start convert: " + Win32ErrorText(GetLastError());
   }
-  HANDLE geerbt[2] = {leer.get(), schreibEnde.get()};
+  HANDLE geerbt[2] = {leer.Get(), schreibEnde.Get()};
   SIZE_T groesse = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &groesse);
   std::vector<unsigned char> speicher(groesse);
@@ -157,9 +151,9 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   STARTUPINFOEXW start{};
   start.StartupInfo.cb = sizeof start;
   start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  start.StartupInfo.hStdInput = leer.get();
-  start.StartupInfo.hStdOutput = leer.get();
-  start.StartupInfo.hStdError = schreibEnde.get();
+  start.StartupInfo.hStdInput = leer.Get();
+  start.StartupInfo.hStdOutput = leer.Get();
+  start.StartupInfo.hStdError = schreibEnde.Get();
   if (mitListe) start.lpAttributeList = attribute;
   DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | (mitListe ? EXTENDED_STARTUPINFO_PRESENT : 0);
   PROCESS_INFORMATION prozess{};
@@ -176,7 +170,7 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   if (d_->job) AssignProcessToJobObject(d_->job, prozess.hProcess);
   ResumeThread(prozess.hThread);
   CloseHandle(prozess.hThread);
-  schreibEnde.reset();  // the child's copy is the only one left: its end is the pipe's end
+  schreibEnde.Close();  // the child's copy is the only one left: its end is the pipe's end
 
   auto l = std::make_unique<Data::Running>();
   l->prozess = prozess.hProcess;
@@ -292,10 +286,10 @@ namespace {
 std::optional<std::pair<DWORD, uint64_t>> FolderId(const std::string& ordner) {
   const std::optional<std::wstring> breit = ToUtf16(ordner);
   if (!breit) return std::nullopt;
-  UniqueHandle file(CreateFileW(breit->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Win32Handle file(CreateFileW(breit->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
-  if (file.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.get(), &info) ||
+  if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info) ||
       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::nullopt;
   }
@@ -327,15 +321,15 @@ std::string FindArialSubstitute() {
 std::string ReadWholeFile(const std::string& pfad, std::string& bytes) {
   const std::optional<std::wstring> breit = ToUtf16(pfad);
   if (!breit) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
-  UniqueHandle file(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Win32Handle file(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return Win32ErrorText(GetLastError());
+  if (!file.Valid()) return Win32ErrorText(GetLastError());
   // A pipe or a device would be read until someone ends it.
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return "not a regular file";
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return "not a regular file";
   char puffer[4096];
   DWORD n = 0;
   while (true) {
-    if (!ReadFile(file.get(), puffer, sizeof puffer, &n, nullptr)) return Win32ErrorText(GetLastError());
+    if (!ReadFile(file.Get(), puffer, sizeof puffer, &n, nullptr)) return Win32ErrorText(GetLastError());
     if (n == 0) return "";
     bytes.append(puffer, n);
   }

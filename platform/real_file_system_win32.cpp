@@ -10,6 +10,7 @@
 #include "platform/utf16_win32.h"
 #include "text/wildcard.h"
 #include "platform/error_text_win32.h"
+#include "platform/win32_handle.h"
 
 namespace quillmora {
 namespace {
@@ -18,42 +19,6 @@ constexpr DWORD kVerborgen = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // A device or pipe where a file was expected.
 constexpr const char* kKeineDatei = "Not a regular file";
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE griff) : griff_(griff) {}
-  ~FileHandle() {
-    if (gueltig()) CloseHandle(griff_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool gueltig() const { return griff_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return griff_; }
-  /// Closes now; false (GetLastError set) when closing failed.
-  bool Schliessen() {
-    const BOOL ok = CloseHandle(griff_);
-    griff_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE griff_;
-};
-
-class Suche {
- public:
-  explicit Suche(HANDLE griff) : griff_(griff) {}
-  ~Suche() {
-    if (gueltig()) FindClose(griff_);
-  }
-  Suche(const Suche&) = delete;
-  Suche& operator=(const Suche&) = delete;
-  bool gueltig() const { return griff_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return griff_; }
-
- private:
-  HANDLE griff_;
-};
 
 std::optional<std::wstring> Wide(const std::string& pfad) { return ToUtf16(NativePath(pfad)); }
 
@@ -123,10 +88,10 @@ FileResult FailedAt(const std::string& pfad, DWORD error) { return Failed(error,
 std::optional<DWORD> TargetAttributes(const std::string& pfad) {
   const std::optional<std::wstring> breit = Wide(pfad);
   if (!breit) return std::nullopt;
-  FileHandle ziel(CreateFileW(breit->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  Win32Handle ziel(CreateFileW(breit->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
-  if (!ziel.gueltig() || !GetFileInformationByHandle(ziel.get(), &info)) return std::nullopt;
+  if (!ziel.Valid() || !GetFileInformationByHandle(ziel.Get(), &info)) return std::nullopt;
   return info.dwFileAttributes;
 }
 
@@ -143,9 +108,9 @@ DWORD ListFolder(const std::string& muster, bool mitOrdnern, std::vector<std::st
   if (!breit) return ERROR_NO_UNICODE_TRANSLATION;
 
   WIN32_FIND_DATAW daten;
-  Suche suche(FindFirstFileExW(breit->c_str(), FindExInfoStandard, &daten, FindExSearchNameMatch, nullptr,
+  FindHandle suche(FindFirstFileExW(breit->c_str(), FindExInfoStandard, &daten, FindExSearchNameMatch, nullptr,
                                FIND_FIRST_EX_LARGE_FETCH));
-  if (!suche.gueltig()) {
+  if (!suche.Valid()) {
     const DWORD fehler = GetLastError();
     // The folder is there and nothing in it matches.
     return fehler == ERROR_FILE_NOT_FOUND || fehler == ERROR_NO_MORE_FILES ? 0 : fehler;
@@ -173,7 +138,7 @@ DWORD ListFolder(const std::string& muster, bool mitOrdnern, std::vector<std::st
     if (art & FILE_ATTRIBUTE_DEVICE) continue;
     if ((art & FILE_ATTRIBUTE_DIRECTORY) && !mitOrdnern) continue;
     gefunden.push_back(name);
-  } while (FindNextFileW(suche.get(), &daten));
+  } while (FindNextFileW(suche.Get(), &daten));
 
   if (const DWORD fehler = GetLastError(); fehler != ERROR_NO_MORE_FILES) return fehler;
   namen.insert(namen.end(), gefunden.begin(), gefunden.end());
@@ -195,8 +160,8 @@ FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view b
     if (vorher & kVerborgen) attribute = vorher & kVerborgen;
   }
   std::wstring temporaer;
-  FileHandle datei(TemporaryFile(SplitPath(pfad).folder, attribute, temporaer));
-  if (!datei.gueltig()) return FailedAt(pfad, GetLastError());
+  Win32Handle datei(TemporaryFile(SplitPath(pfad).folder, attribute, temporaer));
+  if (!datei.Valid()) return FailedAt(pfad, GetLastError());
 
   DWORD fehler = 0;
   const char* rest = bytes.data();
@@ -204,13 +169,13 @@ FileResult RealFileSystem::WriteFile(const std::string& pfad, std::string_view b
   while (fehler == 0 && uebrig > 0) {
     const DWORD stueck = static_cast<DWORD>(std::min<size_t>(uebrig, DWORD{1} << 30));
     DWORD geschrieben = 0;
-    if (!::WriteFile(datei.get(), rest, stueck, &geschrieben, nullptr)) fehler = GetLastError();
+    if (!::WriteFile(datei.Get(), rest, stueck, &geschrieben, nullptr)) fehler = GetLastError();
     rest += geschrieben;
     uebrig -= geschrieben;
   }
   // Flushing and closing can be the first to report a full disk or a lost network share.
-  if (fehler == 0 && !FlushFileBuffers(datei.get())) fehler = GetLastError();
-  if (!datei.Schliessen() && fehler == 0) fehler = GetLastError();
+  if (fehler == 0 && !FlushFileBuffers(datei.Get())) fehler = GetLastError();
+  if (!datei.Close() && fehler == 0) fehler = GetLastError();
   // Only a whole file takes the old one's place.
   if (fehler == 0 &&
       !MoveFileExW(temporaer.c_str(), breit->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -227,22 +192,22 @@ FileResult RealFileSystem::ReadFile(const std::string& pfad, std::string& bytes)
   const std::optional<std::wstring> breit = Wide(pfad);
   if (!breit) return Failed(ERROR_NO_UNICODE_TRANSLATION);
   // Others may go on writing it: a page open in an editor can still be read.
-  FileHandle datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  Win32Handle datei(CreateFileW(breit->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!datei.gueltig()) {
+  if (!datei.Valid()) {
     const DWORD fehler = GetLastError();
     const DWORD attribute = GetFileAttributesW(breit->c_str());
     if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return {FileResult::Status::Other, "Is a directory"};
     return FailedAt(pfad, fehler);
   }
   // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.
-  if (GetFileType(datei.get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kKeineDatei};
+  if (GetFileType(datei.Get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kKeineDatei};
 
   std::string inhalt;
   char puffer[64 * 1024];
   for (;;) {
     DWORD gelesen = 0;
-    if (!::ReadFile(datei.get(), puffer, sizeof puffer, &gelesen, nullptr)) return Failed(GetLastError());
+    if (!::ReadFile(datei.Get(), puffer, sizeof puffer, &gelesen, nullptr)) return Failed(GetLastError());
     if (gelesen == 0) break;
     inhalt.append(puffer, gelesen);
   }
