@@ -113,7 +113,7 @@ std::string SettingsError::Description() const {
 
 std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& felder) {
   GalerieAuftrag auftrag;
-  auftrag.Verhaeltnis = felder.Option43 ? 1 : 2;
+  auftrag.Verhaeltnis = felder.Option43 ? Ratio::FourThree : Ratio::ThreeTwo;
   auftrag.Anpassen = felder.Anpassen;
   auftrag.Titel = felder.Seitentitel;
   auftrag.Verzeichnis = felder.Verzeichnis;
@@ -142,11 +142,11 @@ std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& fe
   return auftrag;
 }
 
-int16_t Bildhoehe(int16_t Bildbreite, uint8_t Verhaeltnis) {
+int16_t Bildhoehe(int16_t Bildbreite, Ratio Verhaeltnis) {
   constexpr double kVierZuDrei = 1.333333333333;
   constexpr double kDreiZuZwei = 1.4925;
-  if (Verhaeltnis == 1) return static_cast<int16_t>(std::nearbyint(Bildbreite / kVierZuDrei));
-  if (Verhaeltnis == 2) return static_cast<int16_t>(std::nearbyint(Bildbreite / kDreiZuZwei));
+  if (Verhaeltnis == Ratio::FourThree) return static_cast<int16_t>(std::nearbyint(Bildbreite / kVierZuDrei));
+  if (Verhaeltnis == Ratio::ThreeTwo) return static_cast<int16_t>(std::nearbyint(Bildbreite / kDreiZuZwei));
   return 0;
 }
 

@@ -18,11 +18,14 @@ struct GalleryFields {
   bool Anpassen = false;
 };
 
+/// The codes `Verhaeltnis` takes: the picture's width to height.
+enum class Ratio : uint8_t { FourThree = 1, ThreeTwo = 2 };
+
 struct GalerieAuftrag {
   std::string Titel;
   std::string Verzeichnis;
   int16_t Bildbreite = 640;
-  uint8_t Verhaeltnis = 1;  ///< 1 for 4:3, 2 for 3:2
+  Ratio Verhaeltnis = Ratio::FourThree;
   int16_t TabelleSpalten = 5;
   std::string Copyright;
   bool Anpassen = false;
@@ -56,6 +59,6 @@ struct SettingsError {
 std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& felder);
 
 /// The picture height for the width and the ratio code (1 is 4:3, 2 is 3:2, anything else gives 0).
-int16_t Bildhoehe(int16_t Bildbreite, uint8_t Verhaeltnis);
+int16_t Bildhoehe(int16_t Bildbreite, Ratio Verhaeltnis);
 
 }  // namespace quillmora

@@ -133,7 +133,7 @@ TEST(Bildhoehe, FollowsTheRatio) {
                          {-640, 1, -480}, {0, 1, 0},     {640, 3, 0},   {32767, 1, 24575}};
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::to_string(fall.width) + " " + std::to_string(fall.verhaeltnis));
-    EXPECT_EQ(Bildhoehe(fall.width, fall.verhaeltnis), fall.height);
+    EXPECT_EQ(Bildhoehe(fall.width, static_cast<Ratio>(fall.verhaeltnis)), fall.height);
   }
 }
 
