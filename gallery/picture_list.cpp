@@ -113,7 +113,7 @@ void DatSort(Bilderliste& liste) {
 }
 
 std::string DerivedName(std::string_view name, std::string_view ersatz) {
-  return TextErsetzen(name, ".", ersatz, 0);
+  return TextErsetzen(name, ".", ersatz, Compare::Bytes);
 }
 
 }  // namespace quillmora

@@ -7,11 +7,11 @@ namespace quillmora {
 namespace {
 
 // The command interpreter expands "%NAME%" in a script; "%%" stands for a plain "%".
-std::string Prozent(const std::string& text) { return TextErsetzen(text, "%", "%%", 0); }
+std::string Prozent(const std::string& text) { return TextErsetzen(text, "%", "%%", Compare::Bytes); }
 
 // The copyright inside the draw text's quotes: convert reads "\\" and "\'" there as the characters themselves.
 std::string Zeichentext(const std::string& Copyright) {
-  return Prozent(TextErsetzen(TextErsetzen(Copyright, "\\", "\\\\", 0), "'", "\\'", 0));
+  return Prozent(TextErsetzen(TextErsetzen(Copyright, "\\", "\\\\", Compare::Bytes), "'", "\\'", Compare::Bytes));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(std::string(fall.text) + " / " + fall.suche);
-    EXPECT_EQ(TextErsetzen(fall.text, fall.suche, fall.ersatz, fall.vergleich), fall.ergebnis);
+    EXPECT_EQ(TextErsetzen(fall.text, fall.suche, fall.ersatz, static_cast<Compare>(fall.vergleich)), fall.ergebnis);
   }
 }
 

@@ -16,12 +16,12 @@ size_t FindIgnoringCase(std::string_view text, std::string_view Suche, size_t ab
   return gefunden == text.end() && !Suche.empty() ? std::string_view::npos : gefunden - text.begin();
 }
 
-std::string TextErsetzen(std::string_view Text, std::string_view Suche, std::string_view Ersatz, int Vergleich) {
+std::string TextErsetzen(std::string_view Text, std::string_view Suche, std::string_view Ersatz, Compare Vergleich) {
   std::string s(Text);
   if (Suche.empty()) return s;
   size_t p = 0;
   while (true) {
-    p = Vergleich == 0 ? s.find(Suche, p) : FindIgnoringCase(s, Suche, p);
+    p = Vergleich == Compare::Bytes ? s.find(Suche, p) : FindIgnoringCase(s, Suche, p);
     if (p == std::string::npos) return s;
     s.replace(p, Suche.size(), Ersatz);
     p += Ersatz.size();
