@@ -160,17 +160,7 @@ std::atomic<int> gWeckFd{-1};  // write end of the running RunScript's pipe
 std::atomic<int> gSignal{0};
 std::atomic<bool> gStopp{false};
 
-extern "C" void HandleSignal(int signal) {
-  int keins = 0;
-  gSignal.compare_exchange_strong(keins, signal);
-  gStopp.store(true);
-  const int fd = gWeckFd.load();
-  if (fd >= 0) {
-    const int alt = errno;
-    (void)!write(fd, "s", 1);
-    errno = alt;
-  }
-}
+extern "C" void HandleSignal(int signal) { RequestStop(signal); }  // atomics and write(): safe in a handler
 
 constexpr int kStoppSignale[] = {SIGTERM, SIGINT, SIGHUP};
 
