@@ -8,9 +8,9 @@ namespace {
 TEST(EscapeControls, WritesOutEveryControlAndLeavesTheRest) {
   struct Fall {
     std::string text;
-    std::string gezeigt;
+    std::string shown;
   };
-  const Fall faelle[] = {
+  const Fall cases[] = {
       {"C:\\Bilder\\a b.jpg: Permission denied", "C:\\Bilder\\a b.jpg: Permission denied"},
       {"\x1b[2Jx.jpg", "\\x1b[2Jx.jpg"},
       {"x\r\ndel *.*\r\nrem.jpg", "x\\r\\ndel *.*\\r\\nrem.jpg"},
@@ -35,9 +35,9 @@ TEST(EscapeControls, WritesOutEveryControlAndLeavesTheRest) {
       {"\xC0\xAF", "\\xc0\\xaf"},
       {"", ""},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.gezeigt);
-    EXPECT_EQ(EscapeControls(fall.text), fall.gezeigt);
+  for (const Fall& testCase : cases) {
+    SCOPED_TRACE(testCase.shown);
+    EXPECT_EQ(EscapeControls(testCase.text), testCase.shown);
   }
 }
 

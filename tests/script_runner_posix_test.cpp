@@ -29,21 +29,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kConvert = "/usr/bin/convert";
-constexpr const char* kProgramm = "C:\\Programme\\VisualMagick\\bin\\convert ";
+constexpr const char* kProgram = "C:\\Programme\\VisualMagick\\bin\\convert ";
 
 // The start of a baseline JPEG up to its frame header: enough for the runner, which reads no further.
-std::string JpegKopf(unsigned breite, unsigned hoehe) {
-  const auto zwei = [](unsigned wert) { return std::string{static_cast<char>(wert >> 8), static_cast<char>(wert)}; };
-  return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + zwei(hoehe) + zwei(breite) +
+std::string JpegKopf(unsigned width, unsigned height) {
+  const auto zwei = [](unsigned value) { return std::string{static_cast<char>(value >> 8), static_cast<char>(value)}; };
+  return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + zwei(height) + zwei(width) +
          std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
 }
 
-bool WaitUntil(const std::function<bool()>& erfuellt) {
+bool WaitUntil(const std::function<bool()>& met) {
   for (int i = 0; i < 500; ++i) {
-    if (erfuellt()) return true;
+    if (met()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return erfuellt();
+  return met();
 }
 
 // Runs ImageMagick for real in a fresh folder; the pictures are tiny so that a test takes a fraction of a second.
@@ -52,20 +52,20 @@ class ScriptRunnerTest : public testing::Test {
   void SetUp() override {
     // scripts/test installs ImageMagick: without it these tests have nothing to show, and say so.
     if (access(kConvert, X_OK) != 0) GTEST_FAIL() << "ImageMagick is not installed (package imagemagick)";
-    std::string muster = (fs::temp_directory_path() / "quillmora-runner-XXXXXX").string();
-    ASSERT_NE(mkdtemp(muster.data()), nullptr);
-    ordner_ = muster;
+    std::string pattern = (fs::temp_directory_path() / "quillmora-runner-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
   }
   void TearDown() override {
-    if (!ordner_.empty()) fs::remove_all(ordner_);
+    if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  std::string Pfad(const std::string& name) const { return ordner_ + "/" + name; }
+  std::string Pfad(const std::string& name) const { return folder_ + "/" + name; }
 
   // Made under a plain name and renamed: convert would read "%d" in the name as a frame number.
-  void Bild(const std::string& name, const char* groesse = "200x150") const {
-    const std::string befehl = std::string(kConvert) + " -size " + groesse + " gradient: '" + Pfad("neu.jpg") + "'";
-    ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
+  void Bild(const std::string& name, const char* size = "200x150") const {
+    const std::string command = std::string(kConvert) + " -size " + size + " gradient: '" + Pfad("neu.jpg") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
     fs::rename(Pfad("neu.jpg"), Pfad(name));
   }
 
@@ -76,83 +76,83 @@ class ScriptRunnerTest : public testing::Test {
   // "120x90", or the empty text when the file is no picture.
   std::string Groesse(const std::string& name) const {
     // From the folder itself: ImageMagick reads "?" and "[2]" in a name as patterns, and fails elsewhere.
-    const std::string befehl = "cd '" + ordner_ + "' && identify -format '%wx%h' '" + name + "' 2>/dev/null";
-    FILE* rohr = popen(befehl.c_str(), "r");
-    char puffer[64] = {};
-    const size_t n = std::fread(puffer, 1, sizeof puffer - 1, rohr);
-    pclose(rohr);
-    return std::string(puffer, n);
+    const std::string command = "cd '" + folder_ + "' && identify -format '%wx%h' '" + name + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[64] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    return std::string(buffer, n);
   }
 
   // wizard.bat as the gallery writer makes it: the folder text, "\" and the names, CP850 bytes, CR LF.
-  std::string Skript(const std::vector<std::string>& zeilen, const std::string& verzeichnis) const {
+  std::string Skript(const std::vector<std::string>& lines, const std::string& verzeichnis) const {
     std::string bytes;
-    for (const std::string& line : zeilen) bytes += line + "\r\n";
+    for (const std::string& line : lines) bytes += line + "\r\n";
     Datei("wizard.bat", bytes);
     return verzeichnis + "\\wizard.bat";
   }
   std::string Vorschau(const std::string& dir, const std::string& name, const std::string& vorschau) const {
-    return std::string(kProgramm) + "-size 120x160 \"" + dir + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
+    return std::string(kProgram) + "-size 120x160 \"" + dir + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
            dir + "\\" + vorschau + "\"";
   }
 
   // Hidden files in the folder: what convert was writing and never became a picture.
   std::vector<std::string> Versteckte() const {
-    std::vector<std::string> namen;
-    for (const auto& eintrag : fs::directory_iterator(ordner_)) {
-      if (eintrag.path().filename().string().starts_with('.')) namen.push_back(eintrag.path().filename());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().filename().string().starts_with('.')) names.push_back(entry.path().filename());
     }
-    return namen;
+    return names;
   }
 
   // A stand-in for convert: a shell script that gets the output file as its last argument.
-  std::string Programm(const std::string& rumpf) const {
+  std::string Programm(const std::string& body) const {
     fs::create_directories(Pfad("bin"));
-    Datei("bin/convert", "#!/bin/sh\nfor a; do out=$a; done\n" + rumpf);
+    Datei("bin/convert", "#!/bin/sh\nfor a; do out=$a; done\n" + body);
     chmod(Pfad("bin/convert").c_str(), 0755);
     return Pfad("bin/convert");
   }
 
   // `quillmora run-script` on the folder's wizard.bat, with the stand-in convert first on PATH and no display;
   // as the leader of a process group of its own (as the detached runner is), or in this one's.
-  pid_t RunnerStarten(const std::string& skript, bool eigeneGruppe) const {
-    std::vector<std::string> umgebung{"PATH=" + Pfad("bin") + ":/usr/bin:/bin"};
-    for (char** eintrag = environ; *eintrag; ++eintrag) {
-      const std::string_view paar(*eintrag);
-      if (!paar.starts_with("PATH=") && !paar.starts_with("DISPLAY=") && !paar.starts_with("WAYLAND_DISPLAY=")) {
-        umgebung.emplace_back(paar);
+  pid_t RunnerStarten(const std::string& script, bool ownGroup) const {
+    std::vector<std::string> environment{"PATH=" + Pfad("bin") + ":/usr/bin:/bin"};
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string_view pair(*entry);
+      if (!pair.starts_with("PATH=") && !pair.starts_with("DISPLAY=") && !pair.starts_with("WAYLAND_DISPLAY=")) {
+        environment.emplace_back(pair);
       }
     }
     std::vector<char*> umgebungZeiger;
-    for (std::string& e : umgebung) umgebungZeiger.push_back(e.data());
+    for (std::string& e : environment) umgebungZeiger.push_back(e.data());
     umgebungZeiger.push_back(nullptr);
-    std::string programm = QUILLMORA_BINARY, befehl = "run-script", pfad = skript;
-    char* argv[] = {programm.data(), befehl.data(), pfad.data(), nullptr};
-    posix_spawn_file_actions_t aktionen;
-    posix_spawn_file_actions_init(&aktionen);
-    posix_spawn_file_actions_addopen(&aktionen, 1, Pfad("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&aktionen, 1, 2);
+    std::string program = QUILLMORA_BINARY, command = "run-script", path = script;
+    char* argv[] = {program.data(), command.data(), path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, Pfad("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attribute;
     posix_spawnattr_init(&attribute);
-    if (eigeneGruppe) {
+    if (ownGroup) {
       posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETPGROUP);
       posix_spawnattr_setpgroup(&attribute, 0);
     }
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &aktionen, &attribute, argv, umgebungZeiger.data()), 0);
-    posix_spawn_file_actions_destroy(&aktionen);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attribute, argv, umgebungZeiger.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attribute);
     return pid;
   }
 
-  std::vector<pid_t> Pids(const std::string& datei) const {
-    std::ifstream strom(Pfad(datei));
+  std::vector<pid_t> Pids(const std::string& file) const {
+    std::ifstream stream(Pfad(file));
     std::vector<pid_t> pids;
-    for (pid_t pid; strom >> pid;) pids.push_back(pid);
+    for (pid_t pid; stream >> pid;) pids.push_back(pid);
     return pids;
   }
 
-  std::string ordner_;
+  std::string folder_;
 };
 
 TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
@@ -162,11 +162,11 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
       "e.jpg",
       "64x48");  // "Grüße.jpg": a name the script holds in CP850
   Datei("x.jpg", "no picture\n");
-  const std::string dir = ordner_;
-  const std::string pfad = Skript(
+  const std::string dir = folder_;
+  const std::string path = Skript(
       {
           Vorschau(dir, "a.jpg", "a_t.jpg"),
-          std::string(kProgramm) + "\"" + dir +
+          std::string(kProgram) + "\"" + dir +
               "\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
               "-draw \"fill black text 3,10 '\xB8Muster' fill white text 3,11 '\xB8Muster'\" \"" +
               dir + "\\a_c.jpg\"",
@@ -177,20 +177,20 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
                    "e_t.jpg"),
           Vorschau(dir, "x.jpg", "x_t.jpg"),
           "del *.*",
-          std::string(kProgramm) + "-resize 32x24 \"" + dir + "\\a.jpg\" \"" + dir + "\\a_a.jpg\"",
+          std::string(kProgram) + "-resize 32x24 \"" + dir + "\\a.jpg\" \"" + dir + "\\a_a.jpg\"",
       },
       dir);
 
-  std::vector<ScriptProgress> fortschritte;
+  std::vector<ScriptProgress> progressSteps;
   RunScriptOptions optionen;
   optionen.program = kConvert;
-  const ScriptResult ergebnis = RunScript(pfad, optionen, [&](const ScriptProgress& p) { fortschritte.push_back(p); });
+  const ScriptResult result = RunScript(path, optionen, [&](const ScriptProgress& p) { progressSteps.push_back(p); });
 
-  EXPECT_EQ(ergebnis.done, 4);
-  EXPECT_EQ(ergebnis.failed, 1);
-  EXPECT_EQ(ergebnis.skipped, 1);
-  EXPECT_TRUE(ergebnis.hints.empty());
-  EXPECT_FALSE(ergebnis.AllDone());
+  EXPECT_EQ(result.done, 4);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(result.skipped, 1);
+  EXPECT_TRUE(result.hints.empty());
+  EXPECT_FALSE(result.AllDone());
   EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
   EXPECT_EQ(Groesse("a_c.jpg"), "200x150");
   EXPECT_EQ(Groesse("Gr\xC3\xBC\xC3\x9F"
@@ -199,35 +199,35 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
   EXPECT_EQ(Groesse("a_a.jpg"), "32x24");
   EXPECT_FALSE(fs::exists(Pfad("x_t.jpg")));
 
-  ASSERT_EQ(ergebnis.messages.size(), 2u);
-  EXPECT_EQ(ergebnis.messages[0].line, 4);
-  EXPECT_EQ(ergebnis.messages[0].file, "x_t.jpg");
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(result.messages[0].line, 4);
+  EXPECT_EQ(result.messages[0].file, "x_t.jpg");
   // convert's own message, which names the broken file.
-  EXPECT_NE(ergebnis.messages[0].text.find(Pfad("x.jpg")), std::string::npos) << ergebnis.messages[0].text;
-  EXPECT_EQ(ergebnis.messages[1].line, 5);
-  EXPECT_EQ(ergebnis.messages[1].text, "not run: not a convert command: del");
+  EXPECT_NE(result.messages[0].text.find(Pfad("x.jpg")), std::string::npos) << result.messages[0].text;
+  EXPECT_EQ(result.messages[1].line, 5);
+  EXPECT_EQ(result.messages[1].text, "not run: not a convert command: del");
 
   // Every line starts and ends once; a picture counts as done when its last line has ended.
-  ASSERT_EQ(fortschritte.size(), 10u);
-  EXPECT_EQ(fortschritte.back().linesDone, 5);
-  EXPECT_EQ(fortschritte.back().lines, 5);
-  EXPECT_EQ(fortschritte.back().picturesDone, 3);
-  EXPECT_EQ(fortschritte.back().pictures, 3);
-  std::set<std::string> laufend;
-  int fehlschlaege = 0;
-  for (const ScriptProgress& p : fortschritte) {
+  ASSERT_EQ(progressSteps.size(), 10u);
+  EXPECT_EQ(progressSteps.back().linesDone, 5);
+  EXPECT_EQ(progressSteps.back().lines, 5);
+  EXPECT_EQ(progressSteps.back().picturesDone, 3);
+  EXPECT_EQ(progressSteps.back().pictures, 3);
+  std::set<std::string> running;
+  int failures = 0;
+  for (const ScriptProgress& p : progressSteps) {
     if (p.started) {
-      EXPECT_TRUE(laufend.insert(p.file).second) << p.file;
+      EXPECT_TRUE(running.insert(p.file).second) << p.file;
       continue;
     }
-    EXPECT_EQ(laufend.erase(p.file), 1u) << p.file;
+    EXPECT_EQ(running.erase(p.file), 1u) << p.file;
     if (!p.ok) {
-      ++fehlschlaege;
+      ++failures;
       EXPECT_EQ(p.file, "x_t.jpg");
       EXPECT_EQ(p.picture, "x.jpg");
     }
   }
-  EXPECT_EQ(fehlschlaege, 1);
+  EXPECT_EQ(failures, 1);
   EXPECT_TRUE(Versteckte().empty());
 }
 
@@ -239,17 +239,17 @@ TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) 
   Bild("p%d.jpg", "64x48");
   Bild("frage?.jpg", "64x48");
   Bild("Urlaub [2].jpg", "64x48");
-  const std::string dir = ordner_ + "/";
-  const std::string pfad =
+  const std::string dir = folder_ + "/";
+  const std::string path =
       Skript({Vorschau(dir, "50%%.jpg", "50%%_t.jpg"), Vorschau(dir, "p%%d.jpg", "p%%d_t.jpg"),
               Vorschau(dir, "frage?.jpg", "frage?_t.jpg"), Vorschau(dir, "Urlaub [2].jpg", "Urlaub [2]_t.jpg")},
              dir);
   RunScriptOptions optionen;
   optionen.program = kConvert;
   optionen.concurrency = 1;
-  const ScriptResult ergebnis = RunScript(pfad, optionen);
-  EXPECT_EQ(ergebnis.done, 4);
-  EXPECT_TRUE(ergebnis.messages.empty()) << MessageText(ergebnis.messages.front());
+  const ScriptResult result = RunScript(path, optionen);
+  EXPECT_EQ(result.done, 4);
+  EXPECT_TRUE(result.messages.empty()) << MessageText(result.messages.front());
   EXPECT_EQ(Groesse("50%_t.jpg"), "120x90");
   EXPECT_EQ(Groesse("p%d_t.jpg"), "120x90");
   EXPECT_EQ(Groesse("frage?_t.jpg"), "120x90");
@@ -260,66 +260,66 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
   // The script lies in g/a"b"c; its siblings hold pictures of the same names. Relative names are the script's
   // folder's, not the current folder's; every line that would read or write elsewhere is refused whole.
   const std::string g = Pfad("g");
-  const std::string eigener = g + "/a\"b\"c";
-  for (const std::string& ordner : {eigener, g + "/abc", g + "/fold??"}) {
-    fs::create_directories(ordner);
+  const std::string own = g + "/a\"b\"c";
+  for (const std::string& folder : {own, g + "/abc", g + "/fold??"}) {
+    fs::create_directories(folder);
     Bild("a.jpg");
-    fs::copy_file(Pfad("a.jpg"), ordner + "/a.jpg");
+    fs::copy_file(Pfad("a.jpg"), folder + "/a.jpg");
   }
-  const std::vector<std::string> zeilen = {
-      Vorschau(eigener, "a.jpg", "a_t.jpg"),  // the C runtime would drop the quotes: g/abc
-      std::string(kProgramm) + "a.jpg a_t.jpg",    std::string(kProgramm) + "a.jpg ..\\a_t.jpg",
+  const std::vector<std::string> lines = {
+      Vorschau(own, "a.jpg", "a_t.jpg"),  // the C runtime would drop the quotes: g/abc
+      std::string(kProgram) + "a.jpg a_t.jpg",    std::string(kProgram) + "a.jpg ..\\a_t.jpg",
       Vorschau(g + "/fold??", "a.jpg", "a_t.jpg"),  // what an unencodable folder name becomes
-      std::string(kProgramm) + "a.jpg out.html",
+      std::string(kProgram) + "a.jpg out.html",
   };
   std::string bytes;
-  for (const std::string& line : zeilen) bytes += line + "\r\n";
-  std::ofstream(eigener + "/wizard.bat", std::ios::binary) << bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  std::ofstream(own + "/wizard.bat", std::ios::binary) << bytes;
 
   RunScriptOptions optionen;
   optionen.program = kConvert;
-  const ScriptResult ergebnis = RunScript(eigener + "\\wizard.bat", optionen);
-  EXPECT_EQ(ergebnis.done, 1);
-  EXPECT_EQ(ergebnis.skipped, 4);
+  const ScriptResult result = RunScript(own + "\\wizard.bat", optionen);
+  EXPECT_EQ(result.done, 1);
+  EXPECT_EQ(result.skipped, 4);
   EXPECT_EQ(Groesse("g/a\"b\"c/a_t.jpg"), "200x150");  // line 2, a plain copy
-  for (const char* datei : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold?\?/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
-    EXPECT_FALSE(fs::exists(Pfad(datei))) << datei;
+  for (const char* file : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold?\?/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
+    EXPECT_FALSE(fs::exists(Pfad(file))) << file;
   }
-  ASSERT_EQ(ergebnis.messages.size(), 4u);
-  EXPECT_EQ(MessageText(ergebnis.messages[0]).find("line 1: not run: quotes inside an argument"), 0u);
-  EXPECT_EQ(MessageText(ergebnis.messages[1]), "line 3: not run: climbs out of the script's folder: ..\\a_t.jpg");
-  EXPECT_EQ(MessageText(ergebnis.messages[2]).find("line 4: not run: not in the script's folder"), 0u);
+  ASSERT_EQ(result.messages.size(), 4u);
+  EXPECT_EQ(MessageText(result.messages[0]).find("line 1: not run: quotes inside an argument"), 0u);
+  EXPECT_EQ(MessageText(result.messages[1]), "line 3: not run: climbs out of the script's folder: ..\\a_t.jpg");
+  EXPECT_EQ(MessageText(result.messages[2]).find("line 4: not run: not in the script's folder"), 0u);
 }
 
 TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
   Bild("a.jpg", "64x48");
   fs::create_directory(Pfad("leer"));
-  const std::string pfad =
-      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "a.jpg", "a_a.jpg"), "echo fertig"}, ordner_);
+  const std::string path =
+      Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "a.jpg", "a_a.jpg"), "echo fertig"}, folder_);
   RunScriptOptions optionen;
   optionen.searchPath = Pfad("leer");
   WaitingRunner runner(optionen);
-  EXPECT_EQ(runner.Start(pfad), "ImageMagick is not installed: install the package imagemagick");
+  EXPECT_EQ(runner.Start(path), "ImageMagick is not installed: install the package imagemagick");
   ASSERT_TRUE(runner.Result().has_value());
-  const ScriptResult& ergebnis = *runner.Result();
-  EXPECT_EQ(ergebnis.done, 0);
-  EXPECT_EQ(ergebnis.failed, 2);
-  EXPECT_EQ(ergebnis.skipped, 1);
-  ASSERT_EQ(ergebnis.messages.size(), 2u);
-  EXPECT_EQ(ergebnis.messages[1].line, 3);
+  const ScriptResult& result = *runner.Result();
+  EXPECT_EQ(result.done, 0);
+  EXPECT_EQ(result.failed, 2);
+  EXPECT_EQ(result.skipped, 1);
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(result.messages[1].line, 3);
   EXPECT_EQ(runner.Failures(), std::vector<std::string>{"line 3: not run: not a convert command: echo"});
   EXPECT_FALSE(fs::exists(Pfad("a_t.jpg")));
 }
 
 TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
   fs::create_directory(Pfad("ordner"));
-  for (const auto& [pfad, grund] : {std::pair{ordner_ + "\\fehlt\\wizard.bat", "No such file or directory"},
-                                    std::pair{ordner_ + "\\ordner", "Is a directory"},
+  for (const auto& [path, reason] : {std::pair{folder_ + "\\fehlt\\wizard.bat", "No such file or directory"},
+                                    std::pair{folder_ + "\\ordner", "Is a directory"},
                                     std::pair<std::string, const char*>{"/dev/null", "not a regular file"}}) {
-    SCOPED_TRACE(pfad);
+    SCOPED_TRACE(path);
     WaitingRunner runner;
-    EXPECT_EQ(runner.Start(pfad), grund);
-    EXPECT_EQ(MessageText(runner.Result()->messages.at(0)), pfad + ": " + grund);
+    EXPECT_EQ(runner.Start(path), reason);
+    EXPECT_EQ(MessageText(runner.Result()->messages.at(0)), path + ": " + reason);
     EXPECT_TRUE(runner.Failures().empty());
     EXPECT_EQ(runner.Result()->done + runner.Result()->failed, 0);
   }
@@ -328,59 +328,59 @@ TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
 TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
   // Opening a FIFO for reading waits for a writer; the runner would hang there, deaf to SIGTERM.
   ASSERT_EQ(mkfifo(Pfad("wizard.bat").c_str(), 0600), 0);
-  const pid_t runner = RunnerStarten(ordner_ + "\\wizard.bat", true);
+  const pid_t runner = RunnerStarten(folder_ + "\\wizard.bat", true);
   int status = 0;
-  const bool geendet = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
-  if (!geendet) {
+  const bool ended = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
+  if (!ended) {
     kill(runner, SIGKILL);
     waitpid(runner, &status, 0);
   }
-  ASSERT_TRUE(geendet) << "run-script waits for a writer of the FIFO";
+  ASSERT_TRUE(ended) << "run-script waits for a writer of the FIFO";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  std::ifstream protokoll(Pfad("lauf.log"));
-  const std::string text((std::istreambuf_iterator<char>(protokoll)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find(ordner_ + "\\wizard.bat: not a regular file"), std::string::npos) << text;
+  std::ifstream log(Pfad("lauf.log"));
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(folder_ + "\\wizard.bat: not a regular file"), std::string::npos) << text;
 }
 
 TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) {
   // The lower half of the copy is grey: the picture counts as made, and convert's warning is passed on.
   Bild("a.jpg", "400x300");
   fs::resize_file(Pfad("a.jpg"), fs::file_size(Pfad("a.jpg")) / 2);
-  std::vector<ScriptProgress> fortschritte;
+  std::vector<ScriptProgress> progressSteps;
   RunScriptOptions optionen;
   optionen.program = kConvert;
-  const ScriptResult ergebnis = RunScript(Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg")}, ordner_), optionen,
-                                          [&](const ScriptProgress& p) { fortschritte.push_back(p); });
-  EXPECT_EQ(ergebnis.done, 1);
-  EXPECT_TRUE(ergebnis.AllDone());
+  const ScriptResult result = RunScript(Skript({Vorschau(folder_, "a.jpg", "a_t.jpg")}, folder_), optionen,
+                                          [&](const ScriptProgress& p) { progressSteps.push_back(p); });
+  EXPECT_EQ(result.done, 1);
+  EXPECT_TRUE(result.AllDone());
   EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
-  ASSERT_EQ(ergebnis.warnings.size(), 1u);
-  EXPECT_EQ(WarningText(ergebnis.warnings[0])
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(WarningText(result.warnings[0])
                 .find("line 1, a_t.jpg: warning: convert: Premature end of JPEG file `" + Pfad("a.jpg")),
             0u)
-      << WarningText(ergebnis.warnings[0]);
-  EXPECT_EQ(SummaryText(ergebnis), "1 done (1 with warnings), 0 failed, 0 skipped");
-  ASSERT_FALSE(fortschritte.empty());
-  EXPECT_TRUE(fortschritte.back().ok);
-  EXPECT_TRUE(fortschritte.back().warning);
+      << WarningText(result.warnings[0]);
+  EXPECT_EQ(SummaryText(result), "1 done (1 with warnings), 0 failed, 0 skipped");
+  ASSERT_FALSE(progressSteps.empty());
+  EXPECT_TRUE(progressSteps.back().ok);
+  EXPECT_TRUE(progressSteps.back().warning);
 }
 
 TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
   // The subcommand finds ImageMagick on PATH itself.
   Bild("a.jpg", "64x48");
   Datei("x.jpg", "no picture\n");
-  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg")}, ordner_)), 0);
+  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(folder_, "a.jpg", "a_t.jpg")}, folder_)), 0);
   EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
-  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(ordner_, "x.jpg", "x_t.jpg")}, ordner_)), 1);
-  EXPECT_EQ(RunScriptCommand(Skript({"format c:"}, ordner_)), 1);
-  EXPECT_EQ(RunScriptCommand(Skript({}, ordner_)), 0);
+  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(folder_, "x.jpg", "x_t.jpg")}, folder_)), 1);
+  EXPECT_EQ(RunScriptCommand(Skript({"format c:"}, folder_)), 1);
+  EXPECT_EQ(RunScriptCommand(Skript({}, folder_)), 0);
 }
 
 TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
-  for (const char* datei : {"nur-magick/magick", "beide/convert", "beide/magick", "kaputt/convert"}) {
-    fs::create_directories(fs::path(Pfad(datei)).parent_path());
-    Datei(datei, "#!/bin/sh\n");
-    chmod(Pfad(datei).c_str(), std::string_view(datei) == "kaputt/convert" ? 0644 : 0755);
+  for (const char* file : {"nur-magick/magick", "beide/convert", "beide/magick", "kaputt/convert"}) {
+    fs::create_directories(fs::path(Pfad(file)).parent_path());
+    Datei(file, "#!/bin/sh\n");
+    chmod(Pfad(file).c_str(), std::string_view(file) == "kaputt/convert" ? 0644 : 0755);
   }
   EXPECT_EQ(FindImageMagick(Pfad("nur-magick")), Pfad("nur-magick/magick"));
   EXPECT_EQ(FindImageMagick(Pfad("nur-magick") + ":" + Pfad("beide")), Pfad("beide/convert"));
@@ -390,48 +390,48 @@ TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
 
 // The detached start, with a stand-in for the program that notes how it was started.
 TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
-  const std::string notiz = Pfad("notiz");
+  const std::string note = Pfad("notiz");
   Datei("programm",
         "#!/bin/sh\n"
         "kanaele=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
         "{ echo \"$1|$2\"; echo \"$kanaele\"; cut -d' ' -f6 /proc/$$/stat; } > '" +
-            notiz +
+            note +
             ".neu'\n"
             "mv '" +
-            notiz + ".neu' '" + notiz + "'\n");
+            note + ".neu' '" + note + "'\n");
   chmod(Pfad("programm").c_str(), 0755);
-  const std::string skript = Skript({}, ordner_);
+  const std::string script = Skript({}, folder_);
 
-  EXPECT_EQ(DetachedRunnerStarter(Pfad("programm")).Start(skript), "");
+  EXPECT_EQ(DetachedRunnerStarter(Pfad("programm")).Start(script), "");
   // Nothing to reap: the middle process is gone and the runner is no child of this one.
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 
-  for (int i = 0; i < 100 && !fs::exists(notiz); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::ifstream datei(notiz);
-  std::stringstream inhalt;
-  inhalt << datei.rdbuf();
-  std::string arguments, eingabe, output, fehler, sitzung;
-  std::getline(inhalt, arguments);
-  std::getline(inhalt, eingabe);
-  std::getline(inhalt, output);
-  std::getline(inhalt, fehler);
-  std::getline(inhalt, sitzung);
-  EXPECT_EQ(arguments, "run-script|" + skript);  // the path text unchanged, "\" and all
-  EXPECT_EQ(eingabe, "/dev/null");
+  for (int i = 0; i < 100 && !fs::exists(note); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream file(note);
+  std::stringstream content;
+  content << file.rdbuf();
+  std::string arguments, input, output, error, session;
+  std::getline(content, arguments);
+  std::getline(content, input);
+  std::getline(content, output);
+  std::getline(content, error);
+  std::getline(content, session);
+  EXPECT_EQ(arguments, "run-script|" + script);  // the path text unchanged, "\" and all
+  EXPECT_EQ(input, "/dev/null");
   EXPECT_EQ(output, "/dev/null");
-  EXPECT_EQ(fehler, "/dev/null");
-  EXPECT_NE(sitzung, std::to_string(getsid(0)));
+  EXPECT_EQ(error, "/dev/null");
+  EXPECT_NE(session, std::to_string(getsid(0)));
 }
 
 TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
-  const std::string skript = Skript({}, ordner_);
-  EXPECT_EQ(DetachedRunnerStarter(Pfad("fehlt")).Start(skript),
+  const std::string script = Skript({}, folder_);
+  EXPECT_EQ(DetachedRunnerStarter(Pfad("fehlt")).Start(script),
             "cannot start " + Pfad("fehlt") + ": No such file or directory");
-  EXPECT_EQ(DetachedRunnerStarter("/bin/true").Start(ordner_ + "\\fehlt\\wizard.bat"), "No such file or directory");
-  EXPECT_NE(DetachedRunnerStarter("").Start(skript), "");
-  EXPECT_EQ(NoStart().Start(ordner_ + "\\fehlt\\wizard.bat"), "");
+  EXPECT_EQ(DetachedRunnerStarter("/bin/true").Start(folder_ + "\\fehlt\\wizard.bat"), "No such file or directory");
+  EXPECT_NE(DetachedRunnerStarter("").Start(script), "");
+  EXPECT_EQ(NoStart().Start(folder_ + "\\fehlt\\wizard.bat"), "");
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
@@ -440,48 +440,48 @@ TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
 TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
   // Each stand-in notes its start and end; the most that ran at once follows from the order of the notes. Each
   // runs long enough that those started together overlap on a busy machine too.
-  const std::string protokoll = Pfad("protokoll");
-  const std::string programm =
-      Programm("echo + >> '" + protokoll + "'\nsleep 0.5\necho - >> '" + protokoll + "'\necho bild > \"$out\"\n");
-  std::vector<std::string> ganz, vorschau;
+  const std::string log = Pfad("protokoll");
+  const std::string program =
+      Programm("echo + >> '" + log + "'\nsleep 0.5\necho - >> '" + log + "'\necho bild > \"$out\"\n");
+  std::vector<std::string> whole, vorschau;
   for (const std::string n : {"1", "2", "3", "4"}) {
     // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
     Datei("g" + n + ".jpg", JpegKopf(4000, 3000));
-    ganz.push_back(std::string(kProgramm) + "\"" + ordner_ + "\\g" + n + ".jpg\" -strip \"" + ordner_ + "\\g" + n +
+    whole.push_back(std::string(kProgram) + "\"" + folder_ + "\\g" + n + ".jpg\" -strip \"" + folder_ + "\\g" + n +
                    "_a.jpg\"");
-    vorschau.push_back(Vorschau(ordner_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
+    vorschau.push_back(Vorschau(folder_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
   }
   struct Fall {
     const char* name;
-    const std::vector<std::string>& zeilen;
+    const std::vector<std::string>& lines;
     uint64_t memory;
-    int hoechstens;
+    int limit;
   };
-  const Fall faelle[] = {
-      {"no cap but the processors", ganz, uint64_t{1} << 40, 3},
-      {"room for two", ganz, 400'000'000, 2},
-      {"room for none: still one at a time", ganz, 1, 1},
+  const Fall cases[] = {
+      {"no cap but the processors", whole, uint64_t{1} << 40, 3},
+      {"room for two", whole, 400'000'000, 2},
+      {"room for none: still one at a time", whole, 1, 1},
       {"decoder hints need less", vorschau, 400'000'000, 3},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.name);
-    fs::remove(protokoll);
+  for (const Fall& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    fs::remove(log);
     RunScriptOptions optionen;
-    optionen.program = programm;
+    optionen.program = program;
     optionen.concurrency = 3;
-    optionen.memory = fall.memory;
-    const ScriptResult ergebnis = RunScript(Skript(fall.zeilen, ordner_), optionen);
-    EXPECT_EQ(ergebnis.done, 4);
-    EXPECT_TRUE(ergebnis.AllDone());
-    for (const char* datei : {"g1_a.jpg", "g2_a.jpg", "g3_a.jpg", "g4_a.jpg"}) {
-      EXPECT_TRUE(fs::exists(Pfad(datei))) << datei;
-      fs::remove(Pfad(datei));
+    optionen.memory = testCase.memory;
+    const ScriptResult result = RunScript(Skript(testCase.lines, folder_), optionen);
+    EXPECT_EQ(result.done, 4);
+    EXPECT_TRUE(result.AllDone());
+    for (const char* file : {"g1_a.jpg", "g2_a.jpg", "g3_a.jpg", "g4_a.jpg"}) {
+      EXPECT_TRUE(fs::exists(Pfad(file))) << file;
+      fs::remove(Pfad(file));
     }
-    std::ifstream notizen(protokoll);
-    int jetzt = 0, meiste = 0;
-    for (std::string notiz; notizen >> notiz;) meiste = std::max(meiste, jetzt += notiz == "+" ? 1 : -1);
-    EXPECT_EQ(jetzt, 0);
-    EXPECT_EQ(meiste, fall.hoechstens);
+    std::ifstream notes(log);
+    int now = 0, most = 0;
+    for (std::string note; notes >> note;) most = std::max(most, now += note == "+" ? 1 : -1);
+    EXPECT_EQ(now, 0);
+    EXPECT_EQ(most, testCase.limit);
   }
 }
 
@@ -492,89 +492,89 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
   const std::string in = Pfad("gross.jpg");
   struct Fall {
     std::string line;
-    const char* ende;
+    const char* end;
     std::vector<std::string> arguments;  // the last one, the hidden name, is checked apart
     const char* output;
     std::string message;
   };
-  const Fall faelle[] = {
-      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"),
+  const Fall cases[] = {
+      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"),
        "exit 0",
        {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
         Pfad(".gross_t.jpg.quillmora-tmp-*.jpg")},
        "gross_t.jpg",
        ""},
       // The resize line's hint at twice the size, and the exact size a full decode gives.
-      {std::string(kProgramm) + "-resize 640x480 \"" + ordner_ + "\\gross.JPG\" \"" + ordner_ + "\\gross_a.JPG\"",
+      {std::string(kProgram) + "-resize 640x480 \"" + folder_ + "\\gross.JPG\" \"" + folder_ + "\\gross_a.JPG\"",
        "exit 0",
        {"-resize", "640x480!", "-define", "jpeg:size=1280x960", Pfad("gross.JPG"),
         Pfad(".gross_a.JPG.quillmora-tmp-*.JPG")},
        "gross_a.JPG",
        ""},
-      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"),
+      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"),
        "echo \"convert: kaputt $out\" >&2; exit 1",
        {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
         Pfad(".gross_t.jpg.quillmora-tmp-*.jpg")},
        nullptr,
        "convert: kaputt " + Pfad("gross_t.jpg")},
-      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
-      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
+      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
+      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
       // A picture of several frames (a GIF named .jpg) comes out as NAME-0.EXT, NAME-1.EXT.
-      {Vorschau(ordner_, "gross.jpg", "gross_t.jpg"),
+      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"),
        "rm \"$out\"; printf x > \"${out%.jpg}-0.jpg\"; printf x > \"${out%.jpg}-1.jpg\"",
        {},
        nullptr,
        "convert wrote no output file"},
   };
-  std::set<std::string> versteckteNamen;
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.line + " / " + fall.ende);
+  std::set<std::string> hiddenNames;
+  for (const Fall& testCase : cases) {
+    SCOPED_TRACE(testCase.line + " / " + testCase.end);
     RunScriptOptions optionen;
     optionen.program =
-        Programm("printf '%s\\n' \"$@\" > '" + Pfad("argumente") + "'\nprintf teil > \"$out\"\n" + fall.ende + "\n");
-    const ScriptResult ergebnis = RunScript(Skript({fall.line}, ordner_), optionen);
-    if (!fall.arguments.empty()) {
-      std::ifstream notiz(Pfad("argumente"));
+        Programm("printf '%s\\n' \"$@\" > '" + Pfad("argumente") + "'\nprintf teil > \"$out\"\n" + testCase.end + "\n");
+    const ScriptResult result = RunScript(Skript({testCase.line}, folder_), optionen);
+    if (!testCase.arguments.empty()) {
+      std::ifstream note(Pfad("argumente"));
       std::vector<std::string> arguments;
-      for (std::string line; std::getline(notiz, line);) arguments.push_back(line);
-      ASSERT_EQ(arguments.size(), fall.arguments.size());
-      const std::string muster = fall.arguments.back();
-      const std::string versteckt = arguments.back();
-      EXPECT_TRUE(versteckt.starts_with(muster.substr(0, muster.find('*'))) &&
-                  versteckt.ends_with(muster.substr(muster.find('*') + 1)))
-          << versteckt;
-      versteckteNamen.insert(versteckt);
+      for (std::string line; std::getline(note, line);) arguments.push_back(line);
+      ASSERT_EQ(arguments.size(), testCase.arguments.size());
+      const std::string pattern = testCase.arguments.back();
+      const std::string hidden = arguments.back();
+      EXPECT_TRUE(hidden.starts_with(pattern.substr(0, pattern.find('*'))) &&
+                  hidden.ends_with(pattern.substr(pattern.find('*') + 1)))
+          << hidden;
+      hiddenNames.insert(hidden);
       arguments.pop_back();
-      EXPECT_EQ(arguments, std::vector<std::string>(fall.arguments.begin(), fall.arguments.end() - 1));
+      EXPECT_EQ(arguments, std::vector<std::string>(testCase.arguments.begin(), testCase.arguments.end() - 1));
     }
     EXPECT_TRUE(Versteckte().empty());
-    for (const char* datei : {"gross_t.jpg", "gross_a.JPG"}) {
-      const bool erwartet = fall.output && std::string_view(fall.output) == datei;
-      EXPECT_EQ(fs::exists(Pfad(datei)), erwartet) << datei;
-      fs::remove(Pfad(datei));
+    for (const char* file : {"gross_t.jpg", "gross_a.JPG"}) {
+      const bool expected = testCase.output && std::string_view(testCase.output) == file;
+      EXPECT_EQ(fs::exists(Pfad(file)), expected) << file;
+      fs::remove(Pfad(file));
     }
-    if (fall.output) {
-      EXPECT_TRUE(ergebnis.AllDone());
+    if (testCase.output) {
+      EXPECT_TRUE(result.AllDone());
     } else {
-      EXPECT_EQ(ergebnis.failed, 1);
-      ASSERT_EQ(ergebnis.messages.size(), 1u);
-      EXPECT_EQ(ergebnis.messages[0].text, fall.message);  // the picture's own name, never the hidden one
+      EXPECT_EQ(result.failed, 1);
+      ASSERT_EQ(result.messages.size(), 1u);
+      EXPECT_EQ(result.messages[0].text, testCase.message);  // the picture's own name, never the hidden one
     }
   }
   // Each run has hidden names of its own, so that a convert left over from another run never writes into them.
-  EXPECT_EQ(versteckteNamen.size(), 3u);
+  EXPECT_EQ(hiddenNames.size(), 3u);
 }
 
 TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
   // Sizes where the decoder's rounding would move the fitted size by a pixel (301x200: 64x43 in full, 64x42
   // from the decoder's 151x100), and a portrait that stores its orientation as a tag, as the writer's line has it.
-  for (const char* groesse : {"301x200", "399x301", "257x193", "129x97", "640x100", "Leuchtturm.jpg"}) {
-    SCOPED_TRACE(groesse);
+  for (const char* size : {"301x200", "399x301", "257x193", "129x97", "640x100", "Leuchtturm.jpg"}) {
+    SCOPED_TRACE(size);
     fs::remove(Pfad("b.jpg"));
-    if (std::string_view(groesse).ends_with(".jpg")) {
-      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / groesse, Pfad("b.jpg"));
+    if (std::string_view(size).ends_with(".jpg")) {
+      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / size, Pfad("b.jpg"));
     } else {
-      Bild("b.jpg", groesse);
+      Bild("b.jpg", size);
     }
     ASSERT_EQ(std::system((std::string(kConvert) + " -resize 64x48 '" + Pfad("b.jpg") + "' -auto-orient '" +
                            Pfad("voll.jpg") + "'")
@@ -582,11 +582,11 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
               0);
     RunScriptOptions optionen;
     optionen.program = kConvert;
-    const ScriptResult ergebnis = RunScript(Skript({std::string(kProgramm) + "-resize 64x48 \"" + ordner_ +
-                                                    "\\b.jpg\" -auto-orient \"" + ordner_ + "\\b_a.jpg\""},
-                                                   ordner_),
+    const ScriptResult result = RunScript(Skript({std::string(kProgram) + "-resize 64x48 \"" + folder_ +
+                                                    "\\b.jpg\" -auto-orient \"" + folder_ + "\\b_a.jpg\""},
+                                                   folder_),
                                             optionen);
-    EXPECT_TRUE(ergebnis.AllDone());
+    EXPECT_TRUE(result.AllDone());
     EXPECT_EQ(Groesse("b_a.jpg"), Groesse("voll.jpg"));
   }
   EXPECT_EQ(Groesse("b_a.jpg"), "48x64");
@@ -596,13 +596,13 @@ TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
   // The stand-in writes a part of its picture and then waits, as a convert of a large photo does.
   Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Datei(name, JpegKopf(4000, 3000));
-  const std::string skript = Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg"),
-                                     Vorschau(ordner_, "c.jpg", "c_t.jpg")},
-                                    ordner_);
+  const std::string script = Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "b.jpg", "b_t.jpg"),
+                                     Vorschau(folder_, "c.jpg", "c_t.jpg")},
+                                    folder_);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     fs::remove(Pfad("pids"));
-    const pid_t runner = RunnerStarten(skript, false);
+    const pid_t runner = RunnerStarten(script, false);
     ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty() && !Versteckte().empty(); }));
     kill(runner, signal);
     int status = 0;
@@ -610,29 +610,29 @@ TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
     EXPECT_TRUE(Versteckte().empty());
-    for (const char* datei : {"a_t.jpg", "b_t.jpg", "c_t.jpg"}) EXPECT_FALSE(fs::exists(Pfad(datei))) << datei;
+    for (const char* file : {"a_t.jpg", "b_t.jpg", "c_t.jpg"}) EXPECT_FALSE(fs::exists(Pfad(file))) << file;
   }
 }
 
 TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
   Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
   for (const char* name : {"a.jpg", "b.jpg"}) Datei(name, JpegKopf(400, 300));
-  const std::string skript =
-      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg")}, ordner_);
+  const std::string script =
+      Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "b.jpg", "b_t.jpg")}, folder_);
   // In this process's group, so that nothing but the runner's own care ends its convert processes.
-  const pid_t runner = RunnerStarten(skript, false);
+  const pid_t runner = RunnerStarten(script, false);
   ASSERT_TRUE(WaitUntil([&] { return Pids("pids").size() == 2; }));
   kill(runner, SIGKILL);
   ASSERT_EQ(waitpid(runner, nullptr, 0), runner);
   // Ended, or a zombie waiting for init to collect it.
-  const auto laeuft = [](pid_t pid) {
+  const auto running = [](pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string nummer, name, zustand;
-    return static_cast<bool>(stat >> nummer >> name >> zustand) && zustand != "Z";
+    std::string number, name, state;
+    return static_cast<bool>(stat >> number >> name >> state) && state != "Z";
   };
   for (pid_t convert : Pids("pids")) {
-    EXPECT_TRUE(WaitUntil([&] { return !laeuft(convert); })) << "convert " << convert << " still runs";
-    if (laeuft(convert)) kill(convert, SIGKILL);
+    EXPECT_TRUE(WaitUntil([&] { return !running(convert); })) << "convert " << convert << " still runs";
+    if (running(convert)) kill(convert, SIGKILL);
   }
 }
 
@@ -640,23 +640,23 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
   Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
   Bild("a.jpg");
   Bild("b.jpg");
-  const std::string skript =
-      Skript({Vorschau(ordner_, "a.jpg", "a_t.jpg"), Vorschau(ordner_, "b.jpg", "b_t.jpg")}, ordner_);
-  for (bool eigeneGruppe : {true, false}) {
-    SCOPED_TRACE(eigeneGruppe ? "the earlier runner leads its process group" : "it shares this one's");
+  const std::string script =
+      Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "b.jpg", "b_t.jpg")}, folder_);
+  for (bool ownGroup : {true, false}) {
+    SCOPED_TRACE(ownGroup ? "the earlier runner leads its process group" : "it shares this one's");
     fs::remove(Pfad("pids"));
-    const pid_t frueher = RunnerStarten(skript, eigeneGruppe);
+    const pid_t earlier = RunnerStarten(script, ownGroup);
     ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
 
     RunScriptOptions optionen;
     optionen.program = kConvert;
-    const ScriptResult ergebnis = RunScript(skript, optionen);
-    EXPECT_TRUE(ergebnis.AllDone());
-    EXPECT_TRUE(ergebnis.hints.empty());
+    const ScriptResult result = RunScript(script, optionen);
+    EXPECT_TRUE(result.AllDone());
+    EXPECT_TRUE(result.hints.empty());
 
     // It gave the folder up once its convert processes had ended; the process itself ends right after.
     int status = 0;
-    ASSERT_EQ(waitpid(frueher, &status, 0), frueher);
+    ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
     EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
@@ -666,14 +666,14 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
 
   // A gallery run stops it before it deletes the derived pictures, and the folder is free afterwards.
   fs::remove(Pfad("pids"));
-  const pid_t frueher = RunnerStarten(skript, true);
+  const pid_t earlier = RunnerStarten(script, true);
   ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
-  EXPECT_EQ(StopEarlierConversion(ordner_ + "\\"), "");
+  EXPECT_EQ(StopEarlierConversion(folder_ + "\\"), "");
   int status = 0;
-  ASSERT_EQ(waitpid(frueher, &status, 0), frueher);
+  ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_TRUE(Versteckte().empty());
-  EXPECT_EQ(StopEarlierConversion(ordner_ + "\\fehlt"), "");
+  EXPECT_EQ(StopEarlierConversion(folder_ + "\\fehlt"), "");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The input as bytes of a file: a file read and written again keeps its bytes.
     const std::string text = Decode(input, codepage);
-    const auto wieder = Encode(text, codepage);
-    FUZZ_CHECK(wieder && *wieder == input, Zeigen(input) + " did not survive as " + Zeigen(text));
+    const auto again = Encode(text, codepage);
+    FUZZ_CHECK(again && *again == input, Zeigen(input) + " did not survive as " + Zeigen(text));
   }
   return 0;
 }

@@ -9,27 +9,27 @@ using fuzz::Zeigen;
 namespace {
 
 std::string HtmlGelesen(std::string_view html) {
-  constexpr std::pair<std::string_view, char> kReferenzen[] = {
+  constexpr std::pair<std::string_view, char> kReferences[] = {
       {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
-  std::string gelesen;
+  std::string read;
   while (!html.empty()) {
-    bool referenz = false;
+    bool reference = false;
     if (html.front() == '&') {
-      for (const auto& [text, zeichen] : kReferenzen) {
+      for (const auto& [text, character] : kReferences) {
         if (html.starts_with(text)) {
-          gelesen += zeichen;
+          read += character;
           html.remove_prefix(text.size());
-          referenz = true;
+          reference = true;
           break;
         }
       }
-      FUZZ_CHECK(referenz, "a raw & before " + Zeigen(html));
+      FUZZ_CHECK(reference, "a raw & before " + Zeigen(html));
     } else {
-      gelesen += html.front();
+      read += html.front();
       html.remove_prefix(1);
     }
   }
-  return gelesen;
+  return read;
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                Zeigen(text) + " gave " + Zeigen(url));
   }
   // A leading "./" changes no file the part names; it keeps a name like "png:b.jpg" from reading as a scheme.
-  const std::string_view relativ =
+  const std::string_view relative =
       url.starts_with("./") && !text.starts_with("./") ? std::string_view(url).substr(2) : url;
-  FUZZ_CHECK(fuzz::ProzentGelesen(relativ) == text, Zeigen(text) + " names another file as " + Zeigen(url));
+  FUZZ_CHECK(fuzz::ProzentGelesen(relative) == text, Zeigen(text) + " names another file as " + Zeigen(url));
   return 0;
 }

@@ -16,16 +16,16 @@ using fuzz::Zeigen;
 namespace {
 
 LineContext Umfeld(bool windowsPaths) {
-  LineContext umfeld;
-  umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
+  LineContext context;
+  context.variable = [](const std::string& name) -> std::optional<std::string> {
     if (name == "SystemRoot") return "C:\\Windows";
     if (name == "X") return "a b\"c%";
     return std::nullopt;
   };
-  umfeld.workingFolder = windowsPaths ? "C:\\g" : "/g";
-  umfeld.windowsPaths = windowsPaths;
-  umfeld.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
-  return umfeld;
+  context.workingFolder = windowsPaths ? "C:\\g" : "/g";
+  context.windowsPaths = windowsPaths;
+  context.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
+  return context;
 }
 
 void AufrufPruefen(const ConvertCall& call, const std::string& line) {
@@ -41,29 +41,29 @@ void AufrufPruefen(const ConvertCall& call, const std::string& line) {
 }
 
 // A file directly in `folder`: its name after the folder and one separator, with no separator of its own.
-std::string NameIn(const std::string& file, const std::string& folder, char trenner) {
-  if (!file.starts_with(folder + trenner)) return "";
+std::string NameIn(const std::string& file, const std::string& folder, char separator) {
+  if (!file.starts_with(folder + separator)) return "";
   const std::string name = file.substr(folder.size() + 1);
   return name.find_first_of("/\\") == std::string::npos ? name : "";
 }
 
 void OrdnerPruefen(const ConvertCall& call, const std::string& line, bool windowsPaths) {
-  const LineContext umfeld = Umfeld(windowsPaths);
-  const char trenner = windowsPaths ? '\\' : '/';
-  const std::string picture = NameIn(call.input, umfeld.workingFolder, trenner);
-  const std::string output = NameIn(call.output, umfeld.workingFolder, trenner);
+  const LineContext context = Umfeld(windowsPaths);
+  const char separator = windowsPaths ? '\\' : '/';
+  const std::string picture = NameIn(call.input, context.workingFolder, separator);
+  const std::string output = NameIn(call.output, context.workingFolder, separator);
   FUZZ_CHECK(!picture.empty() && !output.empty(), Zeigen(line) + " reads " + Zeigen(call.input) + " and writes " +
                                                     Zeigen(call.output) + ", not both in the script's folder");
   std::string klein = picture;
   for (char& c : klein) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   FUZZ_CHECK(klein.ends_with(".jpg"), Zeigen(line) + " reads " + Zeigen(picture) + ", not a .jpg picture");
-  bool abgeleitet = false;
-  for (const char* zusatz : {"_t.", "_a.", "_c."}) {
+  bool derived = false;
+  for (const char* extra : {"_t.", "_a.", "_c."}) {
     std::string name;
-    for (const char c : picture) name += c == '.' ? std::string(zusatz) : std::string(1, c);
-    abgeleitet = abgeleitet || name == output;
+    for (const char c : picture) name += c == '.' ? std::string(extra) : std::string(1, c);
+    derived = derived || name == output;
   }
-  FUZZ_CHECK(abgeleitet, Zeigen(line) + " writes " + Zeigen(output) + ", no derived name of " + Zeigen(picture));
+  FUZZ_CHECK(derived, Zeigen(line) + " writes " + Zeigen(output) + ", no derived name of " + Zeigen(picture));
 }
 
 }  // namespace
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::erase(line, '\r');
 
   for (const bool windowsPaths : {false, true}) {
-    ScriptLine befehl = ParseScriptLine(line, Umfeld(windowsPaths));
-    if (befehl.kind != ScriptLine::Kind::Call) continue;
-    ConvertCall& call = befehl.call;
+    ScriptLine command = ParseScriptLine(line, Umfeld(windowsPaths));
+    if (command.kind != ScriptLine::Kind::Call) continue;
+    ConvertCall& call = command.call;
     AufrufPruefen(call, line);
     OrdnerPruefen(call, line, windowsPaths);
     if (!windowsPaths) {
@@ -87,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  Zeigen(line) + " gave the relative " + Zeigen(call.input) + " / " + Zeigen(call.output));
     }
     if (picture.width == 0 || picture.height == 0) continue;
-    const PictureSize geliefert = AddDecoderHint(call, picture);
+    const PictureSize delivered = AddDecoderHint(call, picture);
     AufrufPruefen(call, line);
-    FUZZ_CHECK(geliefert.width >= 1 && geliefert.height >= 1 && geliefert.width <= picture.width &&
-                   geliefert.height <= picture.height,
-               Zeigen(line) + ": " + std::to_string(geliefert.width) + "x" + std::to_string(geliefert.height) +
+    FUZZ_CHECK(delivered.width >= 1 && delivered.height >= 1 && delivered.width <= picture.width &&
+                   delivered.height <= picture.height,
+               Zeigen(line) + ": " + std::to_string(delivered.width) + "x" + std::to_string(delivered.height) +
                    " from " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
   }
   return 0;
