@@ -53,7 +53,7 @@ class CliTest : public ::testing::Test {
   }
   std::string Pictures() { return Quote((folder_ / "Bilder").string()); }
 
-  static std::string Groesse(const fs::path& picture) {
+  static std::string Size(const fs::path& picture) {
     const std::string command = "/usr/bin/identify -format '%wx%h' " + Quote(picture.string()) + " 2>/dev/null";
     std::string result;
     if (FILE* aus = ::popen(command.c_str(), "r")) {
@@ -79,7 +79,7 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   for (const char* picture : {"Strand", "Hügel im Abendlicht", "Leuchtturm", "Seeufer", "Berge"}) {
     SCOPED_TRACE(picture);
     const std::string extension = std::string(picture) == "Berge" ? ".JPG" : ".jpg";
-    const std::string daumen = Groesse(folder_ / "Bilder" / (std::string(picture) + "_t" + extension));
+    const std::string daumen = Size(folder_ / "Bilder" / (std::string(picture) + "_t" + extension));
     int width = 0, height = 0;
     ASSERT_EQ(std::sscanf(daumen.c_str(), "%dx%d", &width, &height), 2) << daumen;
     EXPECT_LE(width, 120);
@@ -87,8 +87,8 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
     EXPECT_TRUE(fs::exists(folder_ / "Bilder" / (std::string(picture) + "_c" + extension)));
   }
   // A portrait that stores its orientation as a tag gets an upright thumbnail, and its stamp stands upright too.
-  EXPECT_EQ(Groesse(folder_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
-  EXPECT_EQ(Groesse(folder_ / "Bilder" / "Leuchtturm_c.jpg"), "600x800");
+  EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
+  EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_c.jpg"), "600x800");
   EXPECT_NE(ReadWholeFile(folder_ / "Bilder" / "index.htm").find("<title>Urlaub 2026</title>"), std::string::npos);
 
   const Call uebersicht = Quillmora("overview " + Quote(folder_.string()) + " --title Reisen");
@@ -99,7 +99,7 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
 }
 
 TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
-  struct Fall {
+  struct Case {
     std::string arguments;
     int status;
     std::vector<std::string> message;
@@ -107,7 +107,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
   const std::string missing = Quote((folder_ / "fehlt").string());
   // Folders the script could not name exactly: nothing may be written into them, nor into their look-alikes.
   for (const char* name : {"a\"b\"c", "abc", "fold写真", "fold??"}) fs::create_directories(folder_ / name);
-  const Fall cases[] = {
+  const Case cases[] = {
       {"gallery " + Pictures() + " --width 0 --resize", 2, {"--width: '0' is below 1"}},
       {"gallery " + Pictures() + " --width -640", 2, {"--width: '-640' is below 1"}},
       {"gallery " + Pictures() + " --columns -2", 2, {"--columns: '-2' is below 0"}},
@@ -127,7 +127,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
       {"gallery " + missing + " --no-convert", 1, {"fehlt: the folder cannot be written: No such file or directory"}},
       {"overview " + missing, 1, {"fehlt/abzw.gif: No such file or directory"}},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.arguments);
     const Call call = Quillmora(testCase.arguments);
     EXPECT_EQ(call.status, testCase.status);
@@ -187,20 +187,20 @@ TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
 TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
   fs::create_directories(folder_ / "gallery");
   std::ofstream(folder_ / "bild.jpg") << "no folder";
-  struct Fall {
+  struct Case {
     std::string arguments;
     std::string message;
   };
   // A build without Qt (the sanitizer build) has no window to open at all.
   const std::string noWindow = QUILLMORA_WITH_QT ? "no display for the window" : "this build has no window";
-  const Fall cases[] = {
+  const Case cases[] = {
       {Pictures(), noWindow},
       {".", noWindow},
       {"gallery", "FOLDER is missing"},
       {"bild.jpg", "'bild.jpg' is neither a command nor a folder"},
       {"fehlt", "'fehlt' is neither a command nor a folder"},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.arguments);
     const std::string command = "cd " + Quote(folder_.string()) +
                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
@@ -317,11 +317,11 @@ TEST_F(CliTest, ControlCharactersInNamesReachNoTerminal) {
   // A picture whose name clears the screen, a subfolder whose name sets the window title, a field holding a CR.
   std::ofstream(folder_ / "Bilder" / "a\x1b[2J.jpg") << "no picture";
   fs::create_directories(folder_ / "Titel\x1b]0;x\x07" / "index.htm");
-  struct Fall {
+  struct Case {
     std::string arguments;
     std::string shown;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"gallery " + Pictures(), "a\\x1b[2J"},
       {"overview " + Quote(folder_.string()), "Titel\\x1b]0;x\\x07"},
       {"gallery " + Pictures() + " --columns " + Quote("1\r2"), "'1\\r2'"},
@@ -330,7 +330,7 @@ TEST_F(CliTest, ControlCharactersInNamesReachNoTerminal) {
                  "1m"),
        "--x\\x9b1m"},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.arguments);
     const Call call = Quillmora(testCase.arguments);
     EXPECT_NE(call.errors.find(testCase.shown), std::string::npos) << call.errors;

@@ -22,8 +22,8 @@ ConvertCall Call(Argumente arguments) {
   return call;
 }
 
-TEST(DecoderHinweis, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
-  struct Fall {
+TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
+  struct Case {
     const char* name;
     Argumente before;
     PictureSize picture;
@@ -31,7 +31,7 @@ TEST(DecoderHinweis, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
     PictureSize decoded;
   };
   const PictureSize foto{4000, 3000};
-  const Fall cases[] = {
+  const Case cases[] = {
       {"thumbnail of a 12-megapixel photo: 1/8",
        {"-size", "120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile", "*", "/out.jpg"},
        foto,
@@ -97,7 +97,7 @@ TEST(DecoderHinweis, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
        {},
        foto},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     ConvertCall call = Call(testCase.before);
     EXPECT_EQ(AddDecoderHint(call, testCase.picture), testCase.decoded);

@@ -30,14 +30,14 @@ class FakeFileSystem : public FileSystem {
     return normal;
   }
 
-  void AddFolder(const std::string& path) { Add(path, Eintrag{true, ""}); }
-  void AddFile(const std::string& path, std::string bytes = "") { Add(path, Eintrag{false, std::move(bytes)}); }
+  void AddFolder(const std::string& path) { Add(path, Entry{true, ""}); }
+  void AddFile(const std::string& path, std::string bytes = "") { Add(path, Entry{false, std::move(bytes)}); }
   void MakeReadOnly(const std::string& path) { readOnly_.insert(Normal(path)); }
   void MakeUnreadable(const std::string& path) { unreadable_.insert(Normal(path)); }
 
   bool Exists(const std::string& path) const { return Find(path) != nullptr; }
   std::string Bytes(const std::string& path) const {
-    const Eintrag* e = Find(path);
+    const Entry* e = Find(path);
     return e ? e->bytes : "<missing>";
   }
   /// The names in a folder, in listing order.
@@ -55,17 +55,17 @@ class FakeFileSystem : public FileSystem {
     if (readOnly_.count(p)) return {FileResult::Status::Other, "Permission denied"};
     // A read-only folder takes no new file; the files in it stay writable, as on POSIX.
     if (!Find(p) && readOnly_.count(SplitPath(p).folder)) return {FileResult::Status::Other, "Permission denied"};
-    if (Eintrag* e = Find(p)) {
+    if (Entry* e = Find(p)) {
       if (e->folder) return {FileResult::Status::Other, "Is a directory"};
       e->bytes = std::string(bytes);
     } else {
-      entries_.push_back({p, Eintrag{false, std::string(bytes)}});
+      entries_.push_back({p, Entry{false, std::string(bytes)}});
     }
     return {};
   }
 
   FileResult ReadFile(const std::string& path, std::string& bytes) override {
-    const Eintrag* e = Find(path);
+    const Entry* e = Find(path);
     if (!e) return NotFound();
     if (e->folder) return {FileResult::Status::Other, "Is a directory"};
     if (unreadable_.count(Normal(path))) return {FileResult::Status::Other, "Permission denied"};
@@ -103,35 +103,35 @@ class FakeFileSystem : public FileSystem {
   FileResult NotFound() const { return {FileResult::Status::NotFound, notFoundText}; }
 
  private:
-  struct Eintrag {
+  struct Entry {
     bool folder;
     std::string bytes;
   };
 
-  void Add(const std::string& path, Eintrag entry) {
+  void Add(const std::string& path, Entry entry) {
     const std::string p = Normal(path);
-    if (Eintrag* e = Find(p)) {
+    if (Entry* e = Find(p)) {
       *e = std::move(entry);
     } else {
       entries_.push_back({p, std::move(entry)});
     }
   }
-  const Eintrag* Find(const std::string& path) const {
+  const Entry* Find(const std::string& path) const {
     const std::string p = Normal(path);
     for (const auto& [name, e] : entries_) {
       if (name == p) return &e;
     }
     return nullptr;
   }
-  Eintrag* Find(const std::string& path) {
-    return const_cast<Eintrag*>(static_cast<const FakeFileSystem*>(this)->Find(path));
+  Entry* Find(const std::string& path) {
+    return const_cast<Entry*>(static_cast<const FakeFileSystem*>(this)->Find(path));
   }
   bool FolderExists(const std::string& folder) const {
-    const Eintrag* e = Find(folder);
+    const Entry* e = Find(folder);
     return e && e->folder;
   }
 
-  std::vector<std::pair<std::string, Eintrag>> entries_;
+  std::vector<std::pair<std::string, Entry>> entries_;
   std::set<std::string> readOnly_;
   std::set<std::string> unreadable_;
 };

@@ -20,7 +20,7 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 inline std::string Golden(const std::string& name) { return ReadWholeFile(std::string(QUILLMORA_GOLDEN_DIR) + "/" + name); }
 
 /// The lines of a text output file; bytes after the last CR LF are returned as a last line of their own.
-inline std::vector<std::string> CrLfZeilen(const std::string& bytes) {
+inline std::vector<std::string> CrLfLines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t anfang = 0;
   for (size_t end; (end = bytes.find("\r\n", anfang)) != std::string::npos; anfang = end + 2) {

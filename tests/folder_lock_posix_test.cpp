@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<bool> gTerm{false};
-extern "C" void TermNotieren(int) { gTerm = true; }
+extern "C" void NoteTerm(int) { gTerm = true; }
 
 // A runner's part in its own process: SIGTERM only noted, so that the test decides when it ends. `body`'s
 // value is the exit status; it returns before _exit so that the lock is given up as a runner gives it up.
@@ -28,7 +28,7 @@ pid_t Kind(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
     struct sigaction notieren {};
-    notieren.sa_handler = TermNotieren;
+    notieren.sa_handler = NoteTerm;
     sigaction(SIGTERM, &notieren, nullptr);
     _exit(body());
   }
@@ -41,7 +41,7 @@ int Status(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-class LaeuferSperreTest : public testing::Test {
+class FolderLockTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "quillmora-sperre-XXXXXX").string();
@@ -54,7 +54,7 @@ class LaeuferSperreTest : public testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   // Who holds `byte` of the folder's lock file (0: converting, 1: waiting), 0 for nobody.
-  pid_t Halter(off_t byte) const {
+  pid_t Holder(off_t byte) const {
     const int fd = open(FolderLock::File(locks_, gallery_).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return 0;
     struct flock range {};
@@ -75,7 +75,7 @@ class LaeuferSperreTest : public testing::Test {
   std::string folder_, gallery_, locks_;
 };
 
-TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
+TEST_F(FolderLockTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
   int held[2], further[2];
   ASSERT_EQ(pipe(held), 0);
   ASSERT_EQ(pipe(further), 0);
@@ -90,7 +90,7 @@ TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
   });
   char c;
   ASSERT_EQ(read(held[0], &c, 1), 1);
-  EXPECT_EQ(Halter(0), first);
+  EXPECT_EQ(Holder(0), first);
 
   const auto waiting = [&](int basis) {
     return Kind([&, basis] {
@@ -99,12 +99,12 @@ TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
     });
   };
   const pid_t second = waiting(10);
-  ASSERT_TRUE(WaitUntil([&] { return Halter(1) == second; }));
+  ASSERT_TRUE(WaitUntil([&] { return Holder(1) == second; }));
   const pid_t third = waiting(20);
   // The second gives way to the third while the first is still ending.
   EXPECT_EQ(Status(second), 10 + static_cast<int>(FolderLock::State::Cancelled));
-  ASSERT_TRUE(WaitUntil([&] { return Halter(1) == third; }));
-  EXPECT_EQ(Halter(0), first);
+  ASSERT_TRUE(WaitUntil([&] { return Holder(1) == third; }));
+  EXPECT_EQ(Holder(0), first);
 
   (void)!write(further[1], "w", 1);
   EXPECT_EQ(Status(first), 0);
@@ -114,7 +114,7 @@ TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
   for (int fd : {held[0], held[1], further[0], further[1]}) close(fd);
 }
 
-TEST_F(LaeuferSperreTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
+TEST_F(FolderLockTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
   const std::string file = FolderLock::File(locks_, gallery_);
   EXPECT_EQ(fs::path(file).parent_path(), fs::path(locks_));
   EXPECT_NE(file, FolderLock::File(locks_, gallery_ + "2"));
@@ -137,14 +137,14 @@ TEST_F(LaeuferSperreTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
   EXPECT_NE(ohne.Reason().find(folder_ + "/datei/sperren"), std::string::npos) << ohne.Reason();
 }
 
-TEST_F(LaeuferSperreTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
-  struct Fall {
+TEST_F(FolderLockTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
+  struct Case {
     const char* laufzeit;
     const char* cache;
     const char* home;
     const char* folder;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"/run/user/1000", "/c", "/home/anna", "/run/user/1000/quillmora"},
       {nullptr, "/c", "/home/anna", "/c/quillmora"},
       {"relativ", "", "/home/anna", "/home/anna/.cache/quillmora"},
@@ -154,7 +154,7 @@ TEST_F(LaeuferSperreTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
   for (int i = 0; i < 3; ++i) {
     if (const char* value = std::getenv(names[i])) before[i] = value;
   }
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.folder);
     const char* values[] = {testCase.laufzeit, testCase.cache, testCase.home};
     for (int i = 0; i < 3; ++i) {

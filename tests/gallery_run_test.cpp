@@ -15,7 +15,7 @@ namespace quillmora {
 namespace {
 
 // Compares bytes and, when they differ, names the first offset and shows the text around it.
-::testing::AssertionResult GleicheBytes(const std::string& ist, const std::string& soll) {
+::testing::AssertionResult SameBytes(const std::string& ist, const std::string& soll) {
   if (ist == soll) return ::testing::AssertionSuccess();
   size_t i = 0;
   while (i < ist.size() && i < soll.size() && ist[i] == soll[i]) ++i;
@@ -24,14 +24,14 @@ namespace {
                                        << "\n  wanted: ..." << soll.substr(von, 80);
 }
 
-std::vector<std::string> Zeilen(const std::string& bytes) {
+std::vector<std::string> Lines(const std::string& bytes) {
   EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "the last line has no CR LF";
-  return CrLfZeilen(bytes);
+  return CrLfLines(bytes);
 }
 
 // The table rows of an index page: the lines between "<table bgcolor=black>" and "</table>".
 std::vector<std::string> Tabelle(const std::string& bytes) {
-  const std::vector<std::string> all = Zeilen(bytes);
+  const std::vector<std::string> all = Lines(bytes);
   // A shorter page must not be sliced: the test stops here instead (what ASSERT does in a test body).
   if (all.size() < 26) {
     ADD_FAILURE() << "an index page has at least 26 lines, this one " << all.size();
@@ -40,7 +40,7 @@ std::vector<std::string> Tabelle(const std::string& bytes) {
   return {all.begin() + 21, all.end() - 5};
 }
 
-class GalerieTest : public ::testing::Test {
+class GalleryRunTest : public ::testing::Test {
  protected:
   static constexpr const char* kFolder = "C:\\Bilder";
 
@@ -49,7 +49,7 @@ class GalerieTest : public ::testing::Test {
   void Pictures(std::initializer_list<const char*> names) {
     for (const char* name : names) fs.AddFile(std::string(kFolder) + "\\" + name, "jpeg");
   }
-  GalleryResult Lauf(GalleryFields fields = {}) {
+  GalleryResult RunOf(GalleryFields fields = {}) {
     if (fields.Verzeichnis.empty()) fields.Verzeichnis = kFolder;
     return GalleryRun(fs, starter, fields, list);
   }
@@ -60,24 +60,24 @@ class GalerieTest : public ::testing::Test {
   Bilderliste list;
 };
 
-TEST_F(GalerieTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
+TEST_F(GalleryRunTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
   Pictures({"d.jpg", "b.jpg", "a.jpg", "c.jpg"});
   GalleryFields fields;
   fields.Spalten = "3";
-  const GalleryResult result = Lauf(fields);
+  const GalleryResult result = RunOf(fields);
 
   EXPECT_TRUE(result.report.Succeeded());
-  EXPECT_TRUE(GleicheBytes(Datei("index.htm"), Golden("galerie/index_n3_abcd.htm")));
-  EXPECT_TRUE(GleicheBytes(Datei("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
+  EXPECT_TRUE(SameBytes(Datei("index.htm"), Golden("galerie/index_n3_abcd.htm")));
+  EXPECT_TRUE(SameBytes(Datei("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
   EXPECT_EQ(starter.gestartet, std::vector<std::string>{"C:\\Bilder\\wizard.bat"});
   EXPECT_EQ(Datei("film.gif").size(), 861u);
   EXPECT_EQ(Datei("blank.gif").size(), 100u);
-  EXPECT_TRUE(GleicheBytes(Datei("picture.htm"), Golden("galerie/picture_abcd.htm")));
+  EXPECT_TRUE(SameBytes(Datei("picture.htm"), Golden("galerie/picture_abcd.htm")));
 }
 
 TEST(WizardZeilen, GiveTheFourWorkedLines) {
   // The stamp sign is the byte 0xB8 in both the golden file and the script's code page.
-  const std::vector<std::string> soll = Zeilen(Golden("galerie/wizard_urlaub_vier_zeilen.bat"));
+  const std::vector<std::string> soll = Lines(Golden("galerie/wizard_urlaub_vier_zeilen.bat"));
   const auto lines = [](const char* copyright, bool anpassen) {
     std::vector<std::string> bytes;
     for (const std::string& line : WizardZeilen("C:\\Bilder", "urlaub.jpg", 640, 480, copyright, anpassen)) {
@@ -92,13 +92,13 @@ TEST(WizardZeilen, GiveTheFourWorkedLines) {
 }
 
 TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
-  struct Fall {
+  struct Case {
     const char* folder;
     const char* name;
     const char* copyright;
     const char* secondLine;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       // A blank copyright is not empty: the blanks are stamped.
       {"D:", "a.jpg", " ",
        "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\a.jpg\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf"
@@ -110,7 +110,7 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
        " -pointsize 14 -draw \"fill black text 3,10 '©Peter\\'s 100%% \\\\o/' fill white text 3,11 '©Peter\\'s 100%%"
        " \\\\o/'\" \"D:\\100%%\\50%%_c.jpg\""},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.copyright);
     const auto lines = WizardZeilen(testCase.folder, testCase.name, 640, 480, testCase.copyright, false);
     ASSERT_EQ(lines.size(), 2u);
@@ -124,14 +124,14 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
 }
 
 TEST(Bildhoehe, FollowsTheRatio) {
-  struct Fall {
+  struct Case {
     int16_t width;
     uint8_t verhaeltnis;
     int16_t height;
   };
-  const Fall cases[] = {{640, 1, 480},   {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
+  const Case cases[] = {{640, 1, 480},   {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
                          {-640, 1, -480}, {0, 1, 0},     {640, 3, 0},   {32767, 1, 24575}};
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(std::to_string(testCase.width) + " " + std::to_string(testCase.verhaeltnis));
     EXPECT_EQ(Bildhoehe(testCase.width, static_cast<Ratio>(testCase.verhaeltnis)), testCase.height);
   }
@@ -139,12 +139,12 @@ TEST(Bildhoehe, FollowsTheRatio) {
 
 TEST(ReadSettings, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
   using G = SettingsError::Reason;
-  struct Fall {
+  struct Case {
     const char* field;
     std::string text;
     std::variant<int16_t, G> result;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"Spalten", "5", int16_t{5}},
       {"Spalten", " 7 ", int16_t{7}},
       {"Spalten", "0", int16_t{0}},
@@ -191,7 +191,7 @@ TEST(ReadSettings, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
       {"Bildbreite", "0.5", G::TooSmall},
       {"Bildbreite", "1e-400", G::TooSmall},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string(testCase.field) + " '" + testCase.text.substr(0, 20) + "'");
     GalleryFields fields;
     fields.Verzeichnis = "C:\\Bilder";
@@ -220,12 +220,12 @@ TEST(ReadSettings, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
 
 TEST(ReadSettings, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
   using G = SettingsError::Reason;
-  struct Fall {
+  struct Case {
     const char* field;
     const char* text;
     G reason;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"Verzeichnis", "", G::Empty},
       // The line parser would drop the quotes and convert the pictures of the sibling folder C:\g\abc.
       {"Verzeichnis", "C:\\g\\a\"b\"c", G::DoubleQuote},
@@ -246,7 +246,7 @@ TEST(ReadSettings, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
       {"CopyrightTxt", "Anna \"AB\" Beispiel", G::DoubleQuote},
       {"CopyrightTxt", "€ Anna", G::NotEncodable},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string(testCase.field) + " " + testCase.text);
     GalleryFields fields;
     fields.Verzeichnis = "C:\\Bilder";
@@ -261,12 +261,12 @@ TEST(ReadSettings, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
 TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
   // Every folder text the settings accept reaches the runner's line parser as that folder, and the picture is
   // named there.
-  struct Fall {
+  struct Case {
     const char* folder;
     bool windows;
     const char* readFolder;  ///< the folder the parser asks the runner about
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"C:\\Bilder", true, "C:\\Bilder"},
       {"D:\\100% ^&|<> (x) 'y'", true, "D:\\100% ^&|<> (x) 'y'"},
       {"E:\\", true, "E:\\"},
@@ -275,7 +275,7 @@ TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
       // On POSIX "\\" separates: a folder named "Bilder\\" is not this one, and the runner's check says so.
       {"/home/anna/Bilder\\", false, "/home/anna/Bilder"},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.folder);
     GalleryFields fields;
     fields.Verzeichnis = testCase.folder;
@@ -306,8 +306,8 @@ TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
   }
 }
 
-TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
-  struct Fall {
+TEST_F(GalleryRunTest, TableRowsFollowTheColumnCount) {
+  struct Case {
     const char* spalten;
     int pictures;
     std::vector<std::string> expected;  // the table rows, with "cell Xn" for a cell's three lines
@@ -317,7 +317,7 @@ TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
   const std::string abstand0 = "<td colspan=0 height=5 bgcolor=white></td>";
   const std::string film2 = "<td background=\"film.gif\" colspan=2 height=15></td>";
   const std::string abstand2 = "<td colspan=2 height=5 bgcolor=white></td>";
-  const Fall cases[] = {
+  const Case cases[] = {
       {"5", 0, {}},
       {"0", 0, {"<tr>", schluss0, "</tr>"}},
       {"0", 2, {"<tr>", film0,    "</tr>", "<tr>", "cell A1", "</tr>", "<tr>", film0,     "</tr>",
@@ -327,7 +327,7 @@ TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
                 "</tr>",   "<tr>",  abstand2, "</tr>", "<tr>",    film2,     "</tr>",  "<tr>", "cell B1",
                 "cell B2", "</tr>", "<tr>",   film2,   "</tr>",   "<tr>",    abstand2, "</tr>"}},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string(testCase.spalten) + " columns, " + std::to_string(testCase.pictures) + " pictures");
     FakeFileSystem empty;
     empty.AddFolder(kFolder);
@@ -352,22 +352,22 @@ TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
   }
 }
 
-TEST_F(GalerieTest, LabelsBeginAgainAfterZ) {
+TEST_F(GalleryRunTest, LabelsBeginAgainAfterZ) {
   for (int i = 0; i < 27; ++i) fs.AddFile(std::string(kFolder) + "\\bild" + std::to_string(100 + i) + ".jpg");
   GalleryFields fields;
   fields.Spalten = "1";
-  Lauf(fields);
+  RunOf(fields);
   const std::string index = Datei("index.htm");
   EXPECT_NE(index.find("Z1<br><a href=\"javascript:BildOeffnen( 25 ,"), std::string::npos);
   EXPECT_NE(index.find("A1<br><a href=\"javascript:BildOeffnen( 26 ,"), std::string::npos);
 }
 
-TEST_F(GalerieTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
+TEST_F(GalleryRunTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
   Pictures({"Peter's #1 & <b>.jpg", "50%.jpg", "Jürgen.jpg"});
   GalleryFields fields;
   fields.Seitentitel = "<i>Urlaub</i> & mehr";
-  Lauf(fields);
-  const std::vector<std::string> index = Zeilen(Datei("index.htm"));
+  RunOf(fields);
+  const std::vector<std::string> index = Lines(Datei("index.htm"));
   EXPECT_EQ(index[1], "<head><title><i>Urlaub</i> & mehr</title>");
   EXPECT_EQ(index[19], "<h1><i>Urlaub</i> & mehr</h1>");
   const std::string seite = Datei("index.htm");
@@ -382,42 +382,42 @@ TEST_F(GalerieTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
   EXPECT_NE(Datei("wizard.bat").find("\"C:\\Bilder\\50%%.jpg\""), std::string::npos);
 }
 
-TEST_F(GalerieTest, ViewerListsTheCopyTheScriptMakes) {
-  struct Fall {
+TEST_F(GalleryRunTest, ViewerListsTheCopyTheScriptMakes) {
+  struct Case {
     const char* copyright;
     bool anpassen;
     const char* entry;
   };
-  const Fall cases[] = {{"", false, "\"haus.alt.jpg\");"},
+  const Case cases[] = {{"", false, "\"haus.alt.jpg\");"},
                          {"", true, "\"haus_a.alt_a.jpg\");"},
                          {"Muster", true, "\"haus_a.alt_a.jpg\");"},
                          {"Muster", false, "\"haus_c.alt_c.jpg\");"},
                          {" ", false, "\"haus_c.alt_c.jpg\");"}};
   Pictures({"haus.alt.jpg"});
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string("'") + testCase.copyright + "' " + (testCase.anpassen ? "resized" : "as is"));
     GalleryFields fields;
     fields.CopyrightTxt = testCase.copyright;
     fields.Anpassen = testCase.anpassen;
-    Lauf(fields);
+    RunOf(fields);
     // One picture: no entry line, just the closing one, right after "BildListe = new Array(".
-    EXPECT_EQ(Zeilen(Datei("picture.htm"))[7], testCase.entry);
+    EXPECT_EQ(Lines(Datei("picture.htm"))[7], testCase.entry);
   }
 }
 
-TEST_F(GalerieTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
-  const GalleryResult result = Lauf();
+TEST_F(GalleryRunTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
+  const GalleryResult result = RunOf();
   EXPECT_TRUE(result.report.Succeeded());
-  EXPECT_EQ(Zeilen(Datei("index.htm"))[20], "<table bgcolor=black>");
-  EXPECT_EQ(Zeilen(Datei("index.htm"))[21], "</table>");
+  EXPECT_EQ(Lines(Datei("index.htm"))[20], "<table bgcolor=black>");
+  EXPECT_EQ(Lines(Datei("index.htm"))[21], "</table>");
   EXPECT_EQ(Datei("wizard.bat"), "");
   EXPECT_EQ(starter.gestartet.size(), 1u);
-  EXPECT_EQ(Zeilen(Datei("picture.htm"))[7], "\"\");");
+  EXPECT_EQ(Lines(Datei("picture.htm"))[7], "\"\");");
 }
 
-TEST_F(GalerieTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
+TEST_F(GalleryRunTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
   // Were it still running, it would write the pictures again after they were deleted.
-  struct Beobachter : RecordingStarter {
+  struct Watcher : RecordingStarter {
     FakeFileSystem* fs;
     std::vector<bool> daumenDa;
     std::string StopEarlierConversion(const std::string& Verzeichnis) override {
@@ -434,10 +434,10 @@ TEST_F(GalerieTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
   EXPECT_FALSE(fs.Exists(std::string(kFolder) + "\\a_t.jpg"));
 }
 
-TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
+TEST_F(GalleryRunTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
   Pictures({"urlaub.jpg", "urlaub_t.jpg", "urlaub_a.jpg", "urlaub_c.jpg", "mein_t.jpg", "notiz.txt"});
   fs.AddFolder(std::string(kFolder) + "\\alt_t.jpg");
-  Lauf();
+  RunOf();
   EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"urlaub.jpg", "notiz.txt", "alt_t.jpg", "film.gif",
                                                          "blank.gif", "wizard.bat", "index.htm", "picture.htm"}));
   EXPECT_EQ(list.anzahl, 1);
@@ -450,15 +450,15 @@ TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) 
   GalleryRun(empty, starter, fields, list);
   EXPECT_EQ(list.anzahl, 0);
   EXPECT_EQ(list.namen[1], "urlaub.jpg");
-  EXPECT_EQ(Zeilen(empty.Bytes(std::string(kFolder) + "\\picture.htm"))[7], "\"\");");
+  EXPECT_EQ(Lines(empty.Bytes(std::string(kFolder) + "\\picture.htm"))[7], "\"\");");
 }
 
-TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAWarning) {
-  struct Fall {
+TEST_F(GalleryRunTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAWarning) {
+  struct Case {
     const char* name;
     const char* reason;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"富士山.jpg", "cannot name"},
       {"€uro.jpg", "cannot name"},  // no "€" in code page 850
       {"Zitat \"x\".jpg", "\" or a \\"},
@@ -470,9 +470,9 @@ TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAW
       // "u" and the combining diaeresis: the script could only name the composed "ü", another file.
       {"Mu\xCC\x88ller.jpg", "decomposed"},
   };
-  for (const Fall& testCase : cases) Pictures({testCase.name});
+  for (const Case& testCase : cases) Pictures({testCase.name});
   Pictures({"a.jpg"});
-  const GalleryResult result = Lauf();
+  const GalleryResult result = RunOf();
   EXPECT_TRUE(result.report.Succeeded());
   ASSERT_EQ(result.report.warnings.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -481,60 +481,60 @@ TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAW
     EXPECT_NE(result.report.warnings[i].find(cases[i].reason), std::string::npos) << result.report.warnings[i];
   }
   EXPECT_EQ(list.anzahl, 1);
-  EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 1u);
+  EXPECT_EQ(Lines(Datei("wizard.bat")).size(), 1u);
 }
 
-TEST_F(GalerieTest, JpegFilesAreNamedOnceWithTheirCount) {
+TEST_F(GalleryRunTest, JpegFilesAreNamedOnceWithTheirCount) {
   Pictures({"a.jpeg", "b.jpg", "C.JPEG"});
-  const GalleryResult result = Lauf();
+  const GalleryResult result = RunOf();
   EXPECT_EQ(result.report.warnings, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
                                                                  "a gallery takes .jpg files only"});
   EXPECT_EQ(list.anzahl, 1);
 }
 
-TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
+TEST_F(GalleryRunTest, MoreThan500PicturesKeep500AndSaySo) {
   for (int i = 0; i < 503; ++i) fs.AddFile(std::string(kFolder) + "\\p" + std::to_string(1000 + i) + ".jpg");
-  const GalleryResult result = Lauf();
+  const GalleryResult result = RunOf();
   EXPECT_EQ(result.report.warnings,
             std::vector<std::string>{"3 pictures left out from p1500.jpg on: a gallery holds at most 500"});
   EXPECT_EQ(list.anzahl, 500);
-  EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 500u);
-  const std::vector<std::string> viewer = Zeilen(Datei("picture.htm"));
+  EXPECT_EQ(Lines(Datei("wizard.bat")).size(), 500u);
+  const std::vector<std::string> viewer = Lines(Datei("picture.htm"));
   EXPECT_EQ(viewer[7], "\"p1000.jpg\",");
   EXPECT_EQ(viewer[506], "\"p1499.jpg\");");
   EXPECT_NE(Datei("index.htm").find("BildOeffnen( 499 ,"), std::string::npos);
   EXPECT_EQ(Datei("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
 }
 
-TEST_F(GalerieTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
+TEST_F(GalleryRunTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
   // Browsers trim an address's outer spaces and read "png:" as a scheme.
-  struct Fall {
+  struct Case {
     const char* name;
     const char* daumen;
     const char* viewer;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {" a.jpg", "%20a_t.jpg", "\"%20a.jpg\","},
       {"  b c.jpg", "%20%20b c_t.jpg", "\"%20%20b c.jpg\","},
       {"png:b.jpg", "./png:b_t.jpg", "\"./png:b.jpg\");"},
   };
-  for (const Fall& testCase : cases) Pictures({testCase.name});
-  Lauf();
+  for (const Case& testCase : cases) Pictures({testCase.name});
+  RunOf();
   const std::string index = Datei("index.htm");
   const std::string viewer = Datei("picture.htm");
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     EXPECT_NE(index.find(std::string("<img src=\"") + testCase.daumen + "\" alt=\"" + testCase.name + "\""), std::string::npos);
     EXPECT_NE(viewer.find(std::string("\r\n") + testCase.viewer + "\r\n"), std::string::npos);
   }
 }
 
-TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
+TEST_F(GalleryRunTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
   // Its files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
   Pictures({"a.jpg", "a_t.jpg", "b.jpg"});
   fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
   fs.MakeReadOnly(kFolder);
-  const GalleryResult result = Lauf();
+  const GalleryResult result = RunOf();
   EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder") + ": the folder cannot be written: Permission denied"});
   EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
@@ -542,11 +542,11 @@ TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
   EXPECT_TRUE(starter.gestartet.empty());
 }
 
-TEST_F(GalerieTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
+TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
   // Listed as pictures, they would get thumbnails such as a_t_t.jpg.
   Pictures({"a.jpg", "a_t.jpg", "b.jpg", "B_T.JPG", "b_c.jpg"});
   for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kFolder) + "\\" + name);
-  const GalleryResult result = Lauf();
+  const GalleryResult result = RunOf();
   EXPECT_EQ(list.anzahl, 2);
   EXPECT_EQ(Datei("wizard.bat").find("_t_t"), std::string::npos);
   EXPECT_EQ(result.report.errors,
@@ -555,11 +555,11 @@ TEST_F(GalerieTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
                                      "Permission denied"});
 }
 
-TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
+TEST_F(GalleryRunTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
   Pictures({"a.jpg"});
   fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
   fs.MakeReadOnly(std::string(kFolder) + "\\index.htm");
-  const GalleryResult result = Lauf();
+  const GalleryResult result = RunOf();
   EXPECT_EQ(Datei("index.htm"), "old page");
   EXPECT_NE(Datei("wizard.bat").find("a_t.jpg"), std::string::npos);
   EXPECT_NE(Datei("picture.htm"), "<missing>");
@@ -568,12 +568,12 @@ TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
             std::vector<std::string>{NativePath("C:/Bilder/index.htm") + ": Permission denied"});
 }
 
-TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
+TEST_F(GalleryRunTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
   // Its lines may be anybody's: one planted there would run with the user's rights.
   Pictures({"a.jpg"});
   fs.AddFile(std::string(kFolder) + "\\wizard.bat", "del *.*\r\n");
   fs.MakeReadOnly(std::string(kFolder) + "\\wizard.bat");
-  const GalleryResult result = Lauf();
+  const GalleryResult result = RunOf();
   EXPECT_EQ(Datei("wizard.bat"), "del *.*\r\n");
   EXPECT_TRUE(starter.gestartet.empty());
   const std::string wizard = NativePath("C:/Bilder/wizard.bat");
@@ -581,7 +581,7 @@ TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
                                                                wizard + ": not started, this run could not write it"}));
 }
 
-TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
+TEST_F(GalleryRunTest, AFailureTheRunCannotGoOnFromStopsIt) {
   // A folder that does not exist: the first image fails, nothing else is tried, nothing is created.
   FakeFileSystem withoutFolder;
   GalleryFields fields;
@@ -604,7 +604,7 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
                                          mit([](GalleryFields& f) { f.Bildbreite = "0"; })};
   for (GalleryFields wrong : wrongFields) {
     SCOPED_TRACE(wrong.Spalten + wrong.CopyrightTxt + wrong.Bildbreite);
-    const GalleryResult result = Lauf(wrong);
+    const GalleryResult result = RunOf(wrong);
     EXPECT_TRUE(result.settingsError.has_value());
     EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg"}));
     EXPECT_TRUE(starter.gestartet.empty());
@@ -621,7 +621,7 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
   EXPECT_EQ(GalleryRun(fs, starter, fields, list).settingsError->reason, SettingsError::Reason::Empty);
 }
 
-TEST_F(GalerieTest, AFolderEndingInASeparatorChangesOnlyTheScript) {
+TEST_F(GalleryRunTest, AFolderEndingInASeparatorChangesOnlyTheScript) {
   fs.AddFolder("C:\\");
   fs.AddFile("C:\\a.jpg");
   GalleryFields fields;

@@ -36,7 +36,7 @@ const Datei kFiles[] = {
 };
 
 int Byte(std::string_view bytes, std::size_t pos) { return static_cast<unsigned char>(bytes.at(pos)); }
-int Zahl16(std::string_view bytes, std::size_t pos) { return Byte(bytes, pos) | Byte(bytes, pos + 1) << 8; }
+int Number16(std::string_view bytes, std::size_t pos) { return Byte(bytes, pos) | Byte(bytes, pos + 1) << 8; }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -49,8 +49,8 @@ TEST(GrafikBytes, SizeScreenAndTheBytesAfterTheTrailer) {
     const std::string_view bytes = d.bytes();
     ASSERT_EQ(bytes.size(), d.size);
     EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
-    EXPECT_EQ(Zahl16(bytes, 6), d.width);
-    EXPECT_EQ(Zahl16(bytes, 8), d.height);
+    EXPECT_EQ(Number16(bytes, 6), d.width);
+    EXPECT_EQ(Number16(bytes, 8), d.height);
     // A reader stops at the trailer; the bytes after it belong to the file all the same, and no line end is added.
     const std::size_t trailer = bytes.size() - d.nachTrailer.size() - 1;
     EXPECT_EQ(Byte(bytes, trailer), 0x3B);
@@ -76,10 +76,10 @@ TEST(GrafikBytes, FilmHasTheGreyTableAndOneInterlacedImage) {
   EXPECT_EQ(film.substr(91, 3), "\x1A\x1A\x1A");
   // No extension block: the image descriptor follows the colour table directly.
   EXPECT_EQ(Byte(film, 781), 0x2C);
-  EXPECT_EQ(Zahl16(film, 782), 0);
-  EXPECT_EQ(Zahl16(film, 784), 0);
-  EXPECT_EQ(Zahl16(film, 786), 16);
-  EXPECT_EQ(Zahl16(film, 788), 15);
+  EXPECT_EQ(Number16(film, 782), 0);
+  EXPECT_EQ(Number16(film, 784), 0);
+  EXPECT_EQ(Number16(film, 786), 16);
+  EXPECT_EQ(Number16(film, 788), 15);
   EXPECT_EQ(Byte(film, 790), 0x40);
   EXPECT_EQ(Byte(film, 791), 8);
   EXPECT_EQ(Byte(film, 792), 65);
@@ -96,18 +96,18 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
   const std::string baumFarben =
       "\x00\x00\x00\xBF\x00\x00\x00\xBF\x00\xBF\xBF\x00\x00\x00\xBF\xBF\x00\xBF\x00\xBF\xBF\xC0\xC0\xC0"
       "\x80\x80\x80\xFF\x00\x00\x00\xFF\x00\xFF\xFF\x00\x00\x00\xFF\xFF\x00\xFF\x00\xFF\xFF\xFF\xFF\xFF"s;
-  struct Fall {
+  struct Case {
     const char* name;
     std::string_view bytes;
     const std::string& farben;
     int width, height, transparent, pictureFlags, n;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"blank.gif", BlankGif(), blankFarben, 18, 12, 0, 0x40, 16},
       {"abzw.gif", AbzwGif(), baumFarben, 60, 60, 15, 0x00, 146},
       {"linie.gif", LinieGif(), baumFarben, 60, 35, 15, 0x00, 89},
   };
-  for (const Fall& f : cases) {
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.name);
     ASSERT_EQ(f.farben.size(), 48u);
     const std::string_view b = f.bytes;
@@ -116,10 +116,10 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
     EXPECT_EQ(b.substr(61, 7), "\x21\xF9\x04\x01\x00\x00"s + static_cast<char>(f.transparent));
     EXPECT_EQ(Byte(b, 68), 0x00);
     EXPECT_EQ(Byte(b, 69), 0x2C);
-    EXPECT_EQ(Zahl16(b, 70), 0);
-    EXPECT_EQ(Zahl16(b, 72), 0);
-    EXPECT_EQ(Zahl16(b, 74), f.width);
-    EXPECT_EQ(Zahl16(b, 76), f.height);
+    EXPECT_EQ(Number16(b, 70), 0);
+    EXPECT_EQ(Number16(b, 72), 0);
+    EXPECT_EQ(Number16(b, 74), f.width);
+    EXPECT_EQ(Number16(b, 76), f.height);
     EXPECT_EQ(Byte(b, 78), f.pictureFlags);
     EXPECT_EQ(Byte(b, 79), 4);
     EXPECT_EQ(Byte(b, 80), f.n);
@@ -147,7 +147,7 @@ TEST(GrafikBytes, MatchTheGoldenFiles) {
 }
 
 // Records the exact path texts it is asked to write, then behaves as the fake.
-class PfadRecorder : public FakeFileSystem {
+class PathRecorder : public FakeFileSystem {
  public:
   FileResult WriteFile(const std::string& path, std::string_view bytes) override {
     paths.push_back(path);
@@ -156,7 +156,7 @@ class PfadRecorder : public FakeFileSystem {
   std::vector<std::string> paths;
 };
 
-struct Paar {
+struct Pair {
   const char* name;
   Operation operation;
   const char* first;
@@ -165,16 +165,16 @@ struct Paar {
   std::string_view (*secondBytes)();
 };
 
-const Paar kPairs[] = {
+const Pair kPairs[] = {
     {"Grafik", Grafik, "film.gif", FilmGif, "blank.gif", BlankGif},
     {"GrafikUebersicht", GrafikUebersicht, "abzw.gif", AbzwGif, "linie.gif", LinieGif},
 };
 
 TEST(Grafik, WritesBothPicturesInOrderToTheFolderTextPlusBackslashAndName) {
-  for (const Paar& p : kPairs) {
+  for (const Pair& p : kPairs) {
     for (const std::string verzeichnis : {"C:\\Fotos\\Urlaub", "C:\\Fotos\\Urlaub\\"}) {
       SCOPED_TRACE(std::string(p.name) + " " + verzeichnis);
-      PfadRecorder fs;
+      PathRecorder fs;
       fs.AddFolder("C:\\Fotos\\Urlaub");
       EXPECT_EQ(p.operation(fs, verzeichnis), "");
       // Nothing is added to or taken from the folder text, not even when it already ends in "\".
@@ -187,7 +187,7 @@ TEST(Grafik, WritesBothPicturesInOrderToTheFolderTextPlusBackslashAndName) {
 }
 
 TEST(Grafik, ReplacesLongerFilesAndASecondCallChangesNothing) {
-  for (const Paar& p : kPairs) {
+  for (const Pair& p : kPairs) {
     SCOPED_TRACE(p.name);
     FakeFileSystem fs;
     fs.AddFolder("D:\\Galerie");
@@ -206,41 +206,41 @@ TEST(Grafik, ReplacesLongerFilesAndASecondCallChangesNothing) {
 }
 
 TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
-  enum class Hindernis { ErsteSchreibgeschuetzt, ZweiteSchreibgeschuetzt, ErsteIstOrdner, FolderMissing };
-  struct Fall {
-    Hindernis obstacle;
+  enum class Obstacle { FirstReadOnly, SecondReadOnly, FirstIsFolder, FolderMissing };
+  struct Case {
+    Obstacle obstacle;
     bool firstWritten;
     bool secondWritten;
     std::string firstReason;   // the result names the first file with this reason, or
     std::string secondReason;  // the second file with this one
   };
-  const Fall cases[] = {
-      {Hindernis::ErsteSchreibgeschuetzt, false, false, "Permission denied", ""},
-      {Hindernis::ZweiteSchreibgeschuetzt, true, false, "", "Permission denied"},
-      {Hindernis::ErsteIstOrdner, false, false, "Is a directory", ""},
-      {Hindernis::FolderMissing, false, false, "No such file or directory", ""},
+  const Case cases[] = {
+      {Obstacle::FirstReadOnly, false, false, "Permission denied", ""},
+      {Obstacle::SecondReadOnly, true, false, "", "Permission denied"},
+      {Obstacle::FirstIsFolder, false, false, "Is a directory", ""},
+      {Obstacle::FolderMissing, false, false, "No such file or directory", ""},
   };
-  for (const Paar& p : kPairs) {
-    for (const Fall& f : cases) {
+  for (const Pair& p : kPairs) {
+    for (const Case& f : cases) {
       SCOPED_TRACE(std::string(p.name) + " case " + std::to_string(static_cast<int>(f.obstacle)));
       FakeFileSystem fs;
       const std::string folder = "E:\\Bilder";
       const std::string first = folder + "\\" + p.first;
       const std::string second = folder + "\\" + p.second;
-      if (f.obstacle != Hindernis::FolderMissing) fs.AddFolder(folder);
+      if (f.obstacle != Obstacle::FolderMissing) fs.AddFolder(folder);
       switch (f.obstacle) {
-        case Hindernis::ErsteSchreibgeschuetzt:
+        case Obstacle::FirstReadOnly:
           fs.AddFile(first, "alt");
           fs.MakeReadOnly(first);
           break;
-        case Hindernis::ZweiteSchreibgeschuetzt:
+        case Obstacle::SecondReadOnly:
           fs.AddFile(second, "alt");
           fs.MakeReadOnly(second);
           break;
-        case Hindernis::ErsteIstOrdner:
+        case Obstacle::FirstIsFolder:
           fs.AddFolder(first);
           break;
-        case Hindernis::FolderMissing:
+        case Obstacle::FolderMissing:
           break;
       }
       const std::string expected = !f.firstReason.empty() ? std::string(p.first) + ": " + f.firstReason
@@ -249,14 +249,14 @@ TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
       EXPECT_EQ(fs.Bytes(first) == p.firstBytes(), f.firstWritten);
       EXPECT_EQ(fs.Bytes(second) == p.secondBytes(), f.secondWritten);
       // The second file is not even attempted after the first failed.
-      if (f.obstacle == Hindernis::ErsteSchreibgeschuetzt || f.obstacle == Hindernis::ErsteIstOrdner) {
+      if (f.obstacle == Obstacle::FirstReadOnly || f.obstacle == Obstacle::FirstIsFolder) {
         EXPECT_FALSE(fs.Exists(second));
       }
       // A file that could not be written stays as it was.
-      if (f.obstacle == Hindernis::ErsteSchreibgeschuetzt) {
+      if (f.obstacle == Obstacle::FirstReadOnly) {
         EXPECT_EQ(fs.Bytes(first), "alt");
       }
-      if (f.obstacle == Hindernis::ZweiteSchreibgeschuetzt) {
+      if (f.obstacle == Obstacle::SecondReadOnly) {
         EXPECT_EQ(fs.Bytes(second), "alt");
       }
     }
@@ -338,19 +338,19 @@ TEST_F(GrafikDecode, EveryWrittenFileDecodesToItsPicture) {
   ASSERT_EQ(Grafik(fs, "C:\\Galerie"), "");
   ASSERT_EQ(GrafikUebersicht(fs, "C:\\Galerie"), "");
 
-  struct Fall {
+  struct Case {
     const char* name;
     int width, height;
     const char* interlace;
     Pixel (*expected)(int x, int y);
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"film.gif", 16, 15, "GIF", Film},
       {"blank.gif", 18, 12, "GIF", Blank},
       {"abzw.gif", 60, 60, "None", Abzw},
       {"linie.gif", 60, 35, "None", Linie},
   };
-  for (const Fall& f : cases) {
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.name);
     const std::filesystem::path file = folder_ / f.name;
     {

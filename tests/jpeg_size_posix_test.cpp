@@ -48,11 +48,11 @@ TEST(ReadJpegSize, ReadsTheFrameHeaderBehindWhateverComesFirst) {
   std::ofstream(path("text.jpg")) << "no picture\n";
   std::ofstream(path("leer.jpg"));
 
-  struct Fall {
+  struct Case {
     const char* name;
     std::optional<PictureSize> size;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"einfach.jpg", PictureSize{301, 200}},
       {"progressiv.jpg", PictureSize{64, 480}},
       {"vorspann.jpg", PictureSize{301, 200}},
@@ -62,7 +62,7 @@ TEST(ReadJpegSize, ReadsTheFrameHeaderBehindWhateverComesFirst) {
       {"leer.jpg", std::nullopt},
       {"fehlt.jpg", std::nullopt},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     EXPECT_EQ(ReadJpegSize(path(testCase.name)), testCase.size);
   }

@@ -23,11 +23,11 @@ TEST(NtfsUpcase, MapsEachUnitByItsSimpleUppercase) {
 }
 
 TEST(SortLikeNtfs, OrdersByUpcasedUtf16Units) {
-  struct Fall {
+  struct Case {
     const char* why;
     std::vector<std::string> order;  // the expected order
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"letter case does not count", {"a.jpg", "B.jpg", "c.jpg"}},
       {"'_' and '[' come after the letters, being compared upcased", {"a.jpg", "Z.jpg", "[1].jpg", "_x.jpg"}},
       {"'.' before '_': a picture before its thumbnail", {"A.jpg", "a_t.jpg"}},
@@ -43,7 +43,7 @@ TEST(SortLikeNtfs, OrdersByUpcasedUtf16Units) {
       {"a byte that is no UTF-8 as 0xDC00 + byte", {"\xF0\x9F\x98\x80", "\xFF.jpg", "\xEE\x80\x80"}},
       {"equal once upcased: by their bytes", {"A.jpg", "a.jpg", "\xC3\x84", "\xC3\xA4"}},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.why);
     std::vector<std::string> names = testCase.order;
     std::reverse(names.begin(), names.end());

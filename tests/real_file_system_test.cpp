@@ -28,13 +28,13 @@ std::string Lesen(const fs::path& path) {
   return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
 }
 
-void Schreiben(const fs::path& path, std::string_view bytes) {
+void Write(const fs::path& path, std::string_view bytes) {
   std::ofstream aus(path, std::ios::binary);
   aus << bytes;
 }
 
 // The entries of a folder as a plain readdir loop gives them.
-std::vector<std::string> ReaddirNamen(const fs::path& folder, bool withFolders) {
+std::vector<std::string> ReaddirNames(const fs::path& folder, bool withFolders) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return names;
@@ -47,7 +47,7 @@ std::vector<std::string> ReaddirNamen(const fs::path& folder, bool withFolders) 
   return names;
 }
 
-std::vector<std::string> Sortiert(std::vector<std::string> names) {
+std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -72,9 +72,9 @@ class RealFileSystemTest : public testing::Test {
   }
 
   /// A path as the core builds it: folder text, "\", name.
-  std::string Pfad(const std::string& name) const { return folder_.string() + "\\" + name; }
+  std::string Path(const std::string& name) const { return folder_.string() + "\\" + name; }
 
-  std::vector<std::string> Liste(const std::string& pattern, bool withFolders) {
+  std::vector<std::string> Listing(const std::string& pattern, bool withFolders) {
     std::vector<std::string> names;
     EXPECT_EQ(files_.List(pattern, withFolders, names).reason, "") << pattern;
     return names;
@@ -82,9 +82,9 @@ class RealFileSystemTest : public testing::Test {
 
   // Root, and anyone else allowed to override them, writes through permission bits; then a read-only file
   // cannot be shown to refuse a write.
-  bool RechteGelten() {
+  bool PermissionsApply() {
     const fs::path probe = folder_ / "probe";
-    Schreiben(probe, "");
+    Write(probe, "");
     chmod(probe.c_str(), 0444);
     const int fd = open(probe.c_str(), O_WRONLY);
     if (fd >= 0) close(fd);
@@ -96,7 +96,7 @@ class RealFileSystemTest : public testing::Test {
   std::vector<std::string> Namen() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    return Sortiert(names);
+    return Sorted(names);
   }
 
   fs::path folder_;
@@ -105,14 +105,14 @@ class RealFileSystemTest : public testing::Test {
 
 TEST_F(RealFileSystemTest, WriteFileReplacesTheWholeFile) {
   const mode_t oldMask = umask(022);
-  EXPECT_EQ(files_.WriteFile(Pfad("index.htm"), "a long first version of the page").reason, "");
-  EXPECT_EQ(files_.WriteFile(Pfad("index.htm"), "short").reason, "");
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "a long first version of the page").reason, "");
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "short").reason, "");
   EXPECT_EQ(Lesen(folder_ / "index.htm"), "short");
   EXPECT_EQ(fs::status(folder_ / "index.htm").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   umask(oldMask);
 
-  EXPECT_EQ(files_.WriteFile(Pfad("index.htm"), "").reason, "");
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "").reason, "");
   EXPECT_EQ(fs::file_size(folder_ / "index.htm"), 0u);
 }
 
@@ -125,30 +125,30 @@ TEST_F(RealFileSystemTest, BytesPassUntranslatedBothWays) {
 
   for (const std::string& bytes : {allBytes, gross}) {
     SCOPED_TRACE(bytes.size());
-    ASSERT_EQ(files_.WriteFile(Pfad("film.gif"), bytes).reason, "");
+    ASSERT_EQ(files_.WriteFile(Path("film.gif"), bytes).reason, "");
     EXPECT_EQ(Lesen(folder_ / "film.gif"), bytes);
     std::string read;
-    ASSERT_EQ(files_.ReadFile(Pfad("film.gif"), read).reason, "");
+    ASSERT_EQ(files_.ReadFile(Path("film.gif"), read).reason, "");
     EXPECT_EQ(read, bytes);
   }
 }
 
 TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   fs::create_directory(folder_ / "index.htm");
-  Schreiben(folder_ / "datei", "bleibt");
-  struct Fall {
+  Write(folder_ / "datei", "bleibt");
+  struct Case {
     std::string path;
     std::string reason;
   };
   ASSERT_EQ(mkfifo((folder_ / "rohr.htm").c_str(), 0600), 0);
-  const Fall cases[] = {
-      {Pfad("index.htm"), "Is a directory"},
-      {Pfad("fehlt\\x.htm"), "No such file or directory"},
-      {Pfad("datei\\x.htm"), "Not a directory"},
+  const Case cases[] = {
+      {Path("index.htm"), "Is a directory"},
+      {Path("fehlt\\x.htm"), "No such file or directory"},
+      {Path("datei\\x.htm"), "Not a directory"},
       // Opened for writing, a fifo waits for a reader forever.
-      {Pfad("rohr.htm"), "Not a regular file"},
+      {Path("rohr.htm"), "Not a regular file"},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.path);
     EXPECT_EQ(files_.WriteFile(testCase.path, "neu").reason, testCase.reason);
   }
@@ -162,7 +162,7 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
 
 TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
   // A file size limit fails write() as a full disk does, after the bytes that still fit.
-  Schreiben(folder_ / "index.htm", "the earlier good page");
+  Write(folder_ / "index.htm", "the earlier good page");
   const std::string gross(3 * 4096, 'x');
   rlimit before;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -170,8 +170,8 @@ TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
   rlimit eng = before;
   eng.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &eng), 0);
-  const std::string reason = files_.WriteFile(Pfad("index.htm"), gross).reason;
-  const std::string newReason = files_.WriteFile(Pfad("picture.htm"), gross).reason;
+  const std::string reason = files_.WriteFile(Path("index.htm"), gross).reason;
+  const std::string newReason = files_.WriteFile(Path("picture.htm"), gross).reason;
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, signal);
 
@@ -183,27 +183,27 @@ TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
 
 TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
   fs::create_directory(folder_ / "anderswo");
-  Schreiben(folder_ / "anderswo" / "ziel.htm", "not ours");
+  Write(folder_ / "anderswo" / "ziel.htm", "not ours");
   fs::create_symlink("anderswo/ziel.htm", folder_ / "index.htm");
-  EXPECT_EQ(files_.WriteFile(Pfad("index.htm"), "page").reason, "");
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "page").reason, "");
   EXPECT_EQ(Lesen(folder_ / "anderswo" / "ziel.htm"), "not ours");
   EXPECT_FALSE(fs::is_symlink(folder_ / "index.htm"));
   EXPECT_EQ(Lesen(folder_ / "index.htm"), "page");
 }
 
 TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
-  Schreiben(folder_ / "wizard.bat", "old");
+  Write(folder_ / "wizard.bat", "old");
   chmod((folder_ / "wizard.bat").c_str(), 0600);
-  EXPECT_EQ(files_.WriteFile(Pfad("wizard.bat"), "new").reason, "");
+  EXPECT_EQ(files_.WriteFile(Path("wizard.bat"), "new").reason, "");
   EXPECT_EQ(fs::status(folder_ / "wizard.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Namen(), std::vector<std::string>{"wizard.bat"});
 }
 
 TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
-  if (!RechteGelten()) GTEST_SKIP() << "running with rights that write through read-only files (root?)";
-  Schreiben(folder_ / "wizard.bat", "old script");
+  if (!PermissionsApply()) GTEST_SKIP() << "running with rights that write through read-only files (root?)";
+  Write(folder_ / "wizard.bat", "old script");
   chmod((folder_ / "wizard.bat").c_str(), 0444);
-  EXPECT_EQ(files_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
+  EXPECT_EQ(files_.WriteFile(Path("wizard.bat"), "new").reason, "Permission denied");
   EXPECT_EQ(Lesen(folder_ / "wizard.bat"), "old script");
 }
 
@@ -211,10 +211,10 @@ TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
   fs::create_directory(folder_ / "sub");
   ASSERT_EQ(mkfifo((folder_ / "rohr.htm").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {Pfad("fehlt.htm"), "No such file or directory"},
-      {Pfad("sub"), "Is a directory"},
+      {Path("fehlt.htm"), "No such file or directory"},
+      {Path("sub"), "Is a directory"},
       // A fifo would wait for a writer forever, a device give endless or no bytes.
-      {Pfad("rohr.htm"), "Not a regular file"},
+      {Path("rohr.htm"), "Not a regular file"},
       {"/dev/null", "Not a regular file"},
   };
   for (const auto& [path, reason] : cases) {
@@ -227,7 +227,7 @@ TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
 
 TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
   for (const char* file : {"a.jpg", "B.JPG", "c.Jpg", "a_t.jpg", "a.jpg.bak", "ohne", ".versteckt.jpg", ".ohne"}) {
-    Schreiben(folder_ / file, "x");
+    Write(folder_ / file, "x");
   }
   for (const char* below : {"sub", "ordner.jpg", "fotos.alt", ".versteckt"}) fs::create_directory(folder_ / below);
   fs::create_symlink("a.jpg", folder_ / "verweis.jpg");
@@ -235,12 +235,12 @@ TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
   fs::create_directory_symlink("sub", folder_ / "unterverweis");
   ASSERT_EQ(mkfifo((folder_ / "rohr.jpg").c_str(), 0600), 0);
 
-  struct Fall {
+  struct Case {
     std::string pattern;
     bool withFolders;
     std::vector<std::string> names;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       // Links count as what they point to; broken links, fifos and hidden names never show.
       {"*.jpg", false, {"B.JPG", "a.jpg", "a_t.jpg", "c.Jpg", "verweis.jpg"}},
       {"*.jpg", true, {"B.JPG", "a.jpg", "a_t.jpg", "c.Jpg", "ordner.jpg", "verweis.jpg"}},
@@ -253,9 +253,9 @@ TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
        {"B.JPG", "a.jpg", "a.jpg.bak", "a_t.jpg", "c.Jpg", "fotos.alt", "ohne", "ordner.jpg", "sub", "unterverweis",
         "verweis.jpg"}},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.pattern + (testCase.withFolders ? " with folders" : ""));
-    EXPECT_EQ(Sortiert(Liste(Pfad(testCase.pattern), testCase.withFolders)), testCase.names);
+    EXPECT_EQ(Sorted(Listing(Path(testCase.pattern), testCase.withFolders)), testCase.names);
   }
 }
 
@@ -268,19 +268,19 @@ TEST_F(RealFileSystemTest, ListGivesTheNamesInTheOrderOfAWindowsListing) {
     if (name == "Zweig") {
       fs::create_directory(folder_ / name);
     } else {
-      Schreiben(folder_ / name, "x");
+      Write(folder_ / name, "x");
     }
   }
-  Schreiben(folder_ / ".versteckt", "x");
+  Write(folder_ / ".versteckt", "x");
 
-  EXPECT_EQ(Liste(Pfad("*"), true), order);
+  EXPECT_EQ(Listing(Path("*"), true), order);
   std::vector<std::string> files = order;
   std::erase(files, "Zweig");
-  EXPECT_EQ(Liste(Pfad("*"), false), files);
+  EXPECT_EQ(Listing(Path("*"), false), files);
   // A pattern that begins with its only separator lists the root folder.
-  std::vector<std::string> root = ReaddirNamen("/", true);
+  std::vector<std::string> root = ReaddirNames("/", true);
   SortLikeNtfs(root);
-  EXPECT_EQ(Liste("\\*", true), root);
+  EXPECT_EQ(Listing("\\*", true), root);
 }
 
 TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {
@@ -293,17 +293,17 @@ TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {
     std::string bytes;
     EXPECT_EQ(files_.ReadFile(basis + "/dir" + separator + "x.jpg", bytes).reason, "");
     EXPECT_EQ(bytes, separator);
-    EXPECT_EQ(Liste(basis + separator + "dir" + separator + "*.jpg", false), std::vector<std::string>{"x.jpg"});
+    EXPECT_EQ(Listing(basis + separator + "dir" + separator + "*.jpg", false), std::vector<std::string>{"x.jpg"});
   }
   EXPECT_EQ(files_.DeleteMatching(basis + "/dir/\\*.jpg"), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(folder_ / "dir" / "x.jpg"));
 }
 
 TEST_F(RealFileSystemTest, ListReportsAFolderThatCannotBeListed) {
-  Schreiben(folder_ / "datei", "x");
+  Write(folder_ / "datei", "x");
   const std::pair<std::string, std::string> cases[] = {
-      {Pfad("fehlt\\*.jpg"), "No such file or directory"},
-      {Pfad("datei\\*.jpg"), "Not a directory"},
+      {Path("fehlt\\*.jpg"), "No such file or directory"},
+      {Path("datei\\*.jpg"), "Not a directory"},
   };
   for (const auto& [pattern, reason] : cases) {
     SCOPED_TRACE(pattern);
@@ -314,11 +314,11 @@ TEST_F(RealFileSystemTest, ListReportsAFolderThatCannotBeListed) {
 }
 
 TEST_F(RealFileSystemTest, PatternWithoutFolderPartUsesTheCurrentFolder) {
-  Schreiben(folder_ / "a.jpg", "x");
-  Schreiben(folder_ / "a_t.jpg", "x");
+  Write(folder_ / "a.jpg", "x");
+  Write(folder_ / "a_t.jpg", "x");
   const fs::path before = fs::current_path();
   fs::current_path(folder_);
-  const std::vector<std::string> names = Sortiert(Liste("*.jpg", false));
+  const std::vector<std::string> names = Sorted(Listing("*.jpg", false));
   const std::vector<std::string> errors = files_.DeleteMatching("*_t.jpg");
   fs::current_path(before);
 
@@ -330,37 +330,37 @@ TEST_F(RealFileSystemTest, PatternWithoutFolderPartUsesTheCurrentFolder) {
 
 TEST_F(RealFileSystemTest, DeleteMatchingTakesOnlyVisibleOrdinaryFilesOfThatFolder) {
   for (const char* file : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", ".h_t.jpg", "a_c.jpg"}) {
-    Schreiben(folder_ / file, "x");
+    Write(folder_ / file, "x");
   }
   fs::create_directory(folder_ / "ordner_t.jpg");
   fs::create_directory(folder_ / "sub");
-  Schreiben(folder_ / "sub" / "s_t.jpg", "x");
+  Write(folder_ / "sub" / "s_t.jpg", "x");
   fs::create_symlink("a.jpg", folder_ / "verweis_t.jpg");
 
-  EXPECT_EQ(files_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{});
+  EXPECT_EQ(files_.DeleteMatching(Path("*_t.jpg")), std::vector<std::string>{});
 
   std::vector<std::string> rest;
   for (const auto& entry : fs::directory_iterator(folder_)) rest.push_back(entry.path().filename().string());
   // The link goes, the picture it pointed to stays.
-  EXPECT_EQ(Sortiert(rest), (std::vector<std::string>{".h_t.jpg", "a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg",
+  EXPECT_EQ(Sorted(rest), (std::vector<std::string>{".h_t.jpg", "a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg",
                                                        "sub"}));
   EXPECT_TRUE(fs::exists(folder_ / "sub" / "s_t.jpg"));
-  EXPECT_EQ(files_.DeleteMatching(Pfad("fehlt\\*_t.jpg")), std::vector<std::string>{});
+  EXPECT_EQ(files_.DeleteMatching(Path("fehlt\\*_t.jpg")), std::vector<std::string>{});
 }
 
 TEST_F(RealFileSystemTest, DeleteMatchingNamesEachFileThatStays) {
-  if (!RechteGelten()) GTEST_SKIP() << "running with rights that delete from read-only folders (root?)";
+  if (!PermissionsApply()) GTEST_SKIP() << "running with rights that delete from read-only folders (root?)";
   fs::create_directory(folder_ / "fest");
-  Schreiben(folder_ / "fest" / "a_t.jpg", "x");
-  Schreiben(folder_ / "fest" / "b_t.jpg", "x");
+  Write(folder_ / "fest" / "a_t.jpg", "x");
+  Write(folder_ / "fest" / "b_t.jpg", "x");
   chmod((folder_ / "fest").c_str(), 0555);
 
-  EXPECT_EQ(Sortiert(files_.DeleteMatching(Pfad("fest\\*_t.jpg"))),
+  EXPECT_EQ(Sorted(files_.DeleteMatching(Path("fest\\*_t.jpg"))),
             (std::vector<std::string>{"a_t.jpg: Permission denied", "b_t.jpg: Permission denied"}));
   EXPECT_TRUE(fs::exists(folder_ / "fest" / "a_t.jpg"));
 
   chmod((folder_ / "fest").c_str(), 0);
-  EXPECT_EQ(files_.DeleteMatching(Pfad("fest\\*_t.jpg")),
+  EXPECT_EQ(files_.DeleteMatching(Path("fest\\*_t.jpg")),
             std::vector<std::string>{(folder_ / "fest").string() + ": Permission denied"});
 }
 

@@ -10,14 +10,14 @@ namespace quillmora {
 namespace {
 
 TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
-  struct Fall {
+  struct Case {
     const char* text;
     const char* suche;
     const char* replacement;
     int vergleich;
     const char* result;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"urlaub.jpg", ".", "_c.", 0, "urlaub_c.jpg"},
       {"a.b.jpg", ".", "_t.", 0, "a_t.b_t.jpg"},
       {"ohne", ".", "_t.", 0, "ohne"},
@@ -28,7 +28,7 @@ TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
       {"%50%", "%", "%%", 0, "%%50%%"},
       {"text", "", "x", 0, "text"},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string(testCase.text) + " / " + testCase.suche);
     EXPECT_EQ(TextErsetzen(testCase.text, testCase.suche, testCase.replacement, static_cast<Compare>(testCase.vergleich)), testCase.result);
   }

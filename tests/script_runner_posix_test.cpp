@@ -32,7 +32,7 @@ constexpr const char* kConvert = "/usr/bin/convert";
 constexpr const char* kProgram = "C:\\Programme\\VisualMagick\\bin\\convert ";
 
 // The start of a baseline JPEG up to its frame header: enough for the runner, which reads no further.
-std::string JpegKopf(unsigned width, unsigned height) {
+std::string JpegHeader(unsigned width, unsigned height) {
   const auto zwei = [](unsigned value) { return std::string{static_cast<char>(value >> 8), static_cast<char>(value)}; };
   return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + zwei(height) + zwei(width) +
          std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
@@ -60,21 +60,21 @@ class ScriptRunnerTest : public testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  std::string Pfad(const std::string& name) const { return folder_ + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
   // Made under a plain name and renamed: convert would read "%d" in the name as a frame number.
   void Bild(const std::string& name, const char* size = "200x150") const {
-    const std::string command = std::string(kConvert) + " -size " + size + " gradient: '" + Pfad("neu.jpg") + "'";
+    const std::string command = std::string(kConvert) + " -size " + size + " gradient: '" + Path("neu.jpg") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    fs::rename(Pfad("neu.jpg"), Pfad(name));
+    fs::rename(Path("neu.jpg"), Path(name));
   }
 
   void Datei(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Pfad(name), std::ios::binary) << bytes;
+    std::ofstream(Path(name), std::ios::binary) << bytes;
   }
 
   // "120x90", or the empty text when the file is no picture.
-  std::string Groesse(const std::string& name) const {
+  std::string Size(const std::string& name) const {
     // From the folder itself: ImageMagick reads "?" and "[2]" in a name as patterns, and fails elsewhere.
     const std::string command = "cd '" + folder_ + "' && identify -format '%wx%h' '" + name + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -85,19 +85,19 @@ class ScriptRunnerTest : public testing::Test {
   }
 
   // wizard.bat as the gallery writer makes it: the folder text, "\" and the names, CP850 bytes, CR LF.
-  std::string Skript(const std::vector<std::string>& lines, const std::string& verzeichnis) const {
+  std::string Script(const std::vector<std::string>& lines, const std::string& verzeichnis) const {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
     Datei("wizard.bat", bytes);
     return verzeichnis + "\\wizard.bat";
   }
-  std::string Vorschau(const std::string& dir, const std::string& name, const std::string& vorschau) const {
+  std::string Preview(const std::string& dir, const std::string& name, const std::string& vorschau) const {
     return std::string(kProgram) + "-size 120x160 \"" + dir + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
            dir + "\\" + vorschau + "\"";
   }
 
   // Hidden files in the folder: what convert was writing and never became a picture.
-  std::vector<std::string> Versteckte() const {
+  std::vector<std::string> Hidden() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) {
       if (entry.path().filename().string().starts_with('.')) names.push_back(entry.path().filename());
@@ -106,17 +106,17 @@ class ScriptRunnerTest : public testing::Test {
   }
 
   // A stand-in for convert: a shell script that gets the output file as its last argument.
-  std::string Programm(const std::string& body) const {
-    fs::create_directories(Pfad("bin"));
+  std::string Program(const std::string& body) const {
+    fs::create_directories(Path("bin"));
     Datei("bin/convert", "#!/bin/sh\nfor a; do out=$a; done\n" + body);
-    chmod(Pfad("bin/convert").c_str(), 0755);
-    return Pfad("bin/convert");
+    chmod(Path("bin/convert").c_str(), 0755);
+    return Path("bin/convert");
   }
 
   // `quillmora run-script` on the folder's wizard.bat, with the stand-in convert first on PATH and no display;
   // as the leader of a process group of its own (as the detached runner is), or in this one's.
-  pid_t RunnerStarten(const std::string& script, bool ownGroup) const {
-    std::vector<std::string> environment{"PATH=" + Pfad("bin") + ":/usr/bin:/bin"};
+  pid_t StartRunner(const std::string& script, bool ownGroup) const {
+    std::vector<std::string> environment{"PATH=" + Path("bin") + ":/usr/bin:/bin"};
     for (char** entry = environ; *entry; ++entry) {
       const std::string_view pair(*entry);
       if (!pair.starts_with("PATH=") && !pair.starts_with("DISPLAY=") && !pair.starts_with("WAYLAND_DISPLAY=")) {
@@ -130,7 +130,7 @@ class ScriptRunnerTest : public testing::Test {
     char* argv[] = {program.data(), command.data(), path.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, Pfad("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, Path("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attribute;
     posix_spawnattr_init(&attribute);
@@ -146,7 +146,7 @@ class ScriptRunnerTest : public testing::Test {
   }
 
   std::vector<pid_t> Pids(const std::string& file) const {
-    std::ifstream stream(Pfad(file));
+    std::ifstream stream(Path(file));
     std::vector<pid_t> pids;
     for (pid_t pid; stream >> pid;) pids.push_back(pid);
     return pids;
@@ -163,19 +163,19 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
       "64x48");  // "Grüße.jpg": a name the script holds in CP850
   Datei("x.jpg", "no picture\n");
   const std::string dir = folder_;
-  const std::string path = Skript(
+  const std::string path = Script(
       {
-          Vorschau(dir, "a.jpg", "a_t.jpg"),
+          Preview(dir, "a.jpg", "a_t.jpg"),
           std::string(kProgram) + "\"" + dir +
               "\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
               "-draw \"fill black text 3,10 '\xB8Muster' fill white text 3,11 '\xB8Muster'\" \"" +
               dir + "\\a_c.jpg\"",
-          Vorschau(dir,
+          Preview(dir,
                    "Gr\x81\xE1"
                    "e.jpg",
                    "Gr\x81\xE1"
                    "e_t.jpg"),
-          Vorschau(dir, "x.jpg", "x_t.jpg"),
+          Preview(dir, "x.jpg", "x_t.jpg"),
           "del *.*",
           std::string(kProgram) + "-resize 32x24 \"" + dir + "\\a.jpg\" \"" + dir + "\\a_a.jpg\"",
       },
@@ -191,19 +191,19 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
   EXPECT_EQ(result.skipped, 1);
   EXPECT_TRUE(result.hints.empty());
   EXPECT_FALSE(result.AllDone());
-  EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
-  EXPECT_EQ(Groesse("a_c.jpg"), "200x150");
-  EXPECT_EQ(Groesse("Gr\xC3\xBC\xC3\x9F"
+  EXPECT_EQ(Size("a_t.jpg"), "120x90");
+  EXPECT_EQ(Size("a_c.jpg"), "200x150");
+  EXPECT_EQ(Size("Gr\xC3\xBC\xC3\x9F"
                     "e_t.jpg"),
             "120x90");
-  EXPECT_EQ(Groesse("a_a.jpg"), "32x24");
-  EXPECT_FALSE(fs::exists(Pfad("x_t.jpg")));
+  EXPECT_EQ(Size("a_a.jpg"), "32x24");
+  EXPECT_FALSE(fs::exists(Path("x_t.jpg")));
 
   ASSERT_EQ(result.messages.size(), 2u);
   EXPECT_EQ(result.messages[0].line, 4);
   EXPECT_EQ(result.messages[0].file, "x_t.jpg");
   // convert's own message, which names the broken file.
-  EXPECT_NE(result.messages[0].text.find(Pfad("x.jpg")), std::string::npos) << result.messages[0].text;
+  EXPECT_NE(result.messages[0].text.find(Path("x.jpg")), std::string::npos) << result.messages[0].text;
   EXPECT_EQ(result.messages[1].line, 5);
   EXPECT_EQ(result.messages[1].text, "not run: not a convert command: del");
 
@@ -228,7 +228,7 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
     }
   }
   EXPECT_EQ(failures, 1);
-  EXPECT_TRUE(Versteckte().empty());
+  EXPECT_TRUE(Hidden().empty());
 }
 
 TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) {
@@ -241,8 +241,8 @@ TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) 
   Bild("Urlaub [2].jpg", "64x48");
   const std::string dir = folder_ + "/";
   const std::string path =
-      Skript({Vorschau(dir, "50%%.jpg", "50%%_t.jpg"), Vorschau(dir, "p%%d.jpg", "p%%d_t.jpg"),
-              Vorschau(dir, "frage?.jpg", "frage?_t.jpg"), Vorschau(dir, "Urlaub [2].jpg", "Urlaub [2]_t.jpg")},
+      Script({Preview(dir, "50%%.jpg", "50%%_t.jpg"), Preview(dir, "p%%d.jpg", "p%%d_t.jpg"),
+              Preview(dir, "frage?.jpg", "frage?_t.jpg"), Preview(dir, "Urlaub [2].jpg", "Urlaub [2]_t.jpg")},
              dir);
   RunScriptOptions optionen;
   optionen.program = kConvert;
@@ -250,26 +250,26 @@ TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) 
   const ScriptResult result = RunScript(path, optionen);
   EXPECT_EQ(result.done, 4);
   EXPECT_TRUE(result.messages.empty()) << MessageText(result.messages.front());
-  EXPECT_EQ(Groesse("50%_t.jpg"), "120x90");
-  EXPECT_EQ(Groesse("p%d_t.jpg"), "120x90");
-  EXPECT_EQ(Groesse("frage?_t.jpg"), "120x90");
-  EXPECT_EQ(Groesse("Urlaub [2]_t.jpg"), "120x90");
+  EXPECT_EQ(Size("50%_t.jpg"), "120x90");
+  EXPECT_EQ(Size("p%d_t.jpg"), "120x90");
+  EXPECT_EQ(Size("frage?_t.jpg"), "120x90");
+  EXPECT_EQ(Size("Urlaub [2]_t.jpg"), "120x90");
 }
 
 TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
   // The script lies in g/a"b"c; its siblings hold pictures of the same names. Relative names are the script's
   // folder's, not the current folder's; every line that would read or write elsewhere is refused whole.
-  const std::string g = Pfad("g");
+  const std::string g = Path("g");
   const std::string own = g + "/a\"b\"c";
   for (const std::string& folder : {own, g + "/abc", g + "/fold??"}) {
     fs::create_directories(folder);
     Bild("a.jpg");
-    fs::copy_file(Pfad("a.jpg"), folder + "/a.jpg");
+    fs::copy_file(Path("a.jpg"), folder + "/a.jpg");
   }
   const std::vector<std::string> lines = {
-      Vorschau(own, "a.jpg", "a_t.jpg"),  // the C runtime would drop the quotes: g/abc
+      Preview(own, "a.jpg", "a_t.jpg"),  // the C runtime would drop the quotes: g/abc
       std::string(kProgram) + "a.jpg a_t.jpg",    std::string(kProgram) + "a.jpg ..\\a_t.jpg",
-      Vorschau(g + "/fold??", "a.jpg", "a_t.jpg"),  // what an unencodable folder name becomes
+      Preview(g + "/fold??", "a.jpg", "a_t.jpg"),  // what an unencodable folder name becomes
       std::string(kProgram) + "a.jpg out.html",
   };
   std::string bytes;
@@ -281,9 +281,9 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
   const ScriptResult result = RunScript(own + "\\wizard.bat", optionen);
   EXPECT_EQ(result.done, 1);
   EXPECT_EQ(result.skipped, 4);
-  EXPECT_EQ(Groesse("g/a\"b\"c/a_t.jpg"), "200x150");  // line 2, a plain copy
+  EXPECT_EQ(Size("g/a\"b\"c/a_t.jpg"), "200x150");  // line 2, a plain copy
   for (const char* file : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold?\?/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
-    EXPECT_FALSE(fs::exists(Pfad(file))) << file;
+    EXPECT_FALSE(fs::exists(Path(file))) << file;
   }
   ASSERT_EQ(result.messages.size(), 4u);
   EXPECT_EQ(MessageText(result.messages[0]).find("line 1: not run: quotes inside an argument"), 0u);
@@ -293,11 +293,11 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
 
 TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
   Bild("a.jpg", "64x48");
-  fs::create_directory(Pfad("leer"));
+  fs::create_directory(Path("leer"));
   const std::string path =
-      Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "a.jpg", "a_a.jpg"), "echo fertig"}, folder_);
+      Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "a.jpg", "a_a.jpg"), "echo fertig"}, folder_);
   RunScriptOptions optionen;
-  optionen.searchPath = Pfad("leer");
+  optionen.searchPath = Path("leer");
   WaitingRunner runner(optionen);
   EXPECT_EQ(runner.Start(path), "ImageMagick is not installed: install the package imagemagick");
   ASSERT_TRUE(runner.Result().has_value());
@@ -308,11 +308,11 @@ TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
   ASSERT_EQ(result.messages.size(), 2u);
   EXPECT_EQ(result.messages[1].line, 3);
   EXPECT_EQ(runner.Failures(), std::vector<std::string>{"line 3: not run: not a convert command: echo"});
-  EXPECT_FALSE(fs::exists(Pfad("a_t.jpg")));
+  EXPECT_FALSE(fs::exists(Path("a_t.jpg")));
 }
 
 TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
-  fs::create_directory(Pfad("ordner"));
+  fs::create_directory(Path("ordner"));
   for (const auto& [path, reason] : {std::pair{folder_ + "\\fehlt\\wizard.bat", "No such file or directory"},
                                     std::pair{folder_ + "\\ordner", "Is a directory"},
                                     std::pair<std::string, const char*>{"/dev/null", "not a regular file"}}) {
@@ -327,8 +327,8 @@ TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
 
 TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
   // Opening a FIFO for reading waits for a writer; the runner would hang there, deaf to SIGTERM.
-  ASSERT_EQ(mkfifo(Pfad("wizard.bat").c_str(), 0600), 0);
-  const pid_t runner = RunnerStarten(folder_ + "\\wizard.bat", true);
+  ASSERT_EQ(mkfifo(Path("wizard.bat").c_str(), 0600), 0);
+  const pid_t runner = StartRunner(folder_ + "\\wizard.bat", true);
   int status = 0;
   const bool ended = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
   if (!ended) {
@@ -337,7 +337,7 @@ TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
   }
   ASSERT_TRUE(ended) << "run-script waits for a writer of the FIFO";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  std::ifstream log(Pfad("lauf.log"));
+  std::ifstream log(Path("lauf.log"));
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find(folder_ + "\\wizard.bat: not a regular file"), std::string::npos) << text;
 }
@@ -345,18 +345,18 @@ TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
 TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) {
   // The lower half of the copy is grey: the picture counts as made, and convert's warning is passed on.
   Bild("a.jpg", "400x300");
-  fs::resize_file(Pfad("a.jpg"), fs::file_size(Pfad("a.jpg")) / 2);
+  fs::resize_file(Path("a.jpg"), fs::file_size(Path("a.jpg")) / 2);
   std::vector<ScriptProgress> progressSteps;
   RunScriptOptions optionen;
   optionen.program = kConvert;
-  const ScriptResult result = RunScript(Skript({Vorschau(folder_, "a.jpg", "a_t.jpg")}, folder_), optionen,
+  const ScriptResult result = RunScript(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), optionen,
                                           [&](const ScriptProgress& p) { progressSteps.push_back(p); });
   EXPECT_EQ(result.done, 1);
   EXPECT_TRUE(result.AllDone());
-  EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
+  EXPECT_EQ(Size("a_t.jpg"), "120x90");
   ASSERT_EQ(result.warnings.size(), 1u);
   EXPECT_EQ(WarningText(result.warnings[0])
-                .find("line 1, a_t.jpg: warning: convert: Premature end of JPEG file `" + Pfad("a.jpg")),
+                .find("line 1, a_t.jpg: warning: convert: Premature end of JPEG file `" + Path("a.jpg")),
             0u)
       << WarningText(result.warnings[0]);
   EXPECT_EQ(SummaryText(result), "1 done (1 with warnings), 0 failed, 0 skipped");
@@ -369,28 +369,28 @@ TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
   // The subcommand finds ImageMagick on PATH itself.
   Bild("a.jpg", "64x48");
   Datei("x.jpg", "no picture\n");
-  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(folder_, "a.jpg", "a_t.jpg")}, folder_)), 0);
-  EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
-  EXPECT_EQ(RunScriptCommand(Skript({Vorschau(folder_, "x.jpg", "x_t.jpg")}, folder_)), 1);
-  EXPECT_EQ(RunScriptCommand(Skript({"format c:"}, folder_)), 1);
-  EXPECT_EQ(RunScriptCommand(Skript({}, folder_)), 0);
+  EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_)), 0);
+  EXPECT_EQ(Size("a_t.jpg"), "120x90");
+  EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "x.jpg", "x_t.jpg")}, folder_)), 1);
+  EXPECT_EQ(RunScriptCommand(Script({"format c:"}, folder_)), 1);
+  EXPECT_EQ(RunScriptCommand(Script({}, folder_)), 0);
 }
 
 TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
   for (const char* file : {"nur-magick/magick", "beide/convert", "beide/magick", "kaputt/convert"}) {
-    fs::create_directories(fs::path(Pfad(file)).parent_path());
+    fs::create_directories(fs::path(Path(file)).parent_path());
     Datei(file, "#!/bin/sh\n");
-    chmod(Pfad(file).c_str(), std::string_view(file) == "kaputt/convert" ? 0644 : 0755);
+    chmod(Path(file).c_str(), std::string_view(file) == "kaputt/convert" ? 0644 : 0755);
   }
-  EXPECT_EQ(FindImageMagick(Pfad("nur-magick")), Pfad("nur-magick/magick"));
-  EXPECT_EQ(FindImageMagick(Pfad("nur-magick") + ":" + Pfad("beide")), Pfad("beide/convert"));
-  EXPECT_EQ(FindImageMagick(Pfad("kaputt")), "");
-  EXPECT_EQ(FindImageMagick(Pfad("fehlt")), "");
+  EXPECT_EQ(FindImageMagick(Path("nur-magick")), Path("nur-magick/magick"));
+  EXPECT_EQ(FindImageMagick(Path("nur-magick") + ":" + Path("beide")), Path("beide/convert"));
+  EXPECT_EQ(FindImageMagick(Path("kaputt")), "");
+  EXPECT_EQ(FindImageMagick(Path("fehlt")), "");
 }
 
 // The detached start, with a stand-in for the program that notes how it was started.
 TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
-  const std::string note = Pfad("notiz");
+  const std::string note = Path("notiz");
   Datei("programm",
         "#!/bin/sh\n"
         "kanaele=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
@@ -399,10 +399,10 @@ TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
             ".neu'\n"
             "mv '" +
             note + ".neu' '" + note + "'\n");
-  chmod(Pfad("programm").c_str(), 0755);
-  const std::string script = Skript({}, folder_);
+  chmod(Path("programm").c_str(), 0755);
+  const std::string script = Script({}, folder_);
 
-  EXPECT_EQ(DetachedRunnerStarter(Pfad("programm")).Start(script), "");
+  EXPECT_EQ(DetachedRunnerStarter(Path("programm")).Start(script), "");
   // Nothing to reap: the middle process is gone and the runner is no child of this one.
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -426,9 +426,9 @@ TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
 }
 
 TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
-  const std::string script = Skript({}, folder_);
-  EXPECT_EQ(DetachedRunnerStarter(Pfad("fehlt")).Start(script),
-            "cannot start " + Pfad("fehlt") + ": No such file or directory");
+  const std::string script = Script({}, folder_);
+  EXPECT_EQ(DetachedRunnerStarter(Path("fehlt")).Start(script),
+            "cannot start " + Path("fehlt") + ": No such file or directory");
   EXPECT_EQ(DetachedRunnerStarter("/bin/true").Start(folder_ + "\\fehlt\\wizard.bat"), "No such file or directory");
   EXPECT_NE(DetachedRunnerStarter("").Start(script), "");
   EXPECT_EQ(NoStart().Start(folder_ + "\\fehlt\\wizard.bat"), "");
@@ -440,42 +440,42 @@ TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
 TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
   // Each stand-in notes its start and end; the most that ran at once follows from the order of the notes. Each
   // runs long enough that those started together overlap on a busy machine too.
-  const std::string log = Pfad("protokoll");
+  const std::string log = Path("protokoll");
   const std::string program =
-      Programm("echo + >> '" + log + "'\nsleep 0.5\necho - >> '" + log + "'\necho bild > \"$out\"\n");
+      Program("echo + >> '" + log + "'\nsleep 0.5\necho - >> '" + log + "'\necho bild > \"$out\"\n");
   std::vector<std::string> whole, vorschau;
   for (const std::string n : {"1", "2", "3", "4"}) {
     // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
-    Datei("g" + n + ".jpg", JpegKopf(4000, 3000));
+    Datei("g" + n + ".jpg", JpegHeader(4000, 3000));
     whole.push_back(std::string(kProgram) + "\"" + folder_ + "\\g" + n + ".jpg\" -strip \"" + folder_ + "\\g" + n +
                    "_a.jpg\"");
-    vorschau.push_back(Vorschau(folder_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
+    vorschau.push_back(Preview(folder_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
   }
-  struct Fall {
+  struct Case {
     const char* name;
     const std::vector<std::string>& lines;
     uint64_t memory;
     int limit;
   };
-  const Fall cases[] = {
+  const Case cases[] = {
       {"no cap but the processors", whole, uint64_t{1} << 40, 3},
       {"room for two", whole, 400'000'000, 2},
       {"room for none: still one at a time", whole, 1, 1},
       {"decoder hints need less", vorschau, 400'000'000, 3},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     fs::remove(log);
     RunScriptOptions optionen;
     optionen.program = program;
     optionen.concurrency = 3;
     optionen.memory = testCase.memory;
-    const ScriptResult result = RunScript(Skript(testCase.lines, folder_), optionen);
+    const ScriptResult result = RunScript(Script(testCase.lines, folder_), optionen);
     EXPECT_EQ(result.done, 4);
     EXPECT_TRUE(result.AllDone());
     for (const char* file : {"g1_a.jpg", "g2_a.jpg", "g3_a.jpg", "g4_a.jpg"}) {
-      EXPECT_TRUE(fs::exists(Pfad(file))) << file;
-      fs::remove(Pfad(file));
+      EXPECT_TRUE(fs::exists(Path(file))) << file;
+      fs::remove(Path(file));
     }
     std::ifstream notes(log);
     int now = 0, most = 0;
@@ -487,54 +487,54 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
 
 TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
   // The stand-in notes its arguments, writes a part of a picture and ends as the row says.
-  Datei("gross.jpg", JpegKopf(4000, 3000));
-  Datei("gross.JPG", JpegKopf(4000, 3000));
-  const std::string in = Pfad("gross.jpg");
-  struct Fall {
+  Datei("gross.jpg", JpegHeader(4000, 3000));
+  Datei("gross.JPG", JpegHeader(4000, 3000));
+  const std::string in = Path("gross.jpg");
+  struct Case {
     std::string line;
     const char* end;
     std::vector<std::string> arguments;  // the last one, the hidden name, is checked apart
     const char* output;
     std::string message;
   };
-  const Fall cases[] = {
-      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"),
+  const Case cases[] = {
+      {Preview(folder_, "gross.jpg", "gross_t.jpg"),
        "exit 0",
        {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
-        Pfad(".gross_t.jpg.quillmora-tmp-*.jpg")},
+        Path(".gross_t.jpg.quillmora-tmp-*.jpg")},
        "gross_t.jpg",
        ""},
       // The resize line's hint at twice the size, and the exact size a full decode gives.
       {std::string(kProgram) + "-resize 640x480 \"" + folder_ + "\\gross.JPG\" \"" + folder_ + "\\gross_a.JPG\"",
        "exit 0",
-       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", Pfad("gross.JPG"),
-        Pfad(".gross_a.JPG.quillmora-tmp-*.JPG")},
+       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", Path("gross.JPG"),
+        Path(".gross_a.JPG.quillmora-tmp-*.JPG")},
        "gross_a.JPG",
        ""},
-      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"),
+      {Preview(folder_, "gross.jpg", "gross_t.jpg"),
        "echo \"convert: kaputt $out\" >&2; exit 1",
        {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
-        Pfad(".gross_t.jpg.quillmora-tmp-*.jpg")},
+        Path(".gross_t.jpg.quillmora-tmp-*.jpg")},
        nullptr,
-       "convert: kaputt " + Pfad("gross_t.jpg")},
-      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
-      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
+       "convert: kaputt " + Path("gross_t.jpg")},
+      {Preview(folder_, "gross.jpg", "gross_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
+      {Preview(folder_, "gross.jpg", "gross_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
       // A picture of several frames (a GIF named .jpg) comes out as NAME-0.EXT, NAME-1.EXT.
-      {Vorschau(folder_, "gross.jpg", "gross_t.jpg"),
+      {Preview(folder_, "gross.jpg", "gross_t.jpg"),
        "rm \"$out\"; printf x > \"${out%.jpg}-0.jpg\"; printf x > \"${out%.jpg}-1.jpg\"",
        {},
        nullptr,
        "convert wrote no output file"},
   };
   std::set<std::string> hiddenNames;
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.line + " / " + testCase.end);
     RunScriptOptions optionen;
     optionen.program =
-        Programm("printf '%s\\n' \"$@\" > '" + Pfad("argumente") + "'\nprintf teil > \"$out\"\n" + testCase.end + "\n");
-    const ScriptResult result = RunScript(Skript({testCase.line}, folder_), optionen);
+        Program("printf '%s\\n' \"$@\" > '" + Path("argumente") + "'\nprintf teil > \"$out\"\n" + testCase.end + "\n");
+    const ScriptResult result = RunScript(Script({testCase.line}, folder_), optionen);
     if (!testCase.arguments.empty()) {
-      std::ifstream note(Pfad("argumente"));
+      std::ifstream note(Path("argumente"));
       std::vector<std::string> arguments;
       for (std::string line; std::getline(note, line);) arguments.push_back(line);
       ASSERT_EQ(arguments.size(), testCase.arguments.size());
@@ -547,11 +547,11 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
       arguments.pop_back();
       EXPECT_EQ(arguments, std::vector<std::string>(testCase.arguments.begin(), testCase.arguments.end() - 1));
     }
-    EXPECT_TRUE(Versteckte().empty());
+    EXPECT_TRUE(Hidden().empty());
     for (const char* file : {"gross_t.jpg", "gross_a.JPG"}) {
       const bool expected = testCase.output && std::string_view(testCase.output) == file;
-      EXPECT_EQ(fs::exists(Pfad(file)), expected) << file;
-      fs::remove(Pfad(file));
+      EXPECT_EQ(fs::exists(Path(file)), expected) << file;
+      fs::remove(Path(file));
     }
     if (testCase.output) {
       EXPECT_TRUE(result.AllDone());
@@ -570,57 +570,57 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
   // from the decoder's 151x100), and a portrait that stores its orientation as a tag, as the writer's line has it.
   for (const char* size : {"301x200", "399x301", "257x193", "129x97", "640x100", "Leuchtturm.jpg"}) {
     SCOPED_TRACE(size);
-    fs::remove(Pfad("b.jpg"));
+    fs::remove(Path("b.jpg"));
     if (std::string_view(size).ends_with(".jpg")) {
-      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / size, Pfad("b.jpg"));
+      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / size, Path("b.jpg"));
     } else {
       Bild("b.jpg", size);
     }
-    ASSERT_EQ(std::system((std::string(kConvert) + " -resize 64x48 '" + Pfad("b.jpg") + "' -auto-orient '" +
-                           Pfad("voll.jpg") + "'")
+    ASSERT_EQ(std::system((std::string(kConvert) + " -resize 64x48 '" + Path("b.jpg") + "' -auto-orient '" +
+                           Path("voll.jpg") + "'")
                               .c_str()),
               0);
     RunScriptOptions optionen;
     optionen.program = kConvert;
-    const ScriptResult result = RunScript(Skript({std::string(kProgram) + "-resize 64x48 \"" + folder_ +
+    const ScriptResult result = RunScript(Script({std::string(kProgram) + "-resize 64x48 \"" + folder_ +
                                                     "\\b.jpg\" -auto-orient \"" + folder_ + "\\b_a.jpg\""},
                                                    folder_),
                                             optionen);
     EXPECT_TRUE(result.AllDone());
-    EXPECT_EQ(Groesse("b_a.jpg"), Groesse("voll.jpg"));
+    EXPECT_EQ(Size("b_a.jpg"), Size("voll.jpg"));
   }
-  EXPECT_EQ(Groesse("b_a.jpg"), "48x64");
+  EXPECT_EQ(Size("b_a.jpg"), "48x64");
 }
 
 TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
   // The stand-in writes a part of its picture and then waits, as a convert of a large photo does.
-  Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Datei(name, JpegKopf(4000, 3000));
-  const std::string script = Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "b.jpg", "b_t.jpg"),
-                                     Vorschau(folder_, "c.jpg", "c_t.jpg")},
+  Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Datei(name, JpegHeader(4000, 3000));
+  const std::string script = Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg"),
+                                     Preview(folder_, "c.jpg", "c_t.jpg")},
                                     folder_);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
-    fs::remove(Pfad("pids"));
-    const pid_t runner = RunnerStarten(script, false);
-    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty() && !Versteckte().empty(); }));
+    fs::remove(Path("pids"));
+    const pid_t runner = StartRunner(script, false);
+    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty() && !Hidden().empty(); }));
     kill(runner, signal);
     int status = 0;
     ASSERT_EQ(waitpid(runner, &status, 0), runner);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
-    EXPECT_TRUE(Versteckte().empty());
-    for (const char* file : {"a_t.jpg", "b_t.jpg", "c_t.jpg"}) EXPECT_FALSE(fs::exists(Pfad(file))) << file;
+    EXPECT_TRUE(Hidden().empty());
+    for (const char* file : {"a_t.jpg", "b_t.jpg", "c_t.jpg"}) EXPECT_FALSE(fs::exists(Path(file))) << file;
   }
 }
 
 TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
-  Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  for (const char* name : {"a.jpg", "b.jpg"}) Datei(name, JpegKopf(400, 300));
+  Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
+  for (const char* name : {"a.jpg", "b.jpg"}) Datei(name, JpegHeader(400, 300));
   const std::string script =
-      Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "b.jpg", "b_t.jpg")}, folder_);
+      Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")}, folder_);
   // In this process's group, so that nothing but the runner's own care ends its convert processes.
-  const pid_t runner = RunnerStarten(script, false);
+  const pid_t runner = StartRunner(script, false);
   ASSERT_TRUE(WaitUntil([&] { return Pids("pids").size() == 2; }));
   kill(runner, SIGKILL);
   ASSERT_EQ(waitpid(runner, nullptr, 0), runner);
@@ -637,15 +637,15 @@ TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
 }
 
 TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
-  Programm("echo $$ >> '" + Pfad("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
+  Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
   Bild("a.jpg");
   Bild("b.jpg");
   const std::string script =
-      Skript({Vorschau(folder_, "a.jpg", "a_t.jpg"), Vorschau(folder_, "b.jpg", "b_t.jpg")}, folder_);
+      Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")}, folder_);
   for (bool ownGroup : {true, false}) {
     SCOPED_TRACE(ownGroup ? "the earlier runner leads its process group" : "it shares this one's");
-    fs::remove(Pfad("pids"));
-    const pid_t earlier = RunnerStarten(script, ownGroup);
+    fs::remove(Path("pids"));
+    const pid_t earlier = StartRunner(script, ownGroup);
     ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
 
     RunScriptOptions optionen;
@@ -659,20 +659,20 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
     ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
-    EXPECT_EQ(Groesse("a_t.jpg"), "120x90");
-    EXPECT_EQ(Groesse("b_t.jpg"), "120x90");
-    EXPECT_TRUE(Versteckte().empty());
+    EXPECT_EQ(Size("a_t.jpg"), "120x90");
+    EXPECT_EQ(Size("b_t.jpg"), "120x90");
+    EXPECT_TRUE(Hidden().empty());
   }
 
   // A gallery run stops it before it deletes the derived pictures, and the folder is free afterwards.
-  fs::remove(Pfad("pids"));
-  const pid_t earlier = RunnerStarten(script, true);
+  fs::remove(Path("pids"));
+  const pid_t earlier = StartRunner(script, true);
   ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
   EXPECT_EQ(StopEarlierConversion(folder_ + "\\"), "");
   int status = 0;
   ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_TRUE(Versteckte().empty());
+  EXPECT_TRUE(Hidden().empty());
   EXPECT_EQ(StopEarlierConversion(folder_ + "\\fehlt"), "");
 }
 

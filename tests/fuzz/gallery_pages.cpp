@@ -14,20 +14,20 @@
 #include "text/codepage.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 
 namespace {
 
 constexpr size_t kNames = 12;
 
-struct Lauf {
+struct RunOf {
   FakeFileSystem fs;
   std::unique_ptr<Bilderliste> list = std::make_unique<Bilderliste>();
   GalleryResult result;
 };
 
-std::unique_ptr<Lauf> Galerie(const GalleryFields& fields, const std::vector<std::string>& names) {
-  auto run = std::make_unique<Lauf>();
+std::unique_ptr<RunOf> Galerie(const GalleryFields& fields, const std::vector<std::string>& names) {
+  auto run = std::make_unique<RunOf>();
   run->fs.AddFolder(fields.Verzeichnis);
   for (const std::string& name : names) run->fs.AddFile(fields.Verzeichnis + "\\" + name, "jpeg");
   RecordingStarter starter;
@@ -36,7 +36,7 @@ std::unique_ptr<Lauf> Galerie(const GalleryFields& fields, const std::vector<std
 }
 
 // The script's lines as the runner reads them: decoded, cut at LF, every CR dropped.
-std::vector<std::string> SkriptZeilen(const std::string& bytes) {
+std::vector<std::string> ScriptLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::istringstream stream(Decode(bytes, Codepage::Cp850));
   std::string line;
@@ -58,7 +58,7 @@ std::string Gestalt(const std::string& seite) {
 
 // The file a link names as a browser reads it: blanks around it trimmed, a scheme ("png:") making it no file of
 // the folder, "./" naming the page's own folder.
-std::string BrowserLiest(std::string_view url) {
+std::string BrowserReads(std::string_view url) {
   constexpr std::string_view kLeer = " \t\n\r\f";
   url.remove_prefix(std::min(url.size(), url.find_first_not_of(kLeer)));
   url = url.substr(0, url.find_last_not_of(kLeer) + 1);
@@ -66,11 +66,11 @@ std::string BrowserLiest(std::string_view url) {
   if (schema != std::string_view::npos && url[schema] == ':')
     return "<the scheme " + std::string(url.substr(0, schema)) + ">";
   if (url.starts_with("./")) url.remove_prefix(2);
-  return fuzz::ProzentGelesen(url);
+  return fuzz::PercentRead(url);
 }
 
 // The texts between `anfang` and the next `"`, in page order.
-std::vector<std::string> Werte(const std::string& seite, std::string_view anfang) {
+std::vector<std::string> Values(const std::string& seite, std::string_view anfang) {
   std::vector<std::string> values;
   for (size_t place = seite.find(anfang); place != std::string::npos; place = seite.find(anfang, place)) {
     place += anfang.size();
@@ -81,14 +81,14 @@ std::vector<std::string> Werte(const std::string& seite, std::string_view anfang
 }
 
 // Each thumbnail in index.htm and each entry of the viewer's list names the derived file of its picture.
-void LinksPruefen(const Lauf& run, const GalleryFields& fields) {
+void CheckLinks(const RunOf& run, const GalleryFields& fields) {
   const Bilderliste& list = *run.list;
   const std::string replacement = fields.Anpassen ? "_a." : fields.CopyrightTxt.empty() ? "" : "_c.";
   const std::string index = Decode(run.fs.Bytes(fields.Verzeichnis + "/index.htm"), Codepage::Windows1252);
   const std::string picture = Decode(run.fs.Bytes(fields.Verzeichnis + "/picture.htm"), Codepage::Windows1252);
-  const std::vector<std::string> pictures = Werte(index, "<img src=\"");
+  const std::vector<std::string> pictures = Values(index, "<img src=\"");
   // The list's entries: one a line from "BildListe = new Array(" on, each in quotes.
-  std::vector<std::string> entries = Werte(picture.substr(picture.find("new Array(")), "\n\"");
+  std::vector<std::string> entries = Values(picture.substr(picture.find("new Array(")), "\n\"");
   entries.resize(std::min<size_t>(entries.size(), list.anzahl));
   FUZZ_CHECK(pictures.size() == static_cast<size_t>(list.anzahl) && entries.size() == pictures.size(),
              "thumbnails or viewer entries missing");
@@ -96,15 +96,15 @@ void LinksPruefen(const Lauf& run, const GalleryFields& fields) {
     const std::string& name = list.namen[p];
     const std::string daumen = DerivedName(name, "_t.");
     const std::string copy = replacement.empty() ? name : DerivedName(name, replacement);
-    FUZZ_CHECK(BrowserLiest(pictures[p - 1]) == daumen, Zeigen(name) + ": the thumbnail's link " + Zeigen(pictures[p - 1]) +
-                                                          " names " + Zeigen(BrowserLiest(pictures[p - 1])));
-    FUZZ_CHECK(BrowserLiest(entries[p - 1]) == copy, Zeigen(name) + ": the viewer's entry " +
-                                                            Zeigen(entries[p - 1]) + " names " +
-                                                            Zeigen(BrowserLiest(entries[p - 1])));
+    FUZZ_CHECK(BrowserReads(pictures[p - 1]) == daumen, Show(name) + ": the thumbnail's link " + Show(pictures[p - 1]) +
+                                                          " names " + Show(BrowserReads(pictures[p - 1])));
+    FUZZ_CHECK(BrowserReads(entries[p - 1]) == copy, Show(name) + ": the viewer's entry " +
+                                                            Show(entries[p - 1]) + " names " +
+                                                            Show(BrowserReads(entries[p - 1])));
   }
 }
 
-void SkriptPruefen(const Lauf& run, const GalleryFields& fields, size_t linesPerPicture) {
+void CheckScript(const RunOf& run, const GalleryFields& fields, size_t linesPerPicture) {
   const std::string folder = FakeFileSystem::Normal(fields.Verzeichnis);
   LineContext context;
   context.variable = [](const std::string& name) -> std::optional<std::string> {
@@ -119,10 +119,10 @@ void SkriptPruefen(const Lauf& run, const GalleryFields& fields, size_t linesPer
   context.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
 
   std::map<std::string, int> read, written;
-  for (const std::string& line : SkriptZeilen(run.fs.Bytes(folder + "/wizard.bat"))) {
+  for (const std::string& line : ScriptLines(run.fs.Bytes(folder + "/wizard.bat"))) {
     const ScriptLine command = ParseScriptLine(line, context);
     FUZZ_CHECK(command.kind == ScriptLine::Kind::Call,
-               "the folder " + Zeigen(fields.Verzeichnis) + " gave the line " + Zeigen(line) + ": " + command.reason);
+               "the folder " + Show(fields.Verzeichnis) + " gave the line " + Show(line) + ": " + command.reason);
     ++read[FakeFileSystem::Normal(command.call.input)];
     ++written[FakeFileSystem::Normal(command.call.output)];
   }
@@ -131,7 +131,7 @@ void SkriptPruefen(const Lauf& run, const GalleryFields& fields, size_t linesPer
   std::map<std::string, int> pictures, derivedNames;
   for (int p = 1; p <= list.anzahl; ++p) {
     const std::string& name = list.namen[p];
-    FUZZ_CHECK(run.fs.Exists(folder + "/" + name), "listed but not in the folder: " + Zeigen(name));
+    FUZZ_CHECK(run.fs.Exists(folder + "/" + name), "listed but not in the folder: " + Show(name));
     pictures[FakeFileSystem::Normal(folder + "/" + name)] = static_cast<int>(linesPerPicture);
     for (const char* replacement : {"_t.", "_a.", "_c."}) {
       derivedNames[FakeFileSystem::Normal(folder + "/" + DerivedName(name, replacement))] = 0;
@@ -139,14 +139,14 @@ void SkriptPruefen(const Lauf& run, const GalleryFields& fields, size_t linesPer
   }
   for (const auto& [file, count] : read) {
     FUZZ_CHECK(pictures.count(file) && pictures.at(file) == count,
-               "the script reads " + Zeigen(file) + " " + std::to_string(count) + " times; the folder is " +
-                   Zeigen(fields.Verzeichnis));
+               "the script reads " + Show(file) + " " + std::to_string(count) + " times; the folder is " +
+                   Show(fields.Verzeichnis));
   }
   FUZZ_CHECK(read.size() == pictures.size(), "listed pictures missing from the script");
   for (const auto& [file, count] : written) {
-    FUZZ_CHECK(count == 1 && derivedNames.count(file), "the script writes " + Zeigen(file) + " " +
+    FUZZ_CHECK(count == 1 && derivedNames.count(file), "the script writes " + Show(file) + " " +
                                                             std::to_string(count) + " times; the folder is " +
-                                                            Zeigen(fields.Verzeichnis));
+                                                            Show(fields.Verzeichnis));
   }
   FUZZ_CHECK(written.size() == pictures.size() * linesPerPicture, "derived files missing from the script");
 }
@@ -156,7 +156,7 @@ void SkriptPruefen(const Lauf& run, const GalleryFields& fields, size_t linesPer
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 2000) return 0;
   // A byte of choices, then copyright, folder and picture names as fields; every name gets ".jpg" so it is listed.
-  auto parts = fuzz::Felder(fuzz::Text(data + 1, size - 1), 2 + kNames);
+  auto parts = fuzz::Fields(fuzz::Text(data + 1, size - 1), 2 + kNames);
   GalleryFields fields;
   fields.Anpassen = data[0] & 1;
   fields.CopyrightTxt = data[0] & 2 ? parts[0] : "";
@@ -173,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (run->result.settingsError || !run->fs.Exists(fields.Verzeichnis + "/wizard.bat")) return 0;
 
   const bool copy = fields.Anpassen || !fields.CopyrightTxt.empty();
-  SkriptPruefen(*run, fields, copy ? 2 : 1);
-  LinksPruefen(*run, fields);
+  CheckScript(*run, fields, copy ? 2 : 1);
+  CheckLinks(*run, fields);
 
   // The same run over as many plain names gives pages of the same shape: no name adds markup or lines.
   for (int p = 1; p <= run->list->anzahl; ++p) schlicht.push_back("n" + std::to_string(p) + ".jpg");
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes = run->fs.Bytes(fields.Verzeichnis + seite);
     FUZZ_CHECK(
         Gestalt(bytes) == Gestalt(vergleich->fs.Bytes(fields.Verzeichnis + seite)),
-        std::string(seite) + " changes shape with the names, the first listed being " + Zeigen(run->list->namen[1]));
+        std::string(seite) + " changes shape with the names, the first listed being " + Show(run->list->namen[1]));
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "text/codepage.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 using Reason = SettingsError::Reason;
 
 namespace {
@@ -33,7 +33,7 @@ std::optional<double> Zahl(const std::string& text) {
 }
 
 // The field's outcome as a number: its value, or why it is refused.
-std::variant<int16_t, Reason> Erwartet(const std::string& text, int smallest) {
+std::variant<int16_t, Reason> Expected(const std::string& text, int smallest) {
   const auto number = Zahl(text);
   if (!number) return Reason::NotANumber;
   const double rounded = std::nearbyint(*number);
@@ -41,7 +41,7 @@ std::variant<int16_t, Reason> Erwartet(const std::string& text, int smallest) {
   return static_cast<int16_t>(rounded);
 }
 
-bool MitSteuerzeichen(std::string_view text) {
+bool WithControlCharacters(std::string_view text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
   }
@@ -51,7 +51,7 @@ bool MitSteuerzeichen(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto f = fuzz::Felder(fuzz::Text(data, size), 4);
+  const auto f = fuzz::Fields(fuzz::Text(data, size), 4);
   GalleryFields fields;
   fields.Spalten = f[0];
   fields.Bildbreite = f[1];
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                    {"Bildbreite", &fields.Bildbreite}};
   for (const auto& [field, text] : numberFields) {
     const bool width = std::string_view(field) == "Bildbreite";
-    const auto expected = Erwartet(*text, width ? 1 : 0);
-    const std::string testCase = std::string(field) + " " + Zeigen(*text) + ": ";
+    const auto expected = Expected(*text, width ? 1 : 0);
+    const std::string testCase = std::string(field) + " " + Show(*text) + ": ";
     if (const auto* reason = std::get_if<Reason>(&expected)) {
       // A number below the field's least (width 0, columns -1) is refused like one too large: either reason.
       const bool tooSmall = *reason == Reason::OutOfRange;
@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (job) {
     const std::string& copyright = job->Copyright;
-    FUZZ_CHECK(copyright.find('"') == std::string::npos && !MitSteuerzeichen(copyright) &&
+    FUZZ_CHECK(copyright.find('"') == std::string::npos && !WithControlCharacters(copyright) &&
                    Encode(copyright, Codepage::Cp850),
-               "the copyright " + Zeigen(copyright) + " was accepted");
+               "the copyright " + Show(copyright) + " was accepted");
   } else {
     // The folder text has rules of its own (tested by their table); the numbers are not why it is refused.
     FUZZ_CHECK(errors->field == "CopyrightTxt" || errors->field == "Verzeichnis",

@@ -7,7 +7,7 @@
 #include "fuzzer-common.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 
 namespace {
 
@@ -43,17 +43,17 @@ std::string Gross(std::string text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 200) return 0;  // the comparison is quadratic; file names are short
-  const auto fields = fuzz::Felder(fuzz::Text(data, size), 2);
+  const auto fields = fuzz::Fields(fuzz::Text(data, size), 2);
   const std::string& name = fields[0];
   const std::string& pattern = fields[1];
 
   const bool fits = MatchesWildcard(name, pattern);
   FUZZ_CHECK(fits == Vergleich(name, pattern),
-             Zeigen(name) + (fits ? " matched " : " did not match ") + Zeigen(pattern));
-  FUZZ_CHECK(MatchesWildcard(name, "*"), Zeigen(name) + " did not match *");
+             Show(name) + (fits ? " matched " : " did not match ") + Show(pattern));
+  FUZZ_CHECK(MatchesWildcard(name, "*"), Show(name) + " did not match *");
   if (name.find_first_of("*?") == std::string::npos) {
     FUZZ_CHECK(MatchesWildcard(name, name) && MatchesWildcard(Gross(name), name) && MatchesWildcard(name, Gross(name)),
-               Zeigen(name) + " did not match itself");
+               Show(name) + " did not match itself");
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 namespace quillmora {
 namespace {
 
-struct Fall {
+struct Case {
   const char* name;
   std::set<std::string> files;
   std::string searchPath;
@@ -21,7 +21,7 @@ TEST(FindImageMagickOn, TakesTheScriptsPathThenPathThenRegistry) {
   const std::string fest = "C:\\Programme\\VisualMagick\\bin\\convert.exe";
   const std::string im7 = "C:\\Program Files\\ImageMagick-7.1.1-Q16-HDRI";
   const std::string im6 = "C:\\Program Files\\ImageMagick-6.9.13-Q16";
-  const Fall cases[] = {
+  const Case cases[] = {
       {"the script's own path wins", {fest, im7 + "\\magick.exe"}, im7, "", ImageMagickCall{fest, {}}},
       {"ImageMagick 7 on PATH: magick.exe as convert",
        {im7 + "\\magick.exe"},
@@ -56,7 +56,7 @@ TEST(FindImageMagickOn, TakesTheScriptsPathThenPathThenRegistry) {
       {"a registry folder without the programs", {}, "", im7, std::nullopt},
       {"none at all", {"C:\\Windows\\System32\\convert.exe"}, "C:\\Windows\\System32", "", std::nullopt},
   };
-  for (const Fall& testCase : cases) {
+  for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     ImageMagickSearch context;
     // Letter case does not matter to Windows' file names.

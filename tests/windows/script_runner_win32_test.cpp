@@ -47,7 +47,7 @@ class ScriptRunnerWin32Test : public testing::Test {
   }
 
   // wizard.bat as the gallery writer makes it: CP850, CR LF, the fixed convert path, the folder text as typed.
-  std::string Skript(const std::vector<std::string>& lines) {
+  std::string Script(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     const std::optional<std::string> bytes = Encode(text, Codepage::Cp850);
@@ -55,7 +55,7 @@ class ScriptRunnerWin32Test : public testing::Test {
     std::ofstream(folder_ / L"wizard.bat", std::ios::binary) << bytes.value_or("");
     return text_ + "\\wizard.bat";
   }
-  std::string Daumen(const std::string& picture, const std::string& daumen) {
+  std::string Thumbnail(const std::string& picture, const std::string& daumen) {
     return "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"" + text_ + "\\" + picture +
            "\" -auto-orient -resize 120x120 +profile \"*\" \"" + text_ + "\\" + daumen + "\"";
   }
@@ -74,12 +74,12 @@ class ScriptRunnerWin32Test : public testing::Test {
 
 TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatSucceeded) {
   std::ofstream(folder_ / "50%.jpg", std::ios::binary) << "50%.jpg";
-  const std::string script = Skript({
-      Daumen("a.jpg", "a_t.jpg"),
+  const std::string script = Script({
+      Thumbnail("a.jpg", "a_t.jpg"),
       "C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"" + text_ + "\\a.jpg\" \"" + text_ + "\\a_a.jpg\"",
-      Daumen("kaputt.jpg", "kaputt_t.jpg"),
+      Thumbnail("kaputt.jpg", "kaputt_t.jpg"),
       "echo nicht von uns",
-      Daumen("50%%.jpg", "50%%_t.jpg"),
+      Thumbnail("50%%.jpg", "50%%_t.jpg"),
   });
   RunScriptOptions optionen;
   optionen.program = FromUtf16(FakeConvert().wstring());
@@ -117,7 +117,7 @@ TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
   const fs::path bin = folder_ / L"Image Magick";
   fs::create_directories(bin);
   fs::copy_file(FakeConvert(), bin / L"magick.exe");
-  const std::string script = Skript({Daumen("a.jpg", "a_t.jpg"), Daumen("b.jpg", "b_t.jpg")});
+  const std::string script = Script({Thumbnail("a.jpg", "a_t.jpg"), Thumbnail("b.jpg", "b_t.jpg")});
 
   RunScriptOptions optionen;
   optionen.searchPath = FromUtf16((folder_ / L"leer").wstring()) + ";" + FromUtf16(bin.wstring());
@@ -137,7 +137,7 @@ TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
   EXPECT_FALSE(fs::exists(folder_ / "a_t.jpg"));
 }
 
-TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
+TEST(ScriptLineWindowsPaths, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
   LineContext context;
   context.windowsPaths = true;
   context.workingFolder = "D:\\Arbeit";
@@ -145,11 +145,11 @@ TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
   context.sameFolder = [](const std::string& folder) { return _stricmp(folder.c_str(), "D:\\Arbeit") == 0; };
   std::string arial = "C:\\windows\\Fonts\\arial.ttf";
   context.arialSubstitute = [&arial] { return arial; };
-  struct Fall {
+  struct Case {
     std::string file;
     bool read;
   };
-  for (const Fall& testCase : std::vector<Fall>{
+  for (const Case& testCase : std::vector<Case>{
            {"D:\\Arbeit\\a.jpg", true},
            {"d:/arbeit/a.jpg", true},
            {"a.jpg", true},
