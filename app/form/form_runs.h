@@ -121,6 +121,9 @@ std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome);
 /// The line for a picture ImageMagick did not convert: "Das Bild a.jpg wurde nicht umgewandelt."
 FormText PictureFailure(const std::string& picture);
 
+/// The lines for a finished conversion: why no line ran, and each picture that was not converted.
+std::vector<FormText> ConversionLines(const ConversionTally& tally);
+
 /// The message when no browser opens the page, naming the page's path.
 FormText NoBrowserMessage(const std::string& page);
 
