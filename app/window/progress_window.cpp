@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -143,6 +145,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
     details_->setPlainText(raw.join(QLatin1Char('\n')));
     showDetails_->setVisible(!raw.isEmpty());
     resize(std::max(width(), 640), std::max(height(), 320));
+    CentreOverParent();
   }
 
   // A cancelled gallery lists pictures that were never made: it is not offered.
@@ -151,6 +154,26 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   close_->setEnabled(true);
   close_->setDefault(true);
   close_->setFocus();
+}
+
+void ProgressWindow::showEvent(QShowEvent* event) {
+  CentreOverParent();
+  QWidget::showEvent(event);
+}
+
+void ProgressWindow::CentreOverParent() {
+  // Over the middle of the main window, not wherever the desktop puts new windows.
+  const QWidget* main = parentWidget();
+  if (!main) return;
+  QRect place = frameGeometry();
+  place.moveCenter(main->frameGeometry().center());
+  // A main window near the screen's edge would push a wider progress window off the screen.
+  if (const QScreen* screen = main->screen()) {
+    const QRect room = screen->availableGeometry();
+    place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - place.width() + 1)));
+    place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - place.height() + 1)));
+  }
+  move(place.topLeft());
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

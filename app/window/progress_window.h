@@ -10,6 +10,7 @@
 
 class QCloseEvent;
 class QKeyEvent;
+class QShowEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -48,11 +49,14 @@ class ProgressWindow : public QWidget {
  protected:
   /// While it converts, closing stops the conversion first; the window goes once it has stopped.
   void closeEvent(QCloseEvent* event) override;
+  /// Over the middle of the main window (if any).
+  void showEvent(QShowEvent* event) override;
   /// Esc closes the window once the conversion has ended.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Cancel();
+  void CentreOverParent();
   void OpenGallery();
 
   QString folder_;

@@ -44,9 +44,9 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 const QColor kLightYellow(255, 255, 128);
-// Room for the status line below the credit line; the client area ends one margin below it.
+// Room for the two lines of the status line below the credit line; the client area ends one margin below it.
 constexpr int kWidthTwips = 4815;
-constexpr int kHeightTwips = 5115;
+constexpr int kHeightTwips = 5370;
 // A long list would make a box taller than the screen; the rest goes into its details.
 constexpr int kLinesShown = 12;
 
@@ -285,6 +285,7 @@ void Quillmora::Build() {
   Statuszeile->setObjectName("Statuszeile");
   Statuszeile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Statuszeile->setTextFormat(Qt::RichText);
+  Statuszeile->setWordWrap(true);
   // The link is for the mouse; the keyboard has "Galerie öffnen" in the progress window. A Tab stop on it would
   // show nothing.
   Statuszeile->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -504,8 +505,6 @@ void Quillmora::StartConversion(const std::string& script, const std::string& fo
   progress_ = new ProgressWindow(QFileInfo(IndexPath(folder)).absolutePath(), this);
   progress_->SetBrowser([this](const QUrl& page) { return browser_(page); });
   progress_->setWindowModality(Qt::WindowModal);
-  // Over the middle of this window, not wherever the desktop puts new windows.
-  progress_->move(frameGeometry().center() - progress_->rect().center());
   connect(progress_, &ProgressWindow::StopRequested, this, [this] {
     stop_ = true;
     RequestStop();
@@ -540,7 +539,7 @@ void Quillmora::ShowStatus(const StatusLine& status, const std::string& folder) 
   if (status.offersPage) {
     const QUrl page = QUrl::fromLocalFile(IndexPath(folder));
     line += " <a style=\"color:#80ffff\" href=\"" + page.toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">" +
-            Translated(OpenPageText()).toHtmlEscaped() + "</a>";
+            Translated(OpenPageText()).toHtmlEscaped().replace(' ', "&nbsp;") + "</a>";  // the link on one line
   }
   Statuszeile->setText(line);
 }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -505,6 +506,7 @@ TEST_F(QuillmoraTest, TheStatusLineSaysWhatHappened) {
 TEST_F(QuillmoraTest, TheProgressWindowSitsOverTheMainWindowAndEscClosesItWhenDone) {
   Create(a_ + "/a.jpg");
   Open({a_}, a_);
+  window_->move(window_->screen()->availableGeometry().center() - window_->rect().center());
   starter_.untilStopped = true;
   Click("Command1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() && Progress()->isVisible(); }, 5000));
