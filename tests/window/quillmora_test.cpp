@@ -708,7 +708,29 @@ TEST_F(QuillmoraTest, ABrowserThatDoesNotStartIsToldWithThePagesPath) {
       << reader_.boxes[0].text.toStdString();
 }
 
-// German whatever the locale; English when asked for, from the built-in translation.
+void RemoveTranslations() {
+  for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+  }
+}
+
+// German whatever the locale, the toolkit's buttons too; English only when asked for.
+TEST_F(QuillmoraTest, GermanWhateverTheLocale) {
+  for (const char* lang : {"C", "en_US.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    const QByteArray before = qgetenv("LANG");
+    qputenv("LANG", lang);
+    LoadLanguage(*qApp);
+    qputenv("LANG", before);
+    Open({a_}, a_);
+    EXPECT_EQ(Control<QPushButton>("Uebersicht").text(), "&Übersicht");
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), "&Nein") << "the toolkit's German (qt6-translations-l10n)";
+    RemoveTranslations();
+  }
+}
+
 TEST_F(QuillmoraTest, EnglishWhenAskedFor) {
   qputenv("QUILLMORA_LANGUAGE", "en");
   LoadLanguage(*qApp);
@@ -721,10 +743,7 @@ TEST_F(QuillmoraTest, EnglishWhenAskedFor) {
   ASSERT_EQ(reader_.boxes.size(), 1u);
   EXPECT_TRUE(reader_.boxes[0].text.startsWith("Columns: no number given")) << reader_.boxes[0].text.toStdString();
   EXPECT_EQ(Status(), "Nothing written: Columns is not valid.");
-  for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
-  }
+  RemoveTranslations();
 }
 
 }  // namespace
