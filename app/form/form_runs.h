@@ -1,7 +1,6 @@
 #pragma once
 // What "Start" and "Übersicht" run, and what the form tells afterwards: the status line and the messages.
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
