@@ -495,12 +495,24 @@ TEST_F(QuillmoraTest, TheStatusLineSaysWhatHappened) {
   }
   QTest::keyClick(Progress(), Qt::Key_Escape);
 
+  // A folder that is not there: named as the user typed it, for either run; the window goes on afterwards.
   Type(Field("Verzeichnis"), QDir::toNativeSeparators(a_ + "/gibtsnicht"));
+  for (const char* run : {"Command1", "Uebersicht"}) {
+    SCOPED_TRACE(run);
+    reader_.boxes.clear();
+    Click(run);
+    EXPECT_EQ(Status(), "Nichts geschrieben: Der Ordner existiert nicht.");
+    ASSERT_EQ(reader_.boxes.size(), 1u);
+    EXPECT_EQ(reader_.boxes[0].kind, QMessageBox::Warning);
+    EXPECT_EQ(reader_.boxes[0].text,
+              "Der Ordner " + QDir::toNativeSeparators(a_ + "/gibtsnicht") + " existiert nicht.\n");
+  }
+  EXPECT_FALSE(QFile::exists(a_ + "/gibtsnicht"));
+  starter_.untilStopped = false;
+  Type(Field("Verzeichnis"), QDir::toNativeSeparators(a_));
   Click("Command1");
-  EXPECT_EQ(Status(), "Nichts geschrieben: Der Ordner existiert nicht.");
-  ASSERT_EQ(reader_.boxes.size(), 1u);
-  EXPECT_EQ(reader_.boxes[0].kind, QMessageBox::Warning);
-  EXPECT_EQ(reader_.boxes[0].text, "Der Ordner " + QDir::toNativeSeparators(a_ + "/gibtsnicht") + " existiert nicht.\n");
+  AwaitConversion();
+  EXPECT_TRUE(Status().startsWith("Galerie geschrieben, 3 Bilder umgewandelt.")) << Status().toStdString();
 }
 
 TEST_F(QuillmoraTest, TheProgressWindowSitsOverTheMainWindowAndEscClosesItWhenDone) {
