@@ -1,0 +1,564 @@
+#include "app/win32_window/main_window_win32.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "app/win32_window/busy_wait_win32.h"
+#include "app/win32_window/drives_win32.h"
+#include "app/win32_window/form_geometry.h"
+#include "app/win32_window/message_box_win32.h"
+#include "app/win32_window/win32_text.h"
+#include "app/win32_window/window_class_win32.h"
+#include "app/window/layout.h"
+#include "gallery/gallery_run.h"
+#include "overview/overview_run.h"
+#include "platform/real_file_system.h"
+#include "runner/folder_ownership.h"
+#include "runner/script_starters.h"
+#include "text/version_text.h"
+
+namespace quillmora::win32 {
+namespace {
+
+constexpr COLORREF kNavy = RGB(0, 0, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kLightYellow = RGB(255, 255, 128);
+constexpr wchar_t kWindowClass[] = L"QuillMora";
+
+// A control's id is its row in the layout table plus this.
+constexpr int kFirstId = 100;
+
+int IdOf(std::string_view name) {
+  for (size_t row = 0; row < std::size(kLayout); ++row) {
+    if (kLayout[row].name == name) return kFirstId + static_cast<int>(row);
+  }
+  return 0;
+}
+
+// The first of the form's fonts that this system has. "MS Sans Serif" is a bitmap font that few systems still
+// have; the next names have about its widths, so the labels fit their boxes.
+std::wstring FormFace(HDC dc) {
+  for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif", L"Arial"}) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+          *reinterpret_cast<bool*>(data) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    if (found) return face;
+  }
+  return L"Arial";
+}
+
+HFONT MakeFont(const std::wstring& face, int hundredthsOfPoint, bool bold, int dpi) {
+  LOGFONTW font{};
+  font.lfHeight = -MulDiv(hundredthsOfPoint, dpi, 7200);
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (length == 0) return path;
+  full.resize(length);
+  return full;
+}
+
+std::wstring WorkingFolder() {
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return folder;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::vector<std::wstring> ShownLines(const std::vector<std::string>& texts) {
+  std::vector<std::wstring> lines;
+  for (const std::string& text : texts) lines.push_back(ShownWide(text));
+  return lines;
+}
+
+class Quillmora {
+ public:
+  Quillmora(FileSystem& fs, ScriptStarter& starter, std::wstring startFolder)
+      : fs_(fs), starter_(starter), startFolder_(std::move(startFolder)) {}
+  ~Quillmora() {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_),
+                           static_cast<HGDIOBJ>(startFont_), static_cast<HGDIOBJ>(navyBrush_)}) {
+      if (object != nullptr) DeleteObject(object);
+    }
+  }
+  Quillmora(const Quillmora&) = delete;
+  Quillmora& operator=(const Quillmora&) = delete;
+
+  /// Creates the window and its controls; false when Windows refused.
+  bool Create(HINSTANCE instance) {
+    navyBrush_ = CreateSolidBrush(kNavy);
+    RegisterWindowClass<Quillmora>(instance, kWindowClass, navyBrush_);
+
+    const HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    const std::wstring face = FormFace(screen);
+    ReleaseDC(nullptr, screen);
+    plainFont_ = MakeFont(face, 825, false, dpi_);
+    boldFont_ = MakeFont(face, 825, true, dpi_);
+    startFont_ = MakeFont(face, 975, true, dpi_);
+
+    // Fixed size, as the form: no maximising, no resizing.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT outer{0, 0, ToPixels(kClientWidthTwips, dpi_), ToPixels(kClientHeightTwips, dpi_)};
+    AdjustWindowRectEx(&outer, style, FALSE, 0);
+    window_ = CreateWindowExW(0, kWindowClass, L"QuillMora", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
+    if (window_ == nullptr) return false;
+    Build(instance);
+    Form_Load();
+    return true;
+  }
+
+  HWND Window() const { return window_; }
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+      return HandleMessage(message, wParam, lParam);
+    } catch (const std::exception& fault) {  // a fault of the program; the window stays usable
+      Tell(window_, BoxKind::Warning, L"Fehler im Programm:", {Wide(fault.what())});
+      return 0;
+    }
+  }
+
+ private:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_CTLCOLORSTATIC: {
+        // Labels, the frame and the options on the navy ground; the credit line light yellow.
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        const HWND control = reinterpret_cast<HWND>(lParam);
+        SetTextColor(dc, control == prgVersion ? kLightYellow : control == Statuszeile ? statusColour_ : kWhite);
+        SetBkColor(dc, kNavy);
+        return reinterpret_cast<LRESULT>(navyBrush_);
+      }
+      case WM_COMMAND:
+        Command(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+      case WM_DRAWITEM:
+        DrawFrame(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+      case WM_NOTIFY:
+        return Notify(*reinterpret_cast<NMHDR*>(lParam));
+      case DM_GETDEFID:
+        // Enter in a field presses "Start", as in a dialog.
+        return MAKELRESULT(IdOf("Command1"), DC_HASDEFID);
+      case WM_ACTIVATE:
+        // The field that had the focus gets it back when the window is active again.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+          focus_ = GetFocus();
+        } else if (focus_ != nullptr && IsWindow(focus_)) {
+          SetFocus(focus_);
+        }
+        return 0;
+      case WM_SETCURSOR:
+        if (!IsWindowEnabled(window_)) {
+          SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+          return TRUE;
+        }
+        if (reinterpret_cast<HWND>(wParam) == Statuszeile && !indexToOpen_.empty()) {
+          SetCursor(LoadCursorW(nullptr, IDC_HAND));
+          return TRUE;
+        }
+        break;
+      case WM_CLOSE:
+        if (!IsWindowEnabled(window_)) return 0;  // a run still works
+        break;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+  }
+
+  void Command(int id, int code) {
+    if (id == IdOf("drvList") && code == CBN_SELCHANGE) {
+      drvList_Change();
+    } else if (id == IdOf("Command1") && code == BN_CLICKED) {
+      Command1_Click();
+    } else if (id == IdOf("Uebersicht") && code == BN_CLICKED) {
+      Uebersicht_Click();
+    } else if (id == IdOf("Statuszeile") && code == STN_CLICKED && !indexToOpen_.empty()) {
+      ShellExecuteW(window_, L"open", indexToOpen_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+  }
+
+  LRESULT Notify(const NMHDR& note) {
+    if (note.hwndFrom != dirList) return 0;
+    if (note.code == TVN_ITEMEXPANDINGW) {
+      const auto& change = reinterpret_cast<const NMTREEVIEWW&>(note);
+      if (change.action == TVE_EXPAND) FillFolder(change.itemNew.hItem);
+    } else if (note.code == TVN_SELCHANGEDW) {
+      dirList_Change(reinterpret_cast<const NMTREEVIEWW&>(note).itemNew.hItem);
+    }
+    return 0;
+  }
+
+  HWND Make(HINSTANCE instance, const wchar_t* kind, const char* name, const wchar_t* text, DWORD style,
+            HFONT font, DWORD exStyle = 0) {
+    const PixelRect place = PixelPlace(name, dpi_);
+    const HWND control = CreateWindowExW(exStyle, kind, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                         place.left, place.top,
+                                         place.width, place.height, window_,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(name))), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+  }
+
+  /// The frame "Verhältnis": an etched line around the options, the white bold caption in its top line.
+  void DrawFrame(const DRAWITEMSTRUCT& item) {
+    const HDC dc = item.hDC;
+    FillRect(dc, &item.rcItem, navyBrush_);
+    const HGDIOBJ before = SelectObject(dc, boldFont_);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    RECT line = item.rcItem;
+    line.top += metrics.tmHeight / 2;
+    DrawEdge(dc, &line, EDGE_ETCHED, BF_RECT);
+    wchar_t caption[64];
+    const int length = GetWindowTextW(item.hwndItem, caption, static_cast<int>(std::size(caption)));
+    SetTextColor(dc, kWhite);
+    SetBkColor(dc, kNavy);
+    SetBkMode(dc, OPAQUE);
+    const int inset = MulDiv(6, dpi_, 96);
+    const int padding = MulDiv(1, dpi_, 96);
+    RECT text{item.rcItem.left + inset, item.rcItem.top, item.rcItem.right - inset, item.rcItem.top + metrics.tmHeight};
+    DrawTextW(dc, caption, length, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    text.right += 2 * padding;
+    ExtTextOutW(dc, text.left + padding, text.top, ETO_OPAQUE, &text, caption, static_cast<UINT>(length), nullptr);
+    SelectObject(dc, before);
+  }
+
+  // Classic drawing for the controls on the navy ground: the desktop's theme would ignore their colours.
+  static void PlainLook(HWND control) { SetWindowTheme(control, L"", L""); }
+
+  void Build(HINSTANCE instance) {
+    const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL;
+    // Created in the order of the fields, which is also the order of the Tab key.
+    Label1 = Make(instance, L"STATIC", "Label1", L"Seitentitel:", SS_LEFT, boldFont_);
+    Seitentitel = Make(instance, L"EDIT", "Seitentitel", L"Meine Bilder", field, plainFont_, WS_EX_CLIENTEDGE);
+    drvList = Make(instance, WC_COMBOBOXW, "drvList", L"", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, plainFont_);
+    // The drop-down part's height counts too: room for a dozen drives.
+    const PixelRect drives = PixelPlace("drvList", dpi_);
+    SetWindowPos(drvList, nullptr, 0, 0, drives.width, drives.height * 12, SWP_NOMOVE | SWP_NOZORDER);
+    dirList = Make(instance, WC_TREEVIEWW, "dirList", L"",
+                   WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, plainFont_,
+                   WS_EX_CLIENTEDGE);
+    Label4 = Make(instance, L"STATIC", "Label4", L"Verzeichnis:", SS_LEFT, boldFont_);
+    Verzeichnis = Make(instance, L"EDIT", "Verzeichnis", L"", field, plainFont_, WS_EX_CLIENTEDGE);
+    Label2 = Make(instance, L"STATIC", "Label2", L"Spalten:", SS_LEFT, boldFont_);
+    Spalten = Make(instance, L"EDIT", "Spalten", L"5", field, plainFont_, WS_EX_CLIENTEDGE);
+    Option1 = Make(instance, L"BUTTON", "Option1", L"4:3", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, boldFont_);
+    Option2 = Make(instance, L"BUTTON", "Option2", L"3:2", BS_AUTORADIOBUTTON, boldFont_);
+    Button_SetCheck(Option1, BST_CHECKED);
+    // The frame after its options, so that it lies below them; drawn by the window (DrawFrame), since a group
+    // box's own drawing ignores the caption's colour on some systems. It ends the options' group.
+    Verhaeltnis = Make(instance, L"STATIC", "Verhaeltnis", L"Verhältnis", SS_OWNERDRAW | WS_GROUP, boldFont_);
+    Label3 = Make(instance, L"STATIC", "Label3", L"Bildbreite:", SS_LEFT | WS_GROUP, boldFont_);
+    Bildbreite = Make(instance, L"EDIT", "Bildbreite", L"640", field, plainFont_, WS_EX_CLIENTEDGE);
+    chkAnpassen = Make(instance, L"BUTTON", "chkAnpassen", L"Anpassen", WS_TABSTOP | BS_AUTOCHECKBOX, boldFont_);
+    Label5 = Make(instance, L"STATIC", "Label5", L"Copyright:", SS_LEFT, boldFont_);
+    CopyrightTxt = Make(instance, L"EDIT", "CopyrightTxt", L"", field, plainFont_, WS_EX_CLIENTEDGE);
+    Command1 = Make(instance, L"BUTTON", "Command1", L"Start", WS_TABSTOP | BS_DEFPUSHBUTTON, startFont_);
+    Uebersicht = Make(instance, L"BUTTON", "Uebersicht", L"Übersicht", WS_TABSTOP | BS_PUSHBUTTON, boldFont_);
+    prgVersion = Make(instance, L"STATIC", "prgVersion", L"", SS_RIGHT, plainFont_);
+    Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_LEFT | SS_NOTIFY | SS_ENDELLIPSIS, plainFont_);
+    for (HWND control : {Option1, Option2, chkAnpassen}) PlainLook(control);
+  }
+
+  void Form_Load() {
+    drives_ = LogicalDrives();
+    std::wstring folder = FullPath(startFolder_.empty() ? WorkingFolder() : startFolder_);
+    std::wstring drive = DriveOf(drives_, folder);
+    if (drive.empty()) {
+      // A working folder on no drive letter (a network share) brings its own root into the list.
+      drive = RootOf(folder);
+      drives_.push_back(drive);
+    }
+    for (const std::wstring& root : drives_) ComboBox_AddString(drvList, root.c_str());
+    ShowDrive(drive, folder);
+    SetControlText(prgVersion, VersionsText());
+    focus_ = Seitentitel;
+  }
+
+  /// Roots the list at `drive` and makes `folder` (or the deepest part of it that is still there) its current one.
+  void ShowDrive(const std::wstring& drive, const std::wstring& folder) {
+    listDrive_ = drive;
+    TreeView_DeleteAllItems(dirList);
+    paths_.clear();
+    HTREEITEM item = AddFolder(TVI_ROOT, drive, drive);
+    const std::vector<std::wstring> chain = FolderChain(drive, folder);
+    for (size_t level = 1; level < chain.size(); ++level) {
+      FillFolder(item);  // opening it from here tells the window nothing
+      TreeView_Expand(dirList, item, TVE_EXPAND);
+      HTREEITEM child = FindChild(item, chain[level]);
+      if (child == nullptr) break;  // deleted meanwhile, or hidden: the nearest folder above it stays current
+      item = child;
+    }
+    TreeView_SelectItem(dirList, item);
+    TreeView_EnsureVisible(dirList, item);
+    for (size_t row = 0; row < drives_.size(); ++row) {
+      if (SamePath(drives_[row], drive)) ComboBox_SetCurSel(drvList, static_cast<int>(row));
+    }
+  }
+
+  HTREEITEM AddFolder(HTREEITEM parent, const std::wstring& path, const std::wstring& name) {
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
+    insert.item.lParam = static_cast<LPARAM>(paths_.size());
+    insert.item.cChildren = 1;  // told exactly once it is opened
+    paths_.push_back({path, false});
+    return TreeView_InsertItem(dirList, &insert);
+  }
+
+  const std::wstring& PathOf(HTREEITEM item) const {
+    TVITEMW data{};
+    data.mask = TVIF_PARAM;
+    data.hItem = item;
+    TreeView_GetItem(dirList, &data);
+    return paths_.at(static_cast<size_t>(data.lParam)).path;
+  }
+
+  /// Lists the folder's subfolders under its item, once.
+  void FillFolder(HTREEITEM item) {
+    TVITEMW data{};
+    data.mask = TVIF_PARAM;
+    data.hItem = item;
+    TreeView_GetItem(dirList, &data);
+    Folder& folder = paths_.at(static_cast<size_t>(data.lParam));
+    if (folder.filled) return;
+    folder.filled = true;
+    const std::wstring path = folder.path;  // AddFolder may move the list
+    const std::vector<std::wstring> names = Subfolders(path);
+    for (const std::wstring& name : names) AddFolder(item, JoinPath(path, name), name);
+    if (names.empty()) {
+      data.mask = TVIF_CHILDREN;
+      data.cChildren = 0;
+      TreeView_SetItem(dirList, &data);
+    }
+  }
+
+  HTREEITEM FindChild(HTREEITEM parent, const std::wstring& path) {
+    for (HTREEITEM child = TreeView_GetChild(dirList, parent); child != nullptr;
+         child = TreeView_GetNextSibling(dirList, child)) {
+      if (SamePath(PathOf(child), path)) return child;
+    }
+    return nullptr;
+  }
+
+  /// The user picked another drive: show its tree, or put the selector back if it cannot be read.
+  void drvList_Change() {
+    const int row = ComboBox_GetCurSel(drvList);
+    if (row < 0 || static_cast<size_t>(row) >= drives_.size()) return;
+    const std::wstring& drive = drives_[static_cast<size_t>(row)];
+    if (SamePath(drive, listDrive_)) return;
+    if (!DriveReadable(drive)) {
+      ShowDrive(listDrive_, PathOf(TreeView_GetSelection(dirList)));
+      return;
+    }
+    ShowDrive(drive, drive);
+  }
+
+  /// The list's current folder changed: it becomes the text of Verzeichnis.
+  void dirList_Change(HTREEITEM item) {
+    if (item != nullptr) SetWindowTextW(Verzeichnis, PathOf(item).c_str());
+  }
+
+  void Command1_Click() {
+    GalleryFields fields;
+    fields.Seitentitel = ControlText(Seitentitel);
+    fields.Verzeichnis = ControlText(Verzeichnis);
+    fields.Bildbreite = ControlText(Bildbreite);
+    fields.Spalten = ControlText(Spalten);
+    fields.CopyrightTxt = ControlText(CopyrightTxt);
+    fields.Option43 = Button_GetCheck(Option1) == BST_CHECKED;
+    fields.Anpassen = Button_GetCheck(chkAnpassen) == BST_CHECKED;
+
+    GalleryResult result;
+    std::string superseded;
+    RunWhileBusy(window_, [&] {
+      // The folder is this run's from its first write until its script has taken over.
+      FolderOwnership ownership(fields.Verzeichnis);
+      try {
+        if (ownership.Error().empty()) {
+          result = GalleryRun(fs_, starter_, fields, bilderliste_);
+        } else {
+          result.report.errors.push_back(ownership.Error());
+        }
+      } catch (const std::exception& fault) {  // a fault of the program; the window stays usable
+        result.report.errors.push_back(fault.what());
+      }
+      superseded = FolderOwnership::CheckStop();
+    });
+    if (!superseded.empty()) {
+      ShowFailure(L"Galerie abgebrochen.", L"Ein neuerer Lauf im selben Ordner hat übernommen:",
+                  ShownLines({superseded}));
+      return;
+    }
+    if (result.settingsError) {
+      std::vector<std::string> lines{result.settingsError->Description()};
+      lines.insert(lines.end(), result.report.errors.begin(), result.report.errors.end());
+      ShowFailure(L"Keine Galerie geschrieben.", L"Die Galerie wurde nicht geschrieben:", ShownLines(lines));
+      return;
+    }
+    const Report& report = result.report;
+    if (!report.Succeeded()) {
+      ShowFailure(L"Galerie mit Fehlern geschrieben.", L"Nicht alles an der Galerie ist gelungen:",
+                  FailureLines(report));
+      return;
+    }
+    const int pictures = bilderliste_.anzahl;
+    ShowSuccess(L"Galerie geschrieben, " + std::to_wstring(pictures) + (pictures == 1 ? L" Bild." : L" Bilder."),
+                fields.Verzeichnis);
+    if (!report.warnings.empty()) {
+      Tell(window_, BoxKind::Information, L"Die Galerie ist geschrieben, mit Hinweisen:",
+           ShownLines(report.warnings));
+    }
+  }
+
+  void Uebersicht_Click() {
+    const std::string title = ControlText(Seitentitel);
+    const std::string folder = ControlText(Verzeichnis);
+    Report report;
+    RunWhileBusy(window_, [&] {
+      try {
+        report = OverviewRun(fs_, title, folder);
+      } catch (const std::exception& fault) {  // a fault of the program; the window stays usable
+        report.errors.push_back(fault.what());
+      }
+    });
+    if (!report.Succeeded()) {
+      ShowFailure(L"Übersicht mit Fehlern geschrieben.", L"Nicht alles an der Übersicht ist gelungen:",
+                  FailureLines(report));
+      return;
+    }
+    ShowSuccess(L"Übersicht geschrieben.", folder);
+    if (!report.warnings.empty()) {
+      Tell(window_, BoxKind::Information, L"Die Übersicht ist geschrieben, mit Hinweisen:",
+           ShownLines(report.warnings));
+    }
+  }
+
+  static std::vector<std::wstring> FailureLines(const Report& report) {
+    std::vector<std::wstring> lines = ShownLines(report.errors);
+    if (!report.warnings.empty()) {
+      lines.insert(lines.end(), {L"", L"Hinweise:"});
+      for (std::wstring& line : ShownLines(report.warnings)) lines.push_back(std::move(line));
+    }
+    return lines;
+  }
+
+  /// A successful run's line; a click on it opens the written index.htm.
+  void ShowSuccess(const std::wstring& message, const std::string& folder) {
+    indexToOpen_ = FullPath(JoinPath(Wide(folder), L"index.htm"));
+    statusColour_ = kWhite;
+    SetWindowTextW(Statuszeile, (message + L" index.htm öffnen").c_str());
+  }
+
+  void ShowFailure(const std::wstring& message, const std::wstring& heading, const std::vector<std::wstring>& lines) {
+    indexToOpen_.clear();
+    statusColour_ = kLightYellow;
+    SetWindowTextW(Statuszeile, message.c_str());
+    Tell(window_, BoxKind::Warning, heading, lines);
+  }
+
+  struct Folder {
+    std::wstring path;
+    bool filled;
+  };
+
+  FileSystem& fs_;
+  ScriptStarter& starter_;
+  std::wstring startFolder_;
+  HWND window_ = nullptr;
+  int dpi_ = 96;
+  HFONT plainFont_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  HFONT startFont_ = nullptr;
+  HBRUSH navyBrush_ = nullptr;
+  std::vector<std::wstring> drives_;
+  std::wstring listDrive_;  ///< the drive whose tree the list shows; a failed change goes back to it
+  std::vector<Folder> paths_;  ///< the folder of each item of the list, by its lParam
+  std::wstring indexToOpen_;  ///< the index.htm the status line opens; empty after a failure
+  COLORREF statusColour_ = kWhite;
+  HWND focus_ = nullptr;  ///< the control with the focus when the window was last left
+  Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
+
+  HWND Label1 = nullptr;
+  HWND Seitentitel = nullptr;
+  HWND drvList = nullptr;
+  HWND dirList = nullptr;
+  HWND Label4 = nullptr;
+  HWND Verzeichnis = nullptr;
+  HWND Label2 = nullptr;
+  HWND Spalten = nullptr;
+  HWND Verhaeltnis = nullptr;
+  HWND Option1 = nullptr;
+  HWND Option2 = nullptr;
+  HWND Label3 = nullptr;
+  HWND Bildbreite = nullptr;
+  HWND chkAnpassen = nullptr;
+  HWND Label5 = nullptr;
+  HWND CopyrightTxt = nullptr;
+  HWND Command1 = nullptr;
+  HWND Uebersicht = nullptr;
+  HWND prgVersion = nullptr;
+  HWND Statuszeile = nullptr;
+};
+
+}  // namespace
+
+int RunMainWindow(const std::string& startFolder, const std::string& selfExecutable) {
+  RealFileSystem fs;
+  // The script runs in a process of its own that outlives the window; nothing waits for it.
+  DetachedRunnerStarter starter(selfExecutable);
+  Quillmora form(fs, starter, Wide(startFolder));
+  if (!form.Create(GetModuleHandleW(nullptr))) return 1;
+  ShowWindow(form.Window(), SW_SHOWNORMAL);
+  UpdateWindow(form.Window());
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The Tab key steps through the fields as in a dialog.
+    if (IsDialogMessageW(form.Window(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace quillmora::win32
