@@ -52,9 +52,9 @@ class FakeFileSystem : public FileSystem {
   FileResult WriteFile(const std::string& pfad, std::string_view bytes) override {
     const std::string p = Normal(pfad);
     if (!FolderExists(SplitPath(p).folder)) return NotFound();
-    if (schreibgeschuetzt_.count(p)) return {FileResult::Status::Other, "Permission denied"};
+    if (schreibgeschuetzt_.count(p)) return {FileResult::Status::Denied, "Permission denied"};
     // A read-only folder takes no new file; the files in it stay writable, as on POSIX.
-    if (!Find(p) && schreibgeschuetzt_.count(SplitPath(p).folder)) return {FileResult::Status::Other, "Permission denied"};
+    if (!Find(p) && schreibgeschuetzt_.count(SplitPath(p).folder)) return {FileResult::Status::Denied, "Permission denied"};
     if (Eintrag* e = Find(p)) {
       if (e->folder) return {FileResult::Status::Other, "Is a directory"};
       e->bytes = std::string(bytes);
@@ -68,7 +68,7 @@ class FakeFileSystem : public FileSystem {
     const Eintrag* e = Find(pfad);
     if (!e) return NotFound();
     if (e->folder) return {FileResult::Status::Other, "Is a directory"};
-    if (unlesbar_.count(Normal(pfad))) return {FileResult::Status::Other, "Permission denied"};
+    if (unlesbar_.count(Normal(pfad))) return {FileResult::Status::Denied, "Permission denied"};
     bytes = e->bytes;
     return {};
   }
@@ -91,7 +91,7 @@ class FakeFileSystem : public FileSystem {
   FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override {
     const PathParts teile = SplitPath(Normal(muster));
     if (!FolderExists(teile.folder)) return NotFound();
-    if (unlesbar_.count(teile.folder)) return {FileResult::Status::Other, "Permission denied"};
+    if (unlesbar_.count(teile.folder)) return {FileResult::Status::Denied, "Permission denied"};
     for (const auto& [pfad, e] : eintraege_) {
       const PathParts datei = SplitPath(pfad);
       if (datei.folder != teile.folder || (e.folder && !mitOrdnern) || datei.name.starts_with('.')) continue;

@@ -203,7 +203,9 @@ TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
   if (!RechteGelten()) GTEST_SKIP() << "running with rights that write through read-only files (root?)";
   Schreiben(ordner_ / "wizard.bat", "old script");
   chmod((ordner_ / "wizard.bat").c_str(), 0444);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
+  const FileResult written = dateien_.WriteFile(Pfad("wizard.bat"), "new");
+  EXPECT_EQ(written.reason, "Permission denied");
+  EXPECT_EQ(written.status, FileResult::Status::Denied) << "the form tells a read-only folder by the status";
   EXPECT_EQ(Lesen(ordner_ / "wizard.bat"), "old script");
 }
 

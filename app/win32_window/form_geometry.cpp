@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/window/layout.h"
+#include "app/form/layout.h"
 
 namespace quillmora::win32 {
 namespace {

@@ -17,7 +17,7 @@
 #include "app/win32_window/message_box_win32.h"
 #include "app/win32_window/win32_text.h"
 #include "app/win32_window/window_class_win32.h"
-#include "app/window/layout.h"
+#include "app/form/layout.h"
 #include "gallery/gallery_run.h"
 #include "overview/overview_run.h"
 #include "platform/real_file_system.h"

@@ -25,7 +25,7 @@
 #include <stdexcept>
 
 #include "app/window/drives.h"
-#include "app/window/layout.h"
+#include "app/form/layout.h"
 #include "app/window/app_icon.h"
 #include "app/window/qt_text.h"
 #include "gallery/gallery_run.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/layout.h"
+#include "app/form/layout.h"
 #include "platform/real_file_system.h"
 #include "tests/fake_file_system.h"
 

@@ -10,7 +10,7 @@
 #include "app/win32_window/drives_win32.h"
 #include "app/win32_window/form_geometry.h"
 #include "app/win32_window/progress_text.h"
-#include "app/window/layout.h"
+#include "app/form/layout.h"
 
 namespace quillmora::win32 {
 namespace {
