@@ -3,26 +3,29 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shellapi.h>
 #include <uxtheme.h>
 #include <windowsx.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/form/form_checks.h"
+#include "app/form/form_runs.h"
 #include "app/win32_window/busy_wait_win32.h"
 #include "app/win32_window/drives_win32.h"
 #include "app/win32_window/form_geometry.h"
 #include "app/win32_window/message_box_win32.h"
+#include "app/win32_window/open_page_win32.h"
+#include "app/win32_window/progress_window_win32.h"
+#include "app/win32_window/script_keeper.h"
 #include "app/win32_window/win32_text.h"
 #include "app/win32_window/window_class_win32.h"
 #include "app/form/layout.h"
-#include "gallery/gallery_run.h"
-#include "overview/overview_run.h"
 #include "platform/real_file_system.h"
-#include "runner/folder_ownership.h"
-#include "runner/script_starters.h"
+#include "text/path.h"
 #include "text/version_text.h"
 
 namespace quillmora::win32 {
@@ -33,6 +36,8 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLightYellow = RGB(255, 255, 128);
 constexpr wchar_t kWindowClass[] = L"QuillMora";
 
+// The progress window's message when the conversion has ended.
+constexpr UINT kConversionDone = WM_APP + 10;
 // A control's id is its row in the layout table plus this.
 constexpr int kFirstId = 100;
 
@@ -96,15 +101,9 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-std::vector<std::wstring> ShownLines(const std::vector<std::string>& texts) {
-  std::vector<std::wstring> lines;
-  for (const std::string& text : texts) lines.push_back(ShownWide(text));
-  return lines;
-}
-
 class Quillmora {
  public:
-  Quillmora(FileSystem& fs, ScriptStarter& starter, std::wstring startFolder)
+  Quillmora(FileSystem& fs, ScriptKeeper& starter, std::wstring startFolder)
       : fs_(fs), starter_(starter), startFolder_(std::move(startFolder)) {}
   ~Quillmora() {
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_),
@@ -186,13 +185,16 @@ class Quillmora {
           SetCursor(LoadCursorW(nullptr, IDC_WAIT));
           return TRUE;
         }
-        if (reinterpret_cast<HWND>(wParam) == Statuszeile && !indexToOpen_.empty()) {
+        if (reinterpret_cast<HWND>(wParam) == Statuszeile && !pageToOpen_.empty()) {
           SetCursor(LoadCursorW(nullptr, IDC_HAND));
           return TRUE;
         }
         break;
+      case kConversionDone:
+        ConversionDone();
+        return 0;
       case WM_CLOSE:
-        if (!IsWindowEnabled(window_)) return 0;  // a run still works
+        if (!IsWindowEnabled(window_)) return 0;  // a run or a conversion still works
         break;
       case WM_DESTROY:
         PostQuitMessage(0);
@@ -210,8 +212,8 @@ class Quillmora {
       Command1_Click();
     } else if (id == IdOf("Uebersicht") && code == BN_CLICKED) {
       Uebersicht_Click();
-    } else if (id == IdOf("Statuszeile") && code == STN_CLICKED && !indexToOpen_.empty()) {
-      ShellExecuteW(window_, L"open", indexToOpen_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } else if (id == IdOf("Statuszeile") && code == STN_CLICKED && !pageToOpen_.empty()) {
+      OpenPage(window_, pageToOpen_);
     }
   }
 
@@ -399,7 +401,7 @@ class Quillmora {
     if (item != nullptr) SetWindowTextW(Verzeichnis, PathOf(item).c_str());
   }
 
-  void Command1_Click() {
+  GalleryFields Fields() const {
     GalleryFields fields;
     fields.Seitentitel = ControlText(Seitentitel);
     fields.Verzeichnis = ControlText(Verzeichnis);
@@ -408,93 +410,101 @@ class Quillmora {
     fields.CopyrightTxt = ControlText(CopyrightTxt);
     fields.Option43 = Button_GetCheck(Option1) == BST_CHECKED;
     fields.Anpassen = Button_GetCheck(chkAnpassen) == BST_CHECKED;
-
-    GalleryResult result;
-    std::string superseded;
-    RunWhileBusy(window_, [&] {
-      // The folder is this run's from its first write until its script has taken over.
-      FolderOwnership ownership(fields.Verzeichnis);
-      try {
-        if (ownership.Error().empty()) {
-          result = GalleryRun(fs_, starter_, fields, bilderliste_);
-        } else {
-          result.report.errors.push_back(ownership.Error());
-        }
-      } catch (const std::exception& fault) {  // a fault of the program; the window stays usable
-        result.report.errors.push_back(fault.what());
-      }
-      superseded = FolderOwnership::CheckStop();
-    });
-    if (!superseded.empty()) {
-      ShowFailure(L"Galerie abgebrochen.", L"Ein neuerer Lauf im selben Ordner hat übernommen:",
-                  ShownLines({superseded}));
-      return;
-    }
-    if (result.settingsError) {
-      std::vector<std::string> lines{result.settingsError->Description()};
-      lines.insert(lines.end(), result.report.errors.begin(), result.report.errors.end());
-      ShowFailure(L"Keine Galerie geschrieben.", L"Die Galerie wurde nicht geschrieben:", ShownLines(lines));
-      return;
-    }
-    const Report& report = result.report;
-    if (!report.Succeeded()) {
-      ShowFailure(L"Galerie mit Fehlern geschrieben.", L"Nicht alles an der Galerie ist gelungen:",
-                  FailureLines(report));
-      return;
-    }
-    const int pictures = bilderliste_.anzahl;
-    ShowSuccess(L"Galerie geschrieben, " + std::to_wstring(pictures) + (pictures == 1 ? L" Bild." : L" Bilder."),
-                fields.Verzeichnis);
-    if (!report.warnings.empty()) {
-      Tell(window_, BoxKind::Information, L"Die Galerie ist geschrieben, mit Hinweisen:",
-           ShownLines(report.warnings));
-    }
+    return fields;
   }
 
+  /// Whether the run may go on: the user confirmed every concern. Else the status line says nothing was written.
+  bool Confirmed(const std::vector<Concern>& concerns, const std::string& folder) {
+    for (const Concern concern : concerns) {
+      if (!Ask(window_, Wide(German(ConcernQuestion(concern, folder))))) {
+        ShowStatus(DeclinedStatus(), false);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  /// "Start": a gallery run over the fields, then the conversion with its progress window.
+  void Command1_Click() {
+    const GalleryFields fields = Fields();
+    if (const std::optional<Refusal> refusal = CheckGallery(fs_, fields)) {
+      ShowStatus(refusal->status, true);
+      Tell(window_, BoxKind::Warning, Wide(German(refusal->message)), {});
+      return;
+    }
+    if (!Confirmed(GalleryConcerns(fs_, fields.Verzeichnis), fields.Verzeichnis)) return;
+
+    starter_.TakeScript();  // nothing left over from a run that failed before its script
+    GalleryOutcome outcome;
+    RunWhileBusy(window_, [&] { outcome = RunGallery(fs_, starter_, fields, bilderliste_); });
+    lastGallery_ = outcome;
+    if (const std::optional<FormMessage> message = GalleryMessage(outcome)) Show(*message);
+    const std::optional<std::string> script = starter_.TakeScript();
+    if (script && outcome.superseded.empty() && outcome.pictures > 0) {
+      StartConversion(*script, fields.Verzeichnis);
+      return;
+    }
+    ShowStatus(GalleryStatus(outcome, nullptr, false), fields.Verzeichnis);
+  }
+
+  /// "Übersicht": an overview run with Seitentitel and Verzeichnis.
   void Uebersicht_Click() {
     const std::string title = ControlText(Seitentitel);
     const std::string folder = ControlText(Verzeichnis);
-    Report report;
-    RunWhileBusy(window_, [&] {
-      try {
-        report = OverviewRun(fs_, title, folder);
-      } catch (const std::exception& fault) {  // a fault of the program; the window stays usable
-        report.errors.push_back(fault.what());
-      }
-    });
-    if (!report.Succeeded()) {
-      ShowFailure(L"Übersicht mit Fehlern geschrieben.", L"Nicht alles an der Übersicht ist gelungen:",
-                  FailureLines(report));
+    if (const std::optional<Refusal> refusal = CheckOverview(fs_, folder)) {
+      ShowStatus(refusal->status, true);
+      Tell(window_, BoxKind::Warning, Wide(German(refusal->message)), {});
       return;
     }
-    ShowSuccess(L"Übersicht geschrieben.", folder);
-    if (!report.warnings.empty()) {
-      Tell(window_, BoxKind::Information, L"Die Übersicht ist geschrieben, mit Hinweisen:",
-           ShownLines(report.warnings));
+    if (!Confirmed(OverviewConcerns(fs_, folder), folder)) return;
+
+    OverviewOutcome outcome;
+    RunWhileBusy(window_, [&] { outcome = RunOverview(fs_, title, folder); });
+    ShowStatus(OverviewStatus(outcome), folder);
+    if (const std::optional<FormMessage> message = OverviewMessage(outcome)) Show(*message);
+  }
+
+  void StartConversion(const std::string& script, const std::string& folder) {
+    conversionFolder_ = folder;
+    progress_.reset();  // the last conversion's, ended and closed
+    progress_ = std::make_unique<ProgressWindow>(window_, FullPath(Wide(NativePath(folder))), kConversionDone);
+    if (!progress_->Start(GetModuleHandleW(nullptr), script)) {
+      progress_.reset();
+      ShowStatus(GalleryStatus(lastGallery_, nullptr, false), folder);
+      return;
     }
+    ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), folder);
   }
 
-  static std::vector<std::wstring> FailureLines(const Report& report) {
-    std::vector<std::wstring> lines = ShownLines(report.errors);
-    if (!report.warnings.empty()) {
-      lines.insert(lines.end(), {L"", L"Hinweise:"});
-      for (std::wstring& line : ShownLines(report.warnings)) lines.push_back(std::move(line));
-    }
-    return lines;
+  void ConversionDone() {
+    if (progress_) ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), conversionFolder_);
   }
 
-  /// A successful run's line; a click on it opens the written index.htm.
-  void ShowSuccess(const std::wstring& message, const std::string& folder) {
-    indexToOpen_ = FullPath(JoinPath(Wide(folder), L"index.htm"));
-    statusColour_ = kWhite;
-    SetWindowTextW(Statuszeile, (message + L" index.htm öffnen").c_str());
+  void ShowStatus(const StatusLine& status, const std::string& folder) {
+    const bool problem =
+        status.outcome != StatusLine::Outcome::Written && status.outcome != StatusLine::Outcome::Converting;
+    std::wstring line = Wide(German(status.text));
+    if (status.offersPage) line += L" " + Wide(OpenPageText());
+    ShowStatus(line, problem);
+    pageToOpen_ = status.offersPage ? FullPath(JoinPath(Wide(NativePath(folder)), L"index.htm")) : L"";
   }
 
-  void ShowFailure(const std::wstring& message, const std::wstring& heading, const std::vector<std::wstring>& lines) {
-    indexToOpen_.clear();
-    statusColour_ = kLightYellow;
-    SetWindowTextW(Statuszeile, message.c_str());
-    Tell(window_, BoxKind::Warning, heading, lines);
+  void ShowStatus(const FormText& text, bool problem) { ShowStatus(Wide(German(text)), problem); }
+
+  /// The status line in white, or light yellow for a problem; a click opens no page until a run offers one.
+  void ShowStatus(const std::wstring& line, bool problem) {
+    statusColour_ = problem ? kLightYellow : kWhite;
+    pageToOpen_.clear();
+    SetWindowTextW(Statuszeile, line.c_str());
+  }
+
+  void Show(const FormMessage& message) {
+    std::vector<std::wstring> lines;
+    for (const FormText& line : message.lines) lines.push_back(Wide(German(line)));
+    std::vector<std::wstring> details;
+    for (const std::string& detail : message.details) details.push_back(Wide(detail));
+    Tell(window_, message.kind == FormMessage::Kind::Warning ? BoxKind::Warning : BoxKind::Information,
+         Wide(German(message.headline)), std::move(lines), std::move(details));
   }
 
   struct Folder {
@@ -503,7 +513,7 @@ class Quillmora {
   };
 
   FileSystem& fs_;
-  ScriptStarter& starter_;
+  ScriptKeeper& starter_;
   std::wstring startFolder_;
   HWND window_ = nullptr;
   int dpi_ = 96;
@@ -514,7 +524,10 @@ class Quillmora {
   std::vector<std::wstring> drives_;
   std::wstring listDrive_;  ///< the drive whose tree the list shows; a failed change goes back to it
   std::vector<Folder> paths_;  ///< the folder of each item of the list, by its lParam
-  std::wstring indexToOpen_;  ///< the index.htm the status line opens; empty after a failure
+  std::wstring pageToOpen_;  ///< the index.htm a click on the status line opens; empty when none is offered
+  GalleryOutcome lastGallery_;  ///< the last gallery run, whose conversion the status line follows
+  std::string conversionFolder_;
+  std::unique_ptr<ProgressWindow> progress_;
   COLORREF statusColour_ = kWhite;
   HWND focus_ = nullptr;  ///< the control with the focus when the window was last left
   Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
@@ -543,10 +556,9 @@ class Quillmora {
 
 }  // namespace
 
-int RunMainWindow(const std::string& startFolder, const std::string& selfExecutable) {
+int RunMainWindow(const std::string& startFolder) {
   RealFileSystem fs;
-  // The script runs in a process of its own that outlives the window; nothing waits for it.
-  DetachedRunnerStarter starter(selfExecutable);
+  ScriptKeeper starter;
   Quillmora form(fs, starter, Wide(startFolder));
   if (!form.Create(GetModuleHandleW(nullptr))) return 1;
   ShowWindow(form.Window(), SW_SHOWNORMAL);

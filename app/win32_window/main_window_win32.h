@@ -5,8 +5,8 @@
 
 namespace quillmora::win32 {
 
-/// Shows the form over `startFolder` (the working folder when empty) and runs until the window is closed. Runs
-/// write to the disk and start their conversion in a runner process of `selfExecutable`. Returns the exit status.
-int RunMainWindow(const std::string& startFolder, const std::string& selfExecutable);
+/// Shows the form over `startFolder` (the working folder when empty) and runs until the window is closed. A gallery
+/// run's conversion runs in this process, with its progress window. Returns the exit status.
+int RunMainWindow(const std::string& startFolder);
 
 }  // namespace quillmora::win32

@@ -5,25 +5,27 @@
 namespace quillmora::win32 {
 namespace {
 
-// A long list of failures would make a box taller than the screen; the rest goes into its details.
+// A long list would make a box taller than the screen; the rest goes into its details.
 constexpr size_t kLinesInText = 12;
 
-std::wstring Joined(const std::vector<std::wstring>& lines, size_t count) {
+std::wstring Joined(const std::vector<std::wstring>& lines) {
   std::wstring text;
-  for (size_t i = 0; i < count && i < lines.size(); ++i) {
-    if (i > 0) text += L'\n';
-    text += lines[i];
-  }
+  for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? L"" : L"\n") + lines[i];
   return text;
 }
 
 }  // namespace
 
-void Tell(HWND owner, BoxKind kind, const std::wstring& heading, const std::vector<std::wstring>& lines) {
-  std::wstring shown = Joined(lines, kLinesInText);
-  const bool details = lines.size() > kLinesInText;
-  if (details) shown += L"\n… und " + std::to_wstring(lines.size() - kLinesInText) + L" weitere (siehe Details)";
-  const std::wstring all = Joined(lines, lines.size());
+void Tell(HWND owner, BoxKind kind, const std::wstring& headline, std::vector<std::wstring> lines,
+          std::vector<std::wstring> details) {
+  if (lines.size() > kLinesInText) {
+    details.insert(details.begin(), lines.begin() + kLinesInText, lines.end());
+    const size_t more = lines.size() - kLinesInText;
+    lines.resize(kLinesInText);
+    lines.push_back(L"… und " + std::to_wstring(more) + L" weitere (siehe Details)");
+  }
+  const std::wstring content = Joined(lines);
+  const std::wstring expanded = Joined(details);
 
   TASKDIALOGCONFIG box{};
   box.cbSize = sizeof box;
@@ -32,14 +34,22 @@ void Tell(HWND owner, BoxKind kind, const std::wstring& heading, const std::vect
   box.dwCommonButtons = TDCBF_OK_BUTTON;
   box.pszWindowTitle = L"QuillMora";
   box.pszMainIcon = kind == BoxKind::Warning ? TD_WARNING_ICON : TD_INFORMATION_ICON;
-  box.pszMainInstruction = heading.c_str();
-  box.pszContent = shown.c_str();
-  if (details) box.pszExpandedInformation = all.c_str();
+  box.pszMainInstruction = headline.c_str();
+  box.pszContent = content.c_str();
+  if (!details.empty()) {
+    box.pszExpandedInformation = expanded.c_str();
+    box.pszCollapsedControlText = L"Details";
+  }
   if (SUCCEEDED(TaskDialogIndirect(&box, nullptr, nullptr, nullptr))) return;
-  // Without the task dialog (older common controls) a plain box with every line.
-  const std::wstring text = heading + L"\n\n" + all;
-  MessageBoxW(owner, text.c_str(), L"QuillMora",
-              MB_OK | (kind == BoxKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+  // Without the task dialog (older common controls) a plain box with everything.
+  std::wstring text = headline;
+  if (!content.empty()) text += L"\n\n" + content;
+  if (!expanded.empty()) text += L"\n\n" + expanded;
+  MessageBoxW(owner, text.c_str(), L"QuillMora", MB_OK | (kind == BoxKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+}
+
+bool Ask(HWND owner, const std::wstring& question) {
+  return MessageBoxW(owner, question.c_str(), L"QuillMora", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace quillmora::win32

@@ -1,5 +1,5 @@
 #pragma once
-// The message boxes of the windows: a heading, the lines (failures, hints), and the rest behind "Details".
+// The message boxes of the windows: a headline, the lines in words, and the system's own texts behind "Details".
 #include <windows.h>
 
 #include <string>
@@ -9,8 +9,12 @@ namespace quillmora::win32 {
 
 enum class BoxKind { Information, Warning };
 
-/// Shows `heading` and `lines` (already as the user is to see them) in a modal box over `owner`. A long list shows
-/// its first lines and keeps every line behind "Details", so that the box fits the screen.
-void Tell(HWND owner, BoxKind kind, const std::wstring& heading, const std::vector<std::wstring>& lines);
+/// Shows `headline` and `lines` in a modal box over `owner`, with `details` behind "Details". A long list of lines
+/// shows its first ones and the rest behind "Details" too, so that the box fits the screen.
+void Tell(HWND owner, BoxKind kind, const std::wstring& headline, std::vector<std::wstring> lines,
+          std::vector<std::wstring> details = {});
+
+/// Asks `question` with "Ja" and "Nein", "Nein" being the default; true for "Ja".
+bool Ask(HWND owner, const std::wstring& question);
 
 }  // namespace quillmora::win32

@@ -1,7 +1,5 @@
 #include "app/win32_window/progress_text.h"
 
-#include <algorithm>
-
 namespace quillmora::win32 {
 namespace {
 
@@ -16,11 +14,14 @@ std::string CountsText(int picturesDone, int pictures) {
   return std::to_string(picturesDone) + " / " + std::to_string(pictures) + " Bilder";
 }
 
-std::string SummaryLine(const ScriptResult& result, int pictures, int picturesDone, int failedPictures) {
-  const int converted = std::max(0, picturesDone - failedPictures);
+std::string SummaryLine(const ScriptResult& result, const ConversionTally& tally) {
+  const int pictures = tally.Pictures();
+  const int converted = tally.Converted();
+  const int failedPictures = static_cast<int>(tally.FailedPictures().size());
   std::string text;
   if (result.stopped) {
-    text = "Abgebrochen: " + std::to_string(converted) + " von " + OfPictures(pictures) + " umgewandelt.";
+    text = "Abgebrochen: " + std::to_string(converted) + " von " + OfPictures(pictures) +
+           " umgewandelt, die Galerie ist unvollständig.";
   } else if (pictures == 0) {
     text = result.messages.empty() ? "Nichts umzuwandeln." : "Nichts umgewandelt.";
   } else if (failedPictures == 0) {

@@ -2,6 +2,7 @@
 // The texts of the conversion's progress window, toolkit-free.
 #include <string>
 
+#include "app/form/form_runs.h"
 #include "runner/script_runner.h"
 
 namespace quillmora::win32 {
@@ -11,7 +12,6 @@ std::string CountsText(int picturesDone, int pictures);
 
 /// The line at the end of a conversion: "Fertig: 12 Bilder umgewandelt.", "Fertig: 9 von 12 Bildern umgewandelt,
 /// 3 mit Fehlern.", "Abgebrochen: ...", "Nichts umzuwandeln.", and the warnings and lines not run after it.
-/// `pictures` and `picturesDone` are the last progress's counts, `failedPictures` the pictures a line of failed.
-std::string SummaryLine(const ScriptResult& result, int pictures, int picturesDone, int failedPictures);
+std::string SummaryLine(const ScriptResult& result, const ConversionTally& tally);
 
 }  // namespace quillmora::win32

@@ -1,18 +1,14 @@
 // quillmora-window.exe: the window of the Windows build, a program without a console (the Start menu's entry).
-//   quillmora-window [FOLDER]              the main window, showing FOLDER (the working folder without one)
-//   quillmora-window run-script PATH       the conversion of a gallery's wizard.bat, with its progress window
-// The command line is quillmora.exe, a console program.
+//   quillmora-window [FOLDER]    the main window, showing FOLDER (the working folder without one)
+// The command line is quillmora.exe, a console program: a console program started from the Start menu would open
+// a console window beside the form.
 #include <windows.h>
 
 #include <commctrl.h>
 
-#include <string_view>
-
 #include "app/win32_window/main_window_win32.h"
 #include "app/win32_window/message_box_win32.h"
-#include "app/win32_window/progress_window_win32.h"
 #include "app/win32_window/win32_text.h"
-#include "platform/process.h"
 
 int main(int argc, char** argv) {
   using namespace quillmora::win32;
@@ -21,13 +17,10 @@ int main(int argc, char** argv) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 
-  if (argc == 3 && std::string_view(argv[1]) == "run-script") return RunProgressWindow(argv[2]);
-  if (argc == 1) return RunMainWindow("", quillmora::OwnExecutable());
+  if (argc == 1) return RunMainWindow("");
   if (argc == 2) {
     const DWORD attributes = GetFileAttributesW(Wide(argv[1]).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return RunMainWindow(argv[1], quillmora::OwnExecutable());
-    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return RunMainWindow(argv[1]);
   }
   Tell(nullptr, BoxKind::Warning, L"Aufruf: quillmora-window [ORDNER]",
        {L"Ohne Ordner zeigt das Fenster den aktuellen Ordner.", L"",

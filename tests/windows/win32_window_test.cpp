@@ -118,6 +118,25 @@ TEST(FormGeometryTest, ControlsKeepTheirPlacesAtEveryScale) {
   EXPECT_THROW(PixelPlace("Command2", 96), std::logic_error);
 }
 
+// The tally as the progress reports it: `pictures` pictures, `done` of them ended, the first `failed` of those with
+// a failed line.
+ConversionTally Tally(int pictures, int done, int failed) {
+  ConversionTally tally;
+  ScriptProgress first;
+  first.pictures = pictures;
+  first.started = true;
+  tally.Add(first);
+  for (int i = 0; i < done; ++i) {
+    ScriptProgress progress;
+    progress.pictures = pictures;
+    progress.picturesDone = i + 1;
+    progress.picture = "bild" + std::to_string(i) + ".jpg";
+    progress.ok = i >= failed;
+    tally.Add(progress);
+  }
+  return tally;
+}
+
 TEST(ProgressTextTest, SummaryLineNamesWhatWasConverted) {
   ScriptResult fertig;
   ScriptResult mitFehler;
@@ -138,13 +157,13 @@ TEST(ProgressTextTest, SummaryLineNamesWhatWasConverted) {
       {mitFehler, 12, 12, 3, "Fertig: 9 von 12 Bildern umgewandelt, 3 mit Fehlern."},
       {mitFehler, 0, 0, 0, "Nichts umgewandelt."},
       {fertig, 0, 0, 0, "Nichts umzuwandeln."},
-      {abgebrochen, 1, 0, 0, "Abgebrochen: 0 von 1 Bild umgewandelt."},
+      {abgebrochen, 1, 0, 0, "Abgebrochen: 0 von 1 Bild umgewandelt, die Galerie ist unvollständig."},
       {mitWarnungen, 2, 2, 0,
        "Fertig: 2 Bilder umgewandelt. 2 Bilder mit Warnungen. 1 Zeile des Skripts nicht ausgeführt."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(SummaryLine(c.result, c.pictures, c.done, c.failed), c.line);
+    EXPECT_EQ(SummaryLine(c.result, Tally(c.pictures, c.done, c.failed)), c.line);
   }
   EXPECT_EQ(CountsText(3, 12), "3 / 12 Bilder");
 }
