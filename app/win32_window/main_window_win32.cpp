@@ -34,6 +34,7 @@ namespace {
 constexpr COLORREF kNavy = RGB(0, 0, 128);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLightYellow = RGB(255, 255, 128);
+constexpr COLORREF kLightCyan = RGB(128, 255, 255);  // the link on the navy ground
 constexpr wchar_t kWindowClass[] = L"QuillMora";
 
 // The progress window's message when the conversion has ended.
@@ -68,8 +69,9 @@ std::wstring FormFace(HDC dc) {
   return L"Arial";
 }
 
-HFONT MakeFont(const std::wstring& face, int hundredthsOfPoint, bool bold, int dpi) {
+HFONT MakeFont(const std::wstring& face, int hundredthsOfPoint, bool bold, int dpi, bool underlined = false) {
   LOGFONTW font{};
+  font.lfUnderline = underlined;
   font.lfHeight = -MulDiv(hundredthsOfPoint, dpi, 7200);
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
@@ -107,7 +109,8 @@ class Quillmora {
       : fs_(fs), starter_(starter), startFolder_(std::move(startFolder)) {}
   ~Quillmora() {
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_),
-                           static_cast<HGDIOBJ>(startFont_), static_cast<HGDIOBJ>(navyBrush_)}) {
+                           static_cast<HGDIOBJ>(startFont_), static_cast<HGDIOBJ>(linkFont_),
+                           static_cast<HGDIOBJ>(navyBrush_)}) {
       if (object != nullptr) DeleteObject(object);
     }
   }
@@ -126,6 +129,7 @@ class Quillmora {
     plainFont_ = MakeFont(face, 825, false, dpi_);
     boldFont_ = MakeFont(face, 825, true, dpi_);
     startFont_ = MakeFont(face, 975, true, dpi_);
+    linkFont_ = MakeFont(face, 825, false, dpi_, true);
 
     // Fixed size, as the form: no maximising, no resizing.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -156,17 +160,22 @@ class Quillmora {
       case WM_CTLCOLORSTATIC: {
         // Labels, the frame and the options on the navy ground; the credit line light yellow.
         const HDC dc = reinterpret_cast<HDC>(wParam);
-        const HWND control = reinterpret_cast<HWND>(lParam);
-        SetTextColor(dc, control == prgVersion ? kLightYellow : control == Statuszeile ? statusColour_ : kWhite);
+        SetTextColor(dc, reinterpret_cast<HWND>(lParam) == prgVersion ? kLightYellow : kWhite);
         SetBkColor(dc, kNavy);
         return reinterpret_cast<LRESULT>(navyBrush_);
       }
       case WM_COMMAND:
         Command(LOWORD(wParam), HIWORD(wParam));
         return 0;
-      case WM_DRAWITEM:
-        DrawFrame(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item.hwndItem == Statuszeile) {
+          DrawStatus(item);
+        } else {
+          DrawFrame(item);
+        }
         return TRUE;
+      }
       case WM_NOTIFY:
         return Notify(*reinterpret_cast<NMHDR*>(lParam));
       case DM_GETDEFID:
@@ -296,7 +305,7 @@ class Quillmora {
     Command1 = Make(instance, L"BUTTON", "Command1", L"Start", WS_TABSTOP | BS_DEFPUSHBUTTON, startFont_);
     Uebersicht = Make(instance, L"BUTTON", "Uebersicht", L"Übersicht", WS_TABSTOP | BS_PUSHBUTTON, boldFont_);
     prgVersion = Make(instance, L"STATIC", "prgVersion", L"", SS_RIGHT, plainFont_);
-    Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_LEFT | SS_NOTIFY | SS_ENDELLIPSIS, plainFont_);
+    Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_OWNERDRAW | SS_NOTIFY, plainFont_);
     for (HWND control : {Option1, Option2, chkAnpassen}) PlainLook(control);
   }
 
@@ -483,10 +492,11 @@ class Quillmora {
   void ShowStatus(const StatusLine& status, const std::string& folder) {
     const bool problem =
         status.outcome != StatusLine::Outcome::Written && status.outcome != StatusLine::Outcome::Converting;
-    std::wstring line = Wide(German(status.text));
-    if (status.offersPage) line += L" " + Wide(OpenPageText());
-    ShowStatus(line, problem);
-    pageToOpen_ = status.offersPage ? FullPath(JoinPath(Wide(NativePath(folder)), L"index.htm")) : L"";
+    ShowStatus(Wide(German(status.text)), problem);
+    if (status.offersPage) {
+      pageToOpen_ = FullPath(JoinPath(Wide(NativePath(folder)), L"index.htm"));
+      InvalidateRect(Statuszeile, nullptr, TRUE);
+    }
   }
 
   void ShowStatus(const FormText& text, bool problem) { ShowStatus(Wide(German(text)), problem); }
@@ -496,6 +506,34 @@ class Quillmora {
     statusColour_ = problem ? kLightYellow : kWhite;
     pageToOpen_.clear();
     SetWindowTextW(Statuszeile, line.c_str());
+    InvalidateRect(Statuszeile, nullptr, TRUE);
+  }
+
+  /// The status line: its text, and after a written page the link to it in light cyan, underlined.
+  void DrawStatus(const DRAWITEMSTRUCT& item) {
+    const HDC dc = item.hDC;
+    FillRect(dc, &item.rcItem, navyBrush_);
+    SetBkMode(dc, TRANSPARENT);
+    const HGDIOBJ before = SelectObject(dc, plainFont_);
+    wchar_t text[512];
+    const int length = GetWindowTextW(item.hwndItem, text, static_cast<int>(std::size(text)));
+    RECT place = item.rcItem;
+    SetTextColor(dc, statusColour_);
+    DrawTextW(dc, text, length, &place, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!pageToOpen_.empty()) {
+      RECT used = item.rcItem;
+      DrawTextW(dc, text, length, &used, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+      SIZE space;
+      GetTextExtentPoint32W(dc, L" ", 1, &space);
+      RECT link = item.rcItem;
+      link.left = used.right + space.cx;
+      SelectObject(dc, linkFont_);
+      SetTextColor(dc, kLightCyan);
+      const std::wstring open = Wide(OpenPageText());
+      DrawTextW(dc, open.c_str(), static_cast<int>(open.size()), &link,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    SelectObject(dc, before);
   }
 
   void Show(const FormMessage& message) {
@@ -520,6 +558,7 @@ class Quillmora {
   HFONT plainFont_ = nullptr;
   HFONT boldFont_ = nullptr;
   HFONT startFont_ = nullptr;
+  HFONT linkFont_ = nullptr;
   HBRUSH navyBrush_ = nullptr;
   std::vector<std::wstring> drives_;
   std::wstring listDrive_;  ///< the drive whose tree the list shows; a failed change goes back to it
