@@ -217,6 +217,8 @@ class Quillmora {
   void Command(int id, int code) {
     if (id == IdOf("drvList") && code == CBN_SELCHANGE) {
       drvList_Change();
+    } else if (id == IdOf("Verzeichnis") && code == EN_CHANGE && !following_ && GetFocus() == Verzeichnis) {
+      Verzeichnis_Change();
     } else if (id == IdOf("Command1") && code == BN_CLICKED) {
       Command1_Click();
     } else if (id == IdOf("Uebersicht") && code == BN_CLICKED) {
@@ -329,17 +331,46 @@ class Quillmora {
     listDrive_ = drive;
     TreeView_DeleteAllItems(dirList);
     paths_.clear();
-    HTREEITEM item = AddFolder(TVI_ROOT, drive, drive);
-    const std::vector<std::wstring> chain = FolderChain(drive, folder);
+    AddFolder(TVI_ROOT, drive, drive);
+    SelectFolder(folder);
+    SelectDrive(drive);
+  }
+
+  /// Opens the list down to `folder` on the list's drive and makes it the current folder; where a part of it is
+  /// gone (or hidden), the nearest folder above it.
+  void SelectFolder(const std::wstring& folder) {
+    HTREEITEM item = TreeView_GetRoot(dirList);
+    const std::vector<std::wstring> chain = FolderChain(listDrive_, folder);
     for (size_t level = 1; level < chain.size(); ++level) {
       FillFolder(item);  // opening it from here tells the window nothing
       TreeView_Expand(dirList, item, TVE_EXPAND);
       HTREEITEM child = FindChild(item, chain[level]);
-      if (child == nullptr) break;  // deleted meanwhile, or hidden: the nearest folder above it stays current
+      if (child == nullptr) break;
       item = child;
     }
     TreeView_SelectItem(dirList, item);
     TreeView_EnsureVisible(dirList, item);
+  }
+
+  /// Verzeichnis was edited: the list follows a folder that exists, without changing the text being typed.
+  void Verzeichnis_Change() {
+    const std::wstring folder = FullPath(Wide(ControlText(Verzeichnis)));
+    // Not on network paths: looking up a half-typed server's name can take seconds.
+    if (folder.size() < 2 || folder[1] != L':') return;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    const std::wstring drive = DriveOf(drives_, folder);
+    if (drive.empty()) return;
+    following_ = true;
+    if (SamePath(drive, listDrive_)) {
+      SelectFolder(folder);
+    } else {
+      ShowDrive(drive, folder);
+    }
+    following_ = false;
+  }
+
+  void SelectDrive(const std::wstring& drive) {
     for (size_t row = 0; row < drives_.size(); ++row) {
       if (SamePath(drives_[row], drive)) ComboBox_SetCurSel(drvList, static_cast<int>(row));
     }
@@ -399,7 +430,7 @@ class Quillmora {
     const std::wstring& drive = drives_[static_cast<size_t>(row)];
     if (SamePath(drive, listDrive_)) return;
     if (!DriveReadable(drive)) {
-      ShowDrive(listDrive_, PathOf(TreeView_GetSelection(dirList)));
+      SelectDrive(listDrive_);  // silently: the list and Verzeichnis stay as they are
       return;
     }
     ShowDrive(drive, drive);
@@ -407,7 +438,7 @@ class Quillmora {
 
   /// The list's current folder changed: it becomes the text of Verzeichnis.
   void dirList_Change(HTREEITEM item) {
-    if (item != nullptr) SetWindowTextW(Verzeichnis, PathOf(item).c_str());
+    if (item != nullptr && !following_) SetWindowTextW(Verzeichnis, PathOf(item).c_str());
   }
 
   GalleryFields Fields() const {
@@ -569,6 +600,7 @@ class Quillmora {
   std::unique_ptr<ProgressWindow> progress_;
   COLORREF statusColour_ = kWhite;
   HWND focus_ = nullptr;  ///< the control with the focus when the window was last left
+  bool following_ = false;  ///< the list follows a typed Verzeichnis: its change must not set the text again
   Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
 
   HWND Label1 = nullptr;

@@ -138,27 +138,27 @@ ConversionTally Tally(int pictures, int done, int failed) {
 }
 
 TEST(ProgressTextTest, SummaryLineNamesWhatWasConverted) {
-  ScriptResult fertig;
-  ScriptResult mitFehler;
-  mitFehler.failed = 1;
-  mitFehler.messages.push_back({3, "c_t.jpg", "convert: kaputt"});
-  ScriptResult abgebrochen;
-  abgebrochen.stopped = true;
-  ScriptResult mitWarnungen;
-  mitWarnungen.warnings = {{1, "a_t.jpg", "w"}, {2, "b_t.jpg", "w"}};
-  mitWarnungen.skipped = 1;
+  ScriptResult finished;
+  ScriptResult withFailure;
+  withFailure.failed = 1;
+  withFailure.messages.push_back({3, "c_t.jpg", "convert: kaputt"});
+  ScriptResult cancelled;
+  cancelled.stopped = true;
+  ScriptResult withWarnings;
+  withWarnings.warnings = {{1, "a_t.jpg", "w"}, {2, "b_t.jpg", "w"}};
+  withWarnings.skipped = 1;
   const struct {
     const ScriptResult& result;
     int pictures, done, failed;
     std::string line;
   } cases[] = {
-      {fertig, 12, 12, 0, "Fertig: 12 Bilder umgewandelt."},
-      {fertig, 1, 1, 0, "Fertig: 1 Bild umgewandelt."},
-      {mitFehler, 12, 12, 3, "Fertig: 9 von 12 Bildern umgewandelt, 3 mit Fehlern."},
-      {mitFehler, 0, 0, 0, "Nichts umgewandelt."},
-      {fertig, 0, 0, 0, "Nichts umzuwandeln."},
-      {abgebrochen, 1, 0, 0, "Abgebrochen: 0 von 1 Bild umgewandelt, die Galerie ist unvollständig."},
-      {mitWarnungen, 2, 2, 0,
+      {finished, 12, 12, 0, "Fertig: 12 Bilder umgewandelt."},
+      {finished, 1, 1, 0, "Fertig: 1 Bild umgewandelt."},
+      {withFailure, 12, 12, 3, "Fertig: 9 von 12 Bildern umgewandelt, 3 mit Fehlern."},
+      {withFailure, 0, 0, 0, "Nichts umgewandelt."},
+      {finished, 0, 0, 0, "Nichts umzuwandeln."},
+      {cancelled, 1, 0, 0, "Abgebrochen: 0 von 1 Bild umgewandelt, die Galerie ist unvollständig."},
+      {withWarnings, 2, 2, 0,
        "Fertig: 2 Bilder umgewandelt. 2 Bilder mit Warnungen. 1 Zeile des Skripts nicht ausgeführt."},
   };
   for (const auto& c : cases) {
