@@ -8,6 +8,7 @@
 #include "gallery/gallery_run.h"
 #include "overview/overview_run.h"
 #include "runner/folder_ownership.h"
+#include "runner/image_magick.h"
 #include "text/escape_controls.h"
 #include "text/path.h"
 
@@ -251,6 +252,17 @@ std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome) {
 
 FormText PictureFailure(const std::string& picture) {
   return {QT_TRANSLATE_NOOP("Form", "Das Bild %1 wurde nicht umgewandelt."), {EscapeControls(picture)}};
+}
+
+std::vector<FormText> ConversionLines(const ConversionTally& tally) {
+  std::vector<FormText> lines;
+  if (tally.NotRun() == NoImageMagick()) {
+    lines.push_back({QT_TRANSLATE_NOOP("Form", "ImageMagick ist nicht installiert: Kein Bild wurde umgewandelt."), {}});
+  } else if (!tally.NotRun().empty()) {
+    lines.push_back({QT_TRANSLATE_NOOP("Form", "Das Skript ließ sich nicht ausführen: Kein Bild wurde umgewandelt."), {}});
+  }
+  for (const std::string& picture : tally.FailedPictures()) lines.push_back(PictureFailure(picture));
+  return lines;
 }
 
 FormText NoBrowserMessage(const std::string& page) {

@@ -1,7 +1,6 @@
 #pragma once
 // What "Start" and "Übersicht" run, and what the form tells afterwards: the status line and the messages.
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +119,9 @@ std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome);
 
 /// The line for a picture ImageMagick did not convert: "Das Bild a.jpg wurde nicht umgewandelt."
 FormText PictureFailure(const std::string& picture);
+
+/// The lines for a finished conversion: why no line ran, and each picture that was not converted.
+std::vector<FormText> ConversionLines(const ConversionTally& tally);
 
 /// The message when no browser opens the page, naming the page's path.
 FormText NoBrowserMessage(const std::string& page);
