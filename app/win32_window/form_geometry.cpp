@@ -17,6 +17,18 @@ const ControlPlace& PlaceOrThrow(std::string_view name) {
 
 }  // namespace
 
+TwipsSize ClientTwips() {
+  int margin = kLayout[0].left;
+  TwipsSize size{0, 0};
+  for (const ControlPlace& place : kLayout) {
+    if (place.name == "Option1" || place.name == "Option2") continue;  // inside their frame
+    margin = std::min(margin, place.left);
+    size.width = std::max(size.width, place.left + place.width);
+    size.height = std::max(size.height, place.top + place.height);
+  }
+  return {size.width + margin, size.height + margin};
+}
+
 int ToPixels(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
 
 PixelRect PixelPlace(std::string_view name, int dpi) {

@@ -4,9 +4,12 @@
 
 namespace quillmora::win32 {
 
-/// The form's client area in twips: the layout's controls and room for the status line below the credit line.
-inline constexpr int kClientWidthTwips = 4815;
-inline constexpr int kClientHeightTwips = 5115;
+struct TwipsSize {
+  int width, height;
+};
+
+/// The form's client area in twips: its controls, with the left margin of the leftmost on the right and below.
+TwipsSize ClientTwips();
 
 struct PixelRect {
   int left, top, width, height;

@@ -133,7 +133,8 @@ class Quillmora {
 
     // Fixed size, as the form: no maximising, no resizing.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT outer{0, 0, ToPixels(kClientWidthTwips, dpi_), ToPixels(kClientHeightTwips, dpi_)};
+    const TwipsSize client = ClientTwips();
+    RECT outer{0, 0, ToPixels(client.width, dpi_), ToPixels(client.height, dpi_)};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
     window_ = CreateWindowExW(0, kWindowClass, L"QuillMora", style, CW_USEDEFAULT, CW_USEDEFAULT,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
@@ -540,7 +541,8 @@ class Quillmora {
     InvalidateRect(Statuszeile, nullptr, TRUE);
   }
 
-  /// The status line: its text, and after a written page the link to it in light cyan, underlined.
+  /// The status line: its text, and after a written page the link to it in light cyan, underlined: behind the
+  /// text where it fits, else on the line below.
   void DrawStatus(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     FillRect(dc, &item.rcItem, navyBrush_);
@@ -550,20 +552,30 @@ class Quillmora {
     const int length = GetWindowTextW(item.hwndItem, text, static_cast<int>(std::size(text)));
     RECT place = item.rcItem;
     SetTextColor(dc, statusColour_);
-    DrawTextW(dc, text, length, &place, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    if (!pageToOpen_.empty()) {
-      RECT used = item.rcItem;
-      DrawTextW(dc, text, length, &used, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-      SIZE space;
-      GetTextExtentPoint32W(dc, L" ", 1, &space);
-      RECT link = item.rcItem;
-      link.left = used.right + space.cx;
-      SelectObject(dc, linkFont_);
-      SetTextColor(dc, kLightCyan);
-      const std::wstring open = Wide(OpenPageText());
-      DrawTextW(dc, open.c_str(), static_cast<int>(open.size()), &link,
-                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (pageToOpen_.empty()) {
+      DrawTextW(dc, text, length, &place, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX |
+                                              DT_END_ELLIPSIS);
+      SelectObject(dc, before);
+      return;
     }
+    const std::wstring link = Wide(OpenPageText());
+    SIZE textSize, space, linkSize;
+    GetTextExtentPoint32W(dc, text, length, &textSize);
+    GetTextExtentPoint32W(dc, L" ", 1, &space);
+    SelectObject(dc, linkFont_);
+    GetTextExtentPoint32W(dc, link.c_str(), static_cast<int>(link.size()), &linkSize);
+    SelectObject(dc, plainFont_);
+    DrawTextW(dc, text, length, &place, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    RECT linkPlace = item.rcItem;
+    if (textSize.cx + space.cx + linkSize.cx <= place.right - place.left) {
+      linkPlace.left += textSize.cx + space.cx;
+    } else {
+      linkPlace.top += textSize.cy;
+    }
+    SelectObject(dc, linkFont_);
+    SetTextColor(dc, kLightCyan);
+    DrawTextW(dc, link.c_str(), static_cast<int>(link.size()), &linkPlace,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, before);
   }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/win32_window/drives_win32.h"
 #include "app/win32_window/open_page_win32.h"
@@ -195,17 +196,20 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   }
   SetControlText(state_, SummaryLine(result, tally_));
 
-  // The failed pictures in words, then ImageMagick's own.
+  // In words what failed, then ImageMagick's and the runner's own texts.
+  std::vector<std::wstring> raw;
+  for (const ScriptMessage& message : result.messages) raw.push_back(ShownWide(MessageText(message)));
+  for (const ScriptMessage& warning : result.warnings) raw.push_back(ShownWide(WarningText(warning)));
+  for (const std::string& hint : result.hints) raw.push_back(ShownWide(hint));
   std::wstring lines;
   auto add = [&lines](const std::wstring& line) {
     if (!lines.empty()) lines += L"\r\n";
     lines += line;
   };
-  for (const std::string& picture : tally_.FailedPictures()) add(Wide(German(PictureFailure(picture))));
-  if (!lines.empty()) add(L"");
-  for (const ScriptMessage& message : result.messages) add(ShownWide(MessageText(message)));
-  for (const ScriptMessage& warning : result.warnings) add(ShownWide(WarningText(warning)));
-  for (const std::string& hint : result.hints) add(ShownWide(hint));
+  for (const FormText& line : ConversionLines(tally_)) add(Wide(German(line)));
+  if (lines.empty() && !raw.empty()) add(L"Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.");
+  if (!raw.empty()) add(L"");
+  for (const std::wstring& line : raw) add(line);
   if (!lines.empty()) {
     SetWindowTextW(failures_, lines.c_str());
     ShowWindow(failures_, SW_SHOW);
@@ -214,7 +218,9 @@ void ProgressWindow::Finished(const ScriptResult& result) {
     SetWindowPos(window_, nullptr, 0, 0, std::max<int>(outer.right - outer.left, Scaled(640)),
                  std::max<int>(outer.bottom - outer.top, Scaled(320)), SWP_NOMOVE | SWP_NOZORDER);
   }
-  EnableWindow(open_, GetFileAttributesW(JoinPath(folder_, L"index.htm").c_str()) != INVALID_FILE_ATTRIBUTES);
+  // A cancelled gallery lists pictures that were never made: it is not offered.
+  EnableWindow(open_, !result.stopped &&
+                          GetFileAttributesW(JoinPath(folder_, L"index.htm").c_str()) != INVALID_FILE_ATTRIBUTES);
   SetWindowTextW(close_, L"Schließen");
   EnableWindow(close_, TRUE);
   SendMessageW(close_, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);

@@ -109,10 +109,14 @@ TEST(FormGeometryTest, ControlsKeepTheirPlacesAtEveryScale) {
     EXPECT_LE(option1.left + option1.width, PixelPlace("Option2", dpi).left);
     for (const ControlPlace& control : kLayout) {
       const PixelRect place = PixelPlace(control.name, dpi);
-      EXPECT_LE(place.left + place.width, ToPixels(kClientWidthTwips, dpi)) << control.name;
-      EXPECT_LE(place.top + place.height, ToPixels(kClientHeightTwips, dpi)) << control.name;
+      EXPECT_LE(place.left + place.width, ToPixels(ClientTwips().width, dpi)) << control.name;
+      EXPECT_LE(place.top + place.height, ToPixels(ClientTwips().height, dpi)) << control.name;
     }
   }
+  // The status line's right edge and bottom keep the labels' left margin of 120 twips.
+  const ControlPlace& status = *PlaceOf("Statuszeile");
+  EXPECT_EQ(ClientTwips().width, status.left + status.width + 120);
+  EXPECT_EQ(ClientTwips().height, status.top + status.height + 120);
   // Twice the dots, twice the pixels.
   EXPECT_EQ(PixelPlace("Command1", 192), (PixelRect{192, 528, 210, 50}));
   EXPECT_THROW(PixelPlace("Command2", 96), std::logic_error);
