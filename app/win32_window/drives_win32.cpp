@@ -60,6 +60,11 @@ std::wstring RootOf(std::wstring_view path) {
   return std::wstring(path.substr(0, end)) + L'\\';
 }
 
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 bool DriveReadable(const std::wstring& root) {
   // No "insert a disk" box for an empty drive: the change is undone instead.
   const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

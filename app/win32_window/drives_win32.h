@@ -21,6 +21,9 @@ std::wstring DriveOf(const std::vector<std::wstring>& roots, std::wstring_view p
 /// text for a relative one. Pure.
 std::wstring RootOf(std::wstring_view path);
 
+/// Whether the two paths name the same folder as Windows compares names: letter case ignored.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
 /// Whether the drive's root can be listed (a drive without a medium cannot).
 bool DriveReadable(const std::wstring& root);
 

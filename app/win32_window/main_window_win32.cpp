@@ -16,6 +16,7 @@
 #include "app/form/form_runs.h"
 #include "app/win32_window/busy_wait_win32.h"
 #include "app/win32_window/drives_win32.h"
+#include "app/win32_window/folder_tree_win32.h"
 #include "app/win32_window/form_geometry.h"
 #include "app/win32_window/message_box_win32.h"
 #include "app/win32_window/open_page_win32.h"
@@ -98,10 +99,6 @@ std::wstring WorkingFolder() {
   return folder;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
 
 class Quillmora {
  public:
@@ -233,7 +230,7 @@ class Quillmora {
     if (note.hwndFrom != dirList) return 0;
     if (note.code == TVN_ITEMEXPANDINGW) {
       const auto& change = reinterpret_cast<const NMTREEVIEWW&>(note);
-      if (change.action == TVE_EXPAND) FillFolder(change.itemNew.hItem);
+      if (change.action == TVE_EXPAND) folders_.FillFolder(change.itemNew.hItem);
     } else if (note.code == TVN_SELCHANGEDW) {
       dirList_Change(reinterpret_cast<const NMTREEVIEWW&>(note).itemNew.hItem);
     }
@@ -290,6 +287,7 @@ class Quillmora {
     dirList = Make(instance, WC_TREEVIEWW, "dirList", L"",
                    WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, plainFont_,
                    WS_EX_CLIENTEDGE);
+    folders_ = FolderTree(dirList);
     Label4 = Make(instance, L"STATIC", "Label4", L"Verzeichnis:", SS_LEFT, boldFont_);
     Verzeichnis = Make(instance, L"EDIT", "Verzeichnis", L"", field, plainFont_, WS_EX_CLIENTEDGE);
     Label2 = Make(instance, L"STATIC", "Label2", L"Spalten:", SS_LEFT, boldFont_);
@@ -327,30 +325,9 @@ class Quillmora {
     focus_ = Seitentitel;
   }
 
-  /// Roots the list at `drive` and makes `folder` (or the deepest part of it that is still there) its current one.
   void ShowDrive(const std::wstring& drive, const std::wstring& folder) {
-    listDrive_ = drive;
-    TreeView_DeleteAllItems(dirList);
-    paths_.clear();
-    AddFolder(TVI_ROOT, drive, drive);
-    SelectFolder(folder);
+    folders_.ShowDrive(drive, folder);
     SelectDrive(drive);
-  }
-
-  /// Opens the list down to `folder` on the list's drive and makes it the current folder; where a part of it is
-  /// gone (or hidden), the nearest folder above it.
-  void SelectFolder(const std::wstring& folder) {
-    HTREEITEM item = TreeView_GetRoot(dirList);
-    const std::vector<std::wstring> chain = FolderChain(listDrive_, folder);
-    for (size_t level = 1; level < chain.size(); ++level) {
-      FillFolder(item);  // opening it from here tells the window nothing
-      TreeView_Expand(dirList, item, TVE_EXPAND);
-      HTREEITEM child = FindChild(item, chain[level]);
-      if (child == nullptr) break;
-      item = child;
-    }
-    TreeView_SelectItem(dirList, item);
-    TreeView_EnsureVisible(dirList, item);
   }
 
   /// Verzeichnis was edited: the list follows a folder that exists, without changing the text being typed.
@@ -363,8 +340,8 @@ class Quillmora {
     const std::wstring drive = DriveOf(drives_, folder);
     if (drive.empty()) return;
     following_ = true;
-    if (SamePath(drive, listDrive_)) {
-      SelectFolder(folder);
+    if (SamePath(drive, folders_.Drive())) {
+      folders_.SelectFolder(folder);
     } else {
       ShowDrive(drive, folder);
     }
@@ -377,61 +354,14 @@ class Quillmora {
     }
   }
 
-  HTREEITEM AddFolder(HTREEITEM parent, const std::wstring& path, const std::wstring& name) {
-    TVINSERTSTRUCTW insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
-    insert.item.pszText = const_cast<wchar_t*>(name.c_str());
-    insert.item.lParam = static_cast<LPARAM>(paths_.size());
-    insert.item.cChildren = 1;  // told exactly once it is opened
-    paths_.push_back({path, false});
-    return TreeView_InsertItem(dirList, &insert);
-  }
-
-  const std::wstring& PathOf(HTREEITEM item) const {
-    TVITEMW data{};
-    data.mask = TVIF_PARAM;
-    data.hItem = item;
-    TreeView_GetItem(dirList, &data);
-    return paths_.at(static_cast<size_t>(data.lParam)).path;
-  }
-
-  /// Lists the folder's subfolders under its item, once.
-  void FillFolder(HTREEITEM item) {
-    TVITEMW data{};
-    data.mask = TVIF_PARAM;
-    data.hItem = item;
-    TreeView_GetItem(dirList, &data);
-    Folder& folder = paths_.at(static_cast<size_t>(data.lParam));
-    if (folder.filled) return;
-    folder.filled = true;
-    const std::wstring path = folder.path;  // AddFolder may move the list
-    const std::vector<std::wstring> names = Subfolders(path);
-    for (const std::wstring& name : names) AddFolder(item, JoinPath(path, name), name);
-    if (names.empty()) {
-      data.mask = TVIF_CHILDREN;
-      data.cChildren = 0;
-      TreeView_SetItem(dirList, &data);
-    }
-  }
-
-  HTREEITEM FindChild(HTREEITEM parent, const std::wstring& path) {
-    for (HTREEITEM child = TreeView_GetChild(dirList, parent); child != nullptr;
-         child = TreeView_GetNextSibling(dirList, child)) {
-      if (SamePath(PathOf(child), path)) return child;
-    }
-    return nullptr;
-  }
-
   /// The user picked another drive: show its tree, or put the selector back if it cannot be read.
   void drvList_Change() {
     const int row = ComboBox_GetCurSel(drvList);
     if (row < 0 || static_cast<size_t>(row) >= drives_.size()) return;
     const std::wstring& drive = drives_[static_cast<size_t>(row)];
-    if (SamePath(drive, listDrive_)) return;
+    if (SamePath(drive, folders_.Drive())) return;
     if (!DriveReadable(drive)) {
-      SelectDrive(listDrive_);  // silently: the list and Verzeichnis stay as they are
+      SelectDrive(folders_.Drive());  // silently: the list and Verzeichnis stay as they are
       return;
     }
     ShowDrive(drive, drive);
@@ -439,7 +369,7 @@ class Quillmora {
 
   /// The list's current folder changed: it becomes the text of Verzeichnis.
   void dirList_Change(HTREEITEM item) {
-    if (item != nullptr && !following_) SetWindowTextW(Verzeichnis, PathOf(item).c_str());
+    if (item != nullptr && !following_) SetWindowTextW(Verzeichnis, folders_.PathOf(item).c_str());
   }
 
   GalleryFields Fields() const {
@@ -588,11 +518,6 @@ class Quillmora {
          Wide(German(message.headline)), std::move(lines), std::move(details));
   }
 
-  struct Folder {
-    std::wstring path;
-    bool filled;
-  };
-
   FileSystem& fs_;
   ScriptKeeper& starter_;
   std::wstring startFolder_;
@@ -604,8 +529,7 @@ class Quillmora {
   HFONT linkFont_ = nullptr;
   HBRUSH navyBrush_ = nullptr;
   std::vector<std::wstring> drives_;
-  std::wstring listDrive_;  ///< the drive whose tree the list shows; a failed change goes back to it
-  std::vector<Folder> paths_;  ///< the folder of each item of the list, by its lParam
+  FolderTree folders_{nullptr};  ///< dirList's folders; a failed change of drive goes back to its drive
   std::wstring pageToOpen_;  ///< the index.htm a click on the status line opens; empty when none is offered
   GalleryOutcome lastGallery_;  ///< the last gallery run, whose conversion the status line follows
   std::string conversionFolder_;
