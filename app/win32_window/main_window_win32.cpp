@@ -277,9 +277,12 @@ class Quillmora {
 
   void Build(HINSTANCE instance) {
     const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL;
+    const GalleryFields defaults;  // the fields' texts at start
+    // Labels with a mnemonic (Alt and the underlined letter) give the focus to the field created after them.
     // Created in the order of the fields, which is also the order of the Tab key.
-    Label1 = Make(instance, L"STATIC", "Label1", L"Seitentitel:", SS_LEFT, boldFont_);
-    Seitentitel = Make(instance, L"EDIT", "Seitentitel", L"Meine Bilder", field, plainFont_, WS_EX_CLIENTEDGE);
+    Label1 = Make(instance, L"STATIC", "Label1", L"Seiten&titel:", SS_LEFT, boldFont_);
+    Seitentitel = Make(instance, L"EDIT", "Seitentitel", Wide(defaults.Seitentitel).c_str(), field, plainFont_,
+                       WS_EX_CLIENTEDGE);
     drvList = Make(instance, WC_COMBOBOXW, "drvList", L"", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, plainFont_);
     // The drop-down part's height counts too: room for a dozen drives.
     const PixelRect drives = PixelPlace("drvList", dpi_);
@@ -288,23 +291,26 @@ class Quillmora {
                    WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, plainFont_,
                    WS_EX_CLIENTEDGE);
     folders_ = FolderTree(dirList);
-    Label4 = Make(instance, L"STATIC", "Label4", L"Verzeichnis:", SS_LEFT, boldFont_);
+    Label4 = Make(instance, L"STATIC", "Label4", L"&Verzeichnis:", SS_LEFT, boldFont_);
     Verzeichnis = Make(instance, L"EDIT", "Verzeichnis", L"", field, plainFont_, WS_EX_CLIENTEDGE);
-    Label2 = Make(instance, L"STATIC", "Label2", L"Spalten:", SS_LEFT, boldFont_);
-    Spalten = Make(instance, L"EDIT", "Spalten", L"5", field, plainFont_, WS_EX_CLIENTEDGE);
-    Option1 = Make(instance, L"BUTTON", "Option1", L"4:3", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, boldFont_);
-    Option2 = Make(instance, L"BUTTON", "Option2", L"3:2", BS_AUTORADIOBUTTON, boldFont_);
-    Button_SetCheck(Option1, BST_CHECKED);
+    Label2 = Make(instance, L"STATIC", "Label2", L"S&palten:", SS_LEFT, boldFont_);
+    Spalten = Make(instance, L"EDIT", "Spalten", Wide(defaults.Spalten).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
+    Option1 = Make(instance, L"BUTTON", "Option1", L"&4:3", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, boldFont_);
+    Option2 = Make(instance, L"BUTTON", "Option2", L"&3:2", BS_AUTORADIOBUTTON, boldFont_);
+    Button_SetCheck(defaults.Option43 ? Option1 : Option2, BST_CHECKED);
     // The frame after its options, so that it lies below them; drawn by the window (DrawFrame), since a group
     // box's own drawing ignores the caption's colour on some systems. It ends the options' group.
     Verhaeltnis = Make(instance, L"STATIC", "Verhaeltnis", L"Verhältnis", SS_OWNERDRAW | WS_GROUP, boldFont_);
-    Label3 = Make(instance, L"STATIC", "Label3", L"Bildbreite:", SS_LEFT | WS_GROUP, boldFont_);
-    Bildbreite = Make(instance, L"EDIT", "Bildbreite", L"640", field, plainFont_, WS_EX_CLIENTEDGE);
-    chkAnpassen = Make(instance, L"BUTTON", "chkAnpassen", L"Anpassen", WS_TABSTOP | BS_AUTOCHECKBOX, boldFont_);
-    Label5 = Make(instance, L"STATIC", "Label5", L"Copyright:", SS_LEFT, boldFont_);
-    CopyrightTxt = Make(instance, L"EDIT", "CopyrightTxt", L"", field, plainFont_, WS_EX_CLIENTEDGE);
-    Command1 = Make(instance, L"BUTTON", "Command1", L"Start", WS_TABSTOP | BS_DEFPUSHBUTTON, startFont_);
-    Uebersicht = Make(instance, L"BUTTON", "Uebersicht", L"Übersicht", WS_TABSTOP | BS_PUSHBUTTON, boldFont_);
+    Label3 = Make(instance, L"STATIC", "Label3", L"&Bildbreite:", SS_LEFT | WS_GROUP, boldFont_);
+    Bildbreite = Make(instance, L"EDIT", "Bildbreite", Wide(defaults.Bildbreite).c_str(), field, plainFont_,
+                      WS_EX_CLIENTEDGE);
+    chkAnpassen = Make(instance, L"BUTTON", "chkAnpassen", L"&Anpassen", WS_TABSTOP | BS_AUTOCHECKBOX, boldFont_);
+    if (defaults.Anpassen) Button_SetCheck(chkAnpassen, BST_CHECKED);
+    Label5 = Make(instance, L"STATIC", "Label5", L"&Copyright:", SS_LEFT, boldFont_);
+    CopyrightTxt = Make(instance, L"EDIT", "CopyrightTxt", Wide(defaults.CopyrightTxt).c_str(), field, plainFont_,
+                        WS_EX_CLIENTEDGE);
+    Command1 = Make(instance, L"BUTTON", "Command1", L"&Start", WS_TABSTOP | BS_DEFPUSHBUTTON, startFont_);
+    Uebersicht = Make(instance, L"BUTTON", "Uebersicht", L"&Übersicht", WS_TABSTOP | BS_PUSHBUTTON, boldFont_);
     prgVersion = Make(instance, L"STATIC", "prgVersion", L"", SS_RIGHT, plainFont_);
     Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_OWNERDRAW | SS_NOTIFY, plainFont_);
     for (HWND control : {Option1, Option2, chkAnpassen}) PlainLook(control);
