@@ -88,8 +88,8 @@ std::vector<std::wstring> Subfolders(const std::wstring& folder) {
   } while (FindNextFileW(search.Get(), &found));
   // NTFS lists in this order already, FAT and network drives need not: each unit upcased, then as numbers.
   std::sort(folders.begin(), folders.end(), [](const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_LESS_THAN;
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
   });
   return folders;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The folder list: a tree view of one drive's folders, each folder listed when it is first opened.
 #include <windows.h>
-
+// (first: the other Windows headers need its types)
 #include <commctrl.h>
 
 #include <string>

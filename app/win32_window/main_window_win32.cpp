@@ -1,7 +1,7 @@
 #include "app/win32_window/main_window_win32.h"
 
 #include <windows.h>
-
+// (first: the other Windows headers need its types)
 #include <commctrl.h>
 #include <uxtheme.h>
 #include <windowsx.h>
@@ -14,6 +14,7 @@
 
 #include "app/form/form_checks.h"
 #include "app/form/form_runs.h"
+#include "app/form/layout.h"
 #include "app/win32_window/busy_wait_win32.h"
 #include "app/win32_window/drives_win32.h"
 #include "app/win32_window/folder_tree_win32.h"
@@ -24,7 +25,6 @@
 #include "app/win32_window/script_keeper.h"
 #include "app/win32_window/win32_text.h"
 #include "app/win32_window/window_class_win32.h"
-#include "app/form/layout.h"
 #include "platform/real_file_system.h"
 #include "text/path.h"
 #include "text/version_text.h"
@@ -99,15 +99,14 @@ std::wstring WorkingFolder() {
   return folder;
 }
 
-
 class Quillmora {
  public:
   Quillmora(FileSystem& fs, ScriptKeeper& starter, std::wstring startFolder)
       : fs_(fs), starter_(starter), startFolder_(std::move(startFolder)) {}
   ~Quillmora() {
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_),
-                           static_cast<HGDIOBJ>(startFont_), static_cast<HGDIOBJ>(linkFont_),
-                           static_cast<HGDIOBJ>(navyBrush_)}) {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_), static_cast<HGDIOBJ>(startFont_),
+          static_cast<HGDIOBJ>(linkFont_), static_cast<HGDIOBJ>(navyBrush_)}) {
       if (object != nullptr) DeleteObject(object);
     }
   }
@@ -162,9 +161,7 @@ class Quillmora {
         SetBkColor(dc, kNavy);
         return reinterpret_cast<LRESULT>(navyBrush_);
       }
-      case WM_COMMAND:
-        Command(LOWORD(wParam), HIWORD(wParam));
-        return 0;
+      case WM_COMMAND: Command(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item.hwndItem == Statuszeile) {
@@ -174,8 +171,7 @@ class Quillmora {
         }
         return TRUE;
       }
-      case WM_NOTIFY:
-        return Notify(*reinterpret_cast<NMHDR*>(lParam));
+      case WM_NOTIFY: return Notify(*reinterpret_cast<NMHDR*>(lParam));
       case DM_GETDEFID:
         // Enter in a field presses "Start", as in a dialog.
         return MAKELRESULT(IdOf("Command1"), DC_HASDEFID);
@@ -197,17 +193,12 @@ class Quillmora {
           return TRUE;
         }
         break;
-      case kConversionDone:
-        ConversionDone();
-        return 0;
+      case kConversionDone: ConversionDone(); return 0;
       case WM_CLOSE:
         if (!IsWindowEnabled(window_)) return 0;  // a run or a conversion still works
         break;
-      case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-      default:
-        break;
+      case WM_DESTROY: PostQuitMessage(0); return 0;
+      default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
   }
@@ -237,12 +228,11 @@ class Quillmora {
     return 0;
   }
 
-  HWND Make(HINSTANCE instance, const wchar_t* kind, const char* name, const wchar_t* text, DWORD style,
-            HFONT font, DWORD exStyle = 0) {
+  HWND Make(HINSTANCE instance, const wchar_t* kind, const char* name, const wchar_t* text, DWORD style, HFONT font,
+            DWORD exStyle = 0) {
     const PixelRect place = PixelPlace(name, dpi_);
     const HWND control = CreateWindowExW(exStyle, kind, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                                         place.left, place.top,
-                                         place.width, place.height, window_,
+                                         place.left, place.top, place.width, place.height, window_,
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(name))), instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
@@ -281,8 +271,8 @@ class Quillmora {
     // Labels with a mnemonic (Alt and the underlined letter) give the focus to the field created after them.
     // Created in the order of the fields, which is also the order of the Tab key.
     Label1 = Make(instance, L"STATIC", "Label1", L"Seiten&titel:", SS_LEFT, boldFont_);
-    Seitentitel = Make(instance, L"EDIT", "Seitentitel", Wide(defaults.Seitentitel).c_str(), field, plainFont_,
-                       WS_EX_CLIENTEDGE);
+    Seitentitel =
+        Make(instance, L"EDIT", "Seitentitel", Wide(defaults.Seitentitel).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
     drvList = Make(instance, WC_COMBOBOXW, "drvList", L"", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, plainFont_);
     // The drop-down part's height counts too: room for a dozen drives.
     const PixelRect drives = PixelPlace("drvList", dpi_);
@@ -302,8 +292,8 @@ class Quillmora {
     // box's own drawing ignores the caption's colour on some systems. It ends the options' group.
     Verhaeltnis = Make(instance, L"STATIC", "Verhaeltnis", L"Verhältnis", SS_OWNERDRAW | WS_GROUP, boldFont_);
     Label3 = Make(instance, L"STATIC", "Label3", L"&Bildbreite:", SS_LEFT | WS_GROUP, boldFont_);
-    Bildbreite = Make(instance, L"EDIT", "Bildbreite", Wide(defaults.Bildbreite).c_str(), field, plainFont_,
-                      WS_EX_CLIENTEDGE);
+    Bildbreite =
+        Make(instance, L"EDIT", "Bildbreite", Wide(defaults.Bildbreite).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
     chkAnpassen = Make(instance, L"BUTTON", "chkAnpassen", L"&Anpassen", WS_TABSTOP | BS_AUTOCHECKBOX, boldFont_);
     if (defaults.Anpassen) Button_SetCheck(chkAnpassen, BST_CHECKED);
     Label5 = Make(instance, L"STATIC", "Label5", L"&Copyright:", SS_LEFT, boldFont_);
@@ -489,8 +479,8 @@ class Quillmora {
     RECT place = item.rcItem;
     SetTextColor(dc, statusColour_);
     if (pageToOpen_.empty()) {
-      DrawTextW(dc, text, length, &place, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX |
-                                              DT_END_ELLIPSIS);
+      DrawTextW(dc, text, length, &place,
+                DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_END_ELLIPSIS);
       SelectObject(dc, before);
       return;
     }
@@ -536,13 +526,13 @@ class Quillmora {
   HBRUSH navyBrush_ = nullptr;
   std::vector<std::wstring> drives_;
   FolderTree folders_{nullptr};  ///< dirList's folders; a failed change of drive goes back to its drive
-  std::wstring pageToOpen_;  ///< the index.htm a click on the status line opens; empty when none is offered
-  GalleryOutcome lastGallery_;  ///< the last gallery run, whose conversion the status line follows
+  std::wstring pageToOpen_;      ///< the index.htm a click on the status line opens; empty when none is offered
+  GalleryOutcome lastGallery_;   ///< the last gallery run, whose conversion the status line follows
   std::string conversionFolder_;
   std::unique_ptr<ProgressWindow> progress_;
   COLORREF statusColour_ = kWhite;
-  HWND focus_ = nullptr;  ///< the control with the focus when the window was last left
-  bool following_ = false;  ///< the list follows a typed Verzeichnis: its change must not set the text again
+  HWND focus_ = nullptr;     ///< the control with the focus when the window was last left
+  bool following_ = false;   ///< the list follows a typed Verzeichnis: its change must not set the text again
   Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
 
   HWND Label1 = nullptr;

@@ -1,5 +1,7 @@
 #include "app/win32_window/message_box_win32.h"
 
+#include <windows.h>
+// (first: the other Windows headers need its types)
 #include <commctrl.h>
 
 namespace quillmora::win32 {
@@ -45,7 +47,8 @@ void Tell(HWND owner, BoxKind kind, const std::wstring& headline, std::vector<st
   std::wstring text = headline;
   if (!content.empty()) text += L"\n\n" + content;
   if (!expanded.empty()) text += L"\n\n" + expanded;
-  MessageBoxW(owner, text.c_str(), L"QuillMora", MB_OK | (kind == BoxKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+  MessageBoxW(owner, text.c_str(), L"QuillMora",
+              MB_OK | (kind == BoxKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 bool Ask(HWND owner, const std::wstring& question) {

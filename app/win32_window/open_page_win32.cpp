@@ -1,5 +1,7 @@
 #include "app/win32_window/open_page_win32.h"
 
+#include <windows.h>
+// (first: the other Windows headers need its types)
 #include <shellapi.h>
 
 #include "app/form/form_runs.h"
@@ -10,8 +12,8 @@
 namespace quillmora::win32 {
 
 void OpenPage(HWND owner, const std::wstring& page) {
-  const auto started = reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", page.c_str(), nullptr, nullptr,
-                                                                SW_SHOWNORMAL));
+  const auto started =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   // Values up to 32 are errors.
   if (started <= 32) Tell(owner, BoxKind::Warning, Wide(German(NoBrowserMessage(FromUtf16(page)))), {});
 }

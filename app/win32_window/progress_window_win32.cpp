@@ -1,14 +1,16 @@
 #include "app/win32_window/progress_window_win32.h"
 
+#include <windows.h>
+// (first: the other Windows headers need its types)
 #include <commctrl.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "app/form/conversion_text.h"
 #include "app/win32_window/drives_win32.h"
 #include "app/win32_window/open_page_win32.h"
-#include "app/win32_window/progress_text.h"
 #include "app/win32_window/win32_text.h"
 #include "app/win32_window/window_class_win32.h"
 #include "platform/process.h"
@@ -52,22 +54,19 @@ bool ProgressWindow::Start(HINSTANCE instance, const std::string& script) {
   const int height = Scaled(200);
   const std::wstring name = folder_.substr(folder_.find_last_of(L"\\/") + 1);
   const std::wstring title = (name.empty() ? folder_ : name) + L" – QuillMora";
-  const HWND window = CreateWindowExW(
-      0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-      std::max<int>(0, (over.left + over.right - width) / 2), std::max<int>(0, (over.top + over.bottom - height) / 2),
-      width,
-      height, owner_, nullptr, instance, this);
+  const HWND window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                      std::max<int>(0, (over.left + over.right - width) / 2),
+                                      std::max<int>(0, (over.top + over.bottom - height) / 2), width, height, owner_,
+                                      nullptr, instance, this);
   if (window == nullptr) return false;
   window_ = window;
-  heading_ = Make(L"STATIC", (L"Bilder umwandeln in " + folder_).c_str(), SS_LEFT | SS_NOPREFIX, 0,
-                  boldFont_);
+  heading_ = Make(L"STATIC", (L"Bilder umwandeln in " + folder_).c_str(), SS_LEFT | SS_NOPREFIX, 0, boldFont_);
   // Moving until the first line starts: the lines are read, an earlier run may end.
   bar_ = Make(PROGRESS_CLASSW, L"", PBS_MARQUEE, 0, font_);
   SendMessageW(bar_, PBM_SETMARQUEE, TRUE, 0);
   counts_ = Make(L"STATIC", L"", SS_RIGHT, 0, font_);
   state_ = Make(L"STATIC", L"Wird vorbereitet …", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, font_);
-  failures_ = Make(L"EDIT", L"", WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
-                   font_);
+  failures_ = Make(L"EDIT", L"", WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, font_);
   ShowWindow(failures_, SW_HIDE);
   open_ = Make(L"BUTTON", L"Galerie öffnen", WS_TABSTOP | BS_PUSHBUTTON, kOpenId, font_);
   EnableWindow(open_, FALSE);
@@ -124,15 +123,9 @@ LRESULT ProgressWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kProgressMessage:
       Progress(*std::unique_ptr<ScriptProgress>(reinterpret_cast<ScriptProgress*>(lParam)));
       return 0;
-    case kFinishedMessage:
-      Finished(*std::unique_ptr<ScriptResult>(reinterpret_cast<ScriptResult*>(lParam)));
-      return 0;
-    case WM_SIZE:
-      Arrange();
-      return 0;
-    case WM_GETMINMAXINFO:
-      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {Scaled(360), Scaled(180)};
-      return 0;
+    case kFinishedMessage: Finished(*std::unique_ptr<ScriptResult>(reinterpret_cast<ScriptResult*>(lParam))); return 0;
+    case WM_SIZE: Arrange(); return 0;
+    case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {Scaled(360), Scaled(180)}; return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kOpenId) {
         OpenPage(window_, JoinPath(folder_, L"index.htm"));
@@ -155,11 +148,8 @@ LRESULT ProgressWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         Cancel();
       }
       return 0;
-    case WM_NCDESTROY:
-      window_ = nullptr;
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: window_ = nullptr; break;
+    default: break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
 }
@@ -175,7 +165,7 @@ void ProgressWindow::Progress(const ScriptProgress& progress) {
   }
   SendMessageW(bar_, PBM_SETRANGE32, 0, progress.pictures);
   SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(progress.picturesDone), 0);
-  SetControlText(counts_, CountsText(progress.picturesDone, progress.pictures));
+  SetControlText(counts_, German(ConversionCounts(progress.picturesDone, progress.pictures)));
   if (progress.started && !cancel_) {
     SetWindowTextW(state_, (L"Aktuelles Bild: " + ShownWide(progress.picture)).c_str());
   }
@@ -194,7 +184,11 @@ void ProgressWindow::Finished(const ScriptResult& result) {
     SetWindowLongPtrW(bar_, GWL_STYLE, GetWindowLongPtrW(bar_, GWL_STYLE) & ~PBS_MARQUEE);
     SendMessageW(bar_, PBM_SETRANGE32, 0, 1);
   }
-  SetControlText(state_, SummaryLine(result, tally_));
+  std::string summary;
+  for (const FormText& sentence : ConversionSummary(result, tally_)) {
+    summary += (summary.empty() ? "" : " ") + German(sentence);
+  }
+  SetControlText(state_, summary);
 
   // In words what failed, then ImageMagick's and the runner's own texts.
   std::vector<std::wstring> raw;
@@ -219,8 +213,8 @@ void ProgressWindow::Finished(const ScriptResult& result) {
                  std::max<int>(outer.bottom - outer.top, Scaled(320)), SWP_NOMOVE | SWP_NOZORDER);
   }
   // A cancelled gallery lists pictures that were never made: it is not offered.
-  EnableWindow(open_, !result.stopped &&
-                          GetFileAttributesW(JoinPath(folder_, L"index.htm").c_str()) != INVALID_FILE_ATTRIBUTES);
+  EnableWindow(
+      open_, !result.stopped && GetFileAttributesW(JoinPath(folder_, L"index.htm").c_str()) != INVALID_FILE_ATTRIBUTES);
   SetWindowTextW(close_, L"Schließen");
   EnableWindow(close_, TRUE);
   SendMessageW(close_, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);

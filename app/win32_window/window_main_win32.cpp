@@ -3,7 +3,7 @@
 // The command line is quillmora.exe, a console program: a console program started from the Start menu would open
 // a console window beside the form.
 #include <windows.h>
-
+// (first: the other Windows headers need its types)
 #include <commctrl.h>
 
 #include "app/win32_window/main_window_win32.h"

@@ -1,5 +1,5 @@
-// The pure parts of the Windows window: the drive and folder texts, the form's pixels, the progress window's
-// summary; and the folder list's listing on a real folder.
+// The pure parts of the Windows window: the drive and folder texts and the form's pixels; and the folder list's
+// listing on a real folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,10 +7,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/form/layout.h"
 #include "app/win32_window/drives_win32.h"
 #include "app/win32_window/form_geometry.h"
-#include "app/win32_window/progress_text.h"
-#include "app/form/layout.h"
 
 namespace quillmora::win32 {
 namespace {
@@ -80,7 +79,8 @@ TEST(DrivesWin32Test, SubfoldersLeavesOutFilesAndHiddenFoldersAndSortsAsNtfs) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("quillmora_folders_" + std::to_string(GetCurrentProcessId()));
   fs::remove_all(folder);
-  for (const wchar_t* name : {L"b", L"Z", L"a", L"_x", L"versteckt", L"10", L"9"}) fs::create_directories(folder / name);
+  for (const wchar_t* name : {L"b", L"Z", L"a", L"_x", L"versteckt", L"10", L"9"})
+    fs::create_directories(folder / name);
   std::ofstream(folder / L"bild.jpg") << "x";
   ASSERT_TRUE(SetFileAttributesW((folder / L"versteckt").c_str(), FILE_ATTRIBUTE_HIDDEN));
 
@@ -120,56 +120,6 @@ TEST(FormGeometryTest, ControlsKeepTheirPlacesAtEveryScale) {
   // Twice the dots, twice the pixels.
   EXPECT_EQ(PixelPlace("Command1", 192), (PixelRect{192, 528, 210, 50}));
   EXPECT_THROW(PixelPlace("Command2", 96), std::logic_error);
-}
-
-// The tally as the progress reports it: `pictures` pictures, `done` of them ended, the first `failed` of those with
-// a failed line.
-ConversionTally Tally(int pictures, int done, int failed) {
-  ConversionTally tally;
-  ScriptProgress first;
-  first.pictures = pictures;
-  first.started = true;
-  tally.Add(first);
-  for (int i = 0; i < done; ++i) {
-    ScriptProgress progress;
-    progress.pictures = pictures;
-    progress.picturesDone = i + 1;
-    progress.picture = "bild" + std::to_string(i) + ".jpg";
-    progress.ok = i >= failed;
-    tally.Add(progress);
-  }
-  return tally;
-}
-
-TEST(ProgressTextTest, SummaryLineNamesWhatWasConverted) {
-  ScriptResult finished;
-  ScriptResult withFailure;
-  withFailure.failed = 1;
-  withFailure.messages.push_back({3, "c_t.jpg", "convert: kaputt"});
-  ScriptResult cancelled;
-  cancelled.stopped = true;
-  ScriptResult withWarnings;
-  withWarnings.warnings = {{1, "a_t.jpg", "w"}, {2, "b_t.jpg", "w"}};
-  withWarnings.skipped = 1;
-  const struct {
-    const ScriptResult& result;
-    int pictures, done, failed;
-    std::string line;
-  } cases[] = {
-      {finished, 12, 12, 0, "Fertig: 12 Bilder umgewandelt."},
-      {finished, 1, 1, 0, "Fertig: 1 Bild umgewandelt."},
-      {withFailure, 12, 12, 3, "Fertig: 9 von 12 Bildern umgewandelt, 3 mit Fehlern."},
-      {withFailure, 0, 0, 0, "Nichts umgewandelt."},
-      {finished, 0, 0, 0, "Nichts umzuwandeln."},
-      {cancelled, 1, 0, 0, "Abgebrochen: 0 von 1 Bild umgewandelt, die Galerie ist unvollständig."},
-      {withWarnings, 2, 2, 0,
-       "Fertig: 2 Bilder umgewandelt. 2 Bilder mit Warnungen. 1 Zeile des Skripts nicht ausgeführt."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(SummaryLine(c.result, Tally(c.pictures, c.done, c.failed)), c.line);
-  }
-  EXPECT_EQ(CountsText(3, 12), "3 / 12 Bilder");
 }
 
 }  // namespace
