@@ -12,8 +12,8 @@ namespace quillmora::win32 {
 class ScriptKeeper : public ScriptStarter {
  public:
   /// Keeps the script's path for TakeScript; starts nothing, fails never.
-  std::string Start(const std::string& pfad) override {
-    script_ = pfad;
+  std::string Start(const std::string& path) override {
+    script_ = path;
     return "";
   }
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
