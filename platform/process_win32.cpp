@@ -25,20 +25,9 @@ namespace {
 constexpr size_t kMessageLimit = size_t{16} * 1024;  // convert's message is a line or two; more is noise
 constexpr DWORD kPipeSize = 64 * 1024;
 
-std::atomic<bool> gStop{false};
-std::atomic<int> gSignal{0};
-std::atomic<HANDLE> gWake{nullptr};  // the running RunScript's event, set on a stop
-
-void NoteStopRequest(int signal) {
-  int none = 0;
-  if (signal != 0) gSignal.compare_exchange_strong(none, signal);
-  gStop.store(true);
-  if (const HANDLE wake = gWake.load()) SetEvent(wake);
-}
-
 // Ctrl+C and Ctrl+Break as SIGINT, closing the console, logging off and shutting down as SIGTERM.
 BOOL WINAPI HandleConsoleEvent(DWORD event) {
-  NoteStopRequest(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM);
+  RequestStop(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM);
   return TRUE;
 }
 
@@ -78,10 +67,9 @@ struct ProcessSet::Data {
 };
 
 ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
-  gStop.store(false);
-  gSignal.store(0);
+  ClearStop();
   d_->wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  gWake.store(d_->wake);
+  WakeOnStop(d_->wake);
   SetConsoleCtrlHandler(HandleConsoleEvent, TRUE);
   d_->job = CreateJobObjectW(nullptr, nullptr);
   if (d_->job) {
@@ -94,7 +82,7 @@ ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
 ProcessSet::~ProcessSet() {
   EndAll();
   SetConsoleCtrlHandler(HandleConsoleEvent, FALSE);
-  gWake.store(nullptr);
+  WakeOnStop(nullptr);
   if (d_->job) CloseHandle(d_->job);
   if (d_->wake) CloseHandle(d_->wake);
 }
@@ -234,17 +222,9 @@ std::vector<size_t> ProcessSet::EndAll() {
   return ended;
 }
 
-bool ProcessSet::Stopped() const { return gStop.load(); }
+bool ProcessSet::Stopped() const { return StopRequested(); }
 
-int ProcessSet::Signal() const { return gSignal.load(); }
-
-void RequestStop(int signal) { NoteStopRequest(signal); }
-
-void EndBySignal(int signal) {
-  if (signal == 0) return;
-  // What a console program stopped by Ctrl+C ends with.
-  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-}
+int ProcessSet::Signal() const { return StopSignal(); }
 
 unsigned ProcessorCount() {
   const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);

@@ -12,6 +12,4 @@ FolderOwnership::~FolderOwnership() = default;
 
 std::string FolderOwnership::CheckStop() { return ""; }
 
-void FolderOwnership::NoteStop() {}
-
 }  // namespace quillmora
