@@ -86,10 +86,6 @@ bool WindowsPaths();
 /// The font file that stands for "%SystemRoot%\Fonts\arial.ttf"; empty when there is none.
 std::string FindArialSubstitute();
 
-/// Reads the whole file into `bytes` when it is a regular file (never waits on a FIFO or a device); returns the
-/// empty text or the reason ("not a regular file" for any other).
-[[nodiscard]] std::string ReadWholeFile(const std::string& path, std::string& bytes);
-
 /// Whether anything is at the path.
 bool Exists(const std::string& path);
 

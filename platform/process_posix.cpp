@@ -398,24 +398,6 @@ std::string FindArialSubstitute() {
 
 // Regular files only: O_NONBLOCK opens a FIFO without waiting for a writer, and the check refuses it (and a
 // device) before anything is read.
-std::string ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return ErrorText(errno);
-  struct stat info {};
-  std::string error;
-  if (fstat(fd, &info) != 0) {
-    error = ErrorText(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    error = ErrorText(EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-  } else if (const int readError = ReadAll(fd, bytes); readError != 0) {
-    error = ErrorText(readError);
-  }
-  close(fd);
-  return error;
-}
-
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string Rename(const std::string& from, const std::string& to) {

@@ -298,23 +298,6 @@ std::string FindArialSubstitute() {
   return Exists(arial) ? arial : "";
 }
 
-std::string ReadWholeFile(const std::string& path, std::string& bytes) {
-  const std::optional<std::wstring> wide = ToUtf16(path);
-  if (!wide) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
-  Win32Handle file(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return Win32ErrorText(GetLastError());
-  // A pipe or a device would be read until someone ends it.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return "not a regular file";
-  char buffer[4096];
-  DWORD n = 0;
-  while (true) {
-    if (!ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr)) return Win32ErrorText(GetLastError());
-    if (n == 0) return "";
-    bytes.append(buffer, n);
-  }
-}
-
 bool Exists(const std::string& path) {
   const std::optional<std::wstring> wide = ToUtf16(path);
   return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -8,6 +8,9 @@
 
 namespace quillmora {
 
+/// The reason for a path that is there but neither an ordinary file nor a folder (a FIFO, a device).
+inline constexpr const char* kNotRegularFile = "Not a regular file";
+
 class RealFileSystem : public FileSystem {
  public:
   /// Writes every byte untranslated into a new file beside the target and puts it in the target's place only once

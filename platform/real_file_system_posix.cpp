@@ -26,7 +26,6 @@ FileResult Failed(int error) {
 }
 
 // A fifo, socket or device where a file was expected: the system has no word of its own for that.
-constexpr const char* kNoFile = "Not a regular file";
 
 // Creates a new file under a name of its own in `folder` (native, "" for the current folder) and returns its
 // descriptor, or -1 with errno set. The name is unique to this process and call, and O_EXCL never opens
@@ -109,7 +108,7 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
   if (!present && errno != ENOENT) return Failed(errno);
   if (present && S_ISDIR(before.st_mode)) return Failed(EISDIR);
   // A fifo would block the write forever, a device would take the bytes somewhere else.
-  if (present && !S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode)) return {FileResult::Status::Other, kNoFile};
+  if (present && !S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode)) return {FileResult::Status::Other, kNotRegularFile};
   // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
   // read-only: that file has to refuse the write, as it would if written in place.
   if (present && S_ISREG(before.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
@@ -145,7 +144,7 @@ FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes)
   if (statError != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     if (statError != 0) return Failed(statError);
-    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::Other, kNoFile};
+    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::Other, kNotRegularFile};
   }
 
   std::string content;

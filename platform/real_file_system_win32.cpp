@@ -18,7 +18,6 @@ namespace {
 constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // A device or pipe where a file was expected.
-constexpr const char* kNoFile = "Not a regular file";
 
 std::optional<std::wstring> Wide(const std::string& path) { return ToUtf16(NativePath(path)); }
 
@@ -202,7 +201,7 @@ FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes)
     return FailedAt(path, error);
   }
   // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kNoFile};
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kNotRegularFile};
 
   std::string content;
   char buffer[64 * 1024];
