@@ -95,9 +95,6 @@ bool Exists(const std::string& path);
 /// Deletes the file, if it is there; failures are ignored.
 void Remove(const std::string& path);
 
-/// The names in the folder (without "." and ".."); empty when it cannot be read.
-std::vector<std::string> FolderNames(const std::string& folder);
-
 /// The folder of an input file (an absolute path) when it is one, else empty: ImageMagick 6 reads a name with
 /// "?", "*" or "[...]" only in the picture's own folder.
 std::string InputFolder(const std::string& input);

@@ -406,18 +406,6 @@ std::string Rename(const std::string& from, const std::string& to) {
 
 void Remove(const std::string& path) { unlink(path.c_str()); }
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* directory = opendir(folder.c_str());
-  if (!directory) return names;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(directory);
-  return names;
-}
-
 // Paths are absolute already.
 std::string InputFolder(const std::string& input) {
   const size_t separator = input.rfind('/');

@@ -313,21 +313,6 @@ void Remove(const std::string& path) {
   if (const std::optional<std::wstring> wide = ToUtf16(path)) DeleteFileW(wide->c_str());
 }
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  const std::optional<std::wstring> wide = ToUtf16(folder + "\\*");
-  if (!wide) return names;
-  WIN32_FIND_DATAW entry;
-  const HANDLE suche = FindFirstFileW(wide->c_str(), &entry);
-  if (suche == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring_view name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(FromUtf16(name));
-  } while (FindNextFileW(suche, &entry));
-  FindClose(suche);
-  return names;
-}
-
 std::string InputFolder(const std::string& input) {
   const size_t separator = input.find_last_of("\\/");
   if (separator == std::string::npos) return "";

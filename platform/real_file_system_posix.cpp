@@ -73,7 +73,7 @@ class Directory {
 
 // Appends the matching names of the folder in NTFS order; returns 0 or the errno that stopped the listing,
 // in which case nothing is appended.
-int ListFolder(const PathParts& parts, bool withFolders, std::vector<std::string>& names) {
+int ListFolder(const PathParts& parts, bool withFolders, bool withHidden, std::vector<std::string>& names) {
   Directory folder(NativeFolder(parts.folder));
   if (!folder.Get()) return errno;
 
@@ -86,8 +86,9 @@ int ListFolder(const PathParts& parts, bool withFolders, std::vector<std::string
       break;
     }
     const std::string_view name = entry->d_name;
-    // A leading dot hides a name on POSIX; this also drops "." and "..".
-    if (name.starts_with('.') || !MatchesWildcard(name, parts.name)) continue;
+    if (name == "." || name == "..") continue;
+    // A leading dot hides a name on POSIX.
+    if ((name.starts_with('.') && !withHidden) || !MatchesWildcard(name, parts.name)) continue;
     // stat, not the entry's type: a link counts as what it points to, and a broken one is left out.
     struct stat info;
     if (fstatat(dirfd(folder.Get()), entry->d_name, &info, 0) != 0) continue;
@@ -170,7 +171,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& patte
   std::vector<std::string> error;
   std::vector<std::string> names;
   // Listed first, deleted afterwards: unlinking while readdir runs may skip or repeat entries.
-  if (const int reason = ListFolder(parts, false, names); reason != 0) {
+  if (const int reason = ListFolder(parts, false, false, names); reason != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
     if (reason != ENOENT && reason != ENOTDIR) error.push_back(NativeFolder(parts.folder) + ": " + Reason(reason));
     return error;
@@ -184,7 +185,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& patte
 }
 
 FileResult RealFileSystem::List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) {
-  const int error = ListFolder(SplitPath(pattern), withFolders, names);
+  const int error = ListFolder(SplitPath(pattern), withFolders, hidden_ == Hidden::Listed, names);
   return error == 0 ? FileResult{} : Failed(error);
 }
 

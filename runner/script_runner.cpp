@@ -93,7 +93,10 @@ bool IsTemporary(std::string_view name) {
 // `prefix` narrows it to one output's files.
 void RemoveTemporaries(const std::string& folder, std::string_view prefix = {}) {
   const std::string separator = WindowsPaths() ? "\\" : "/";
-  for (const std::string& name : FolderNames(folder)) {
+  std::vector<std::string> names;
+  // A folder that cannot be listed has nothing to clean up that this run could remove.
+  (void)RealFileSystem(RealFileSystem::Hidden::Listed).List(folder + "\\*", false, names);
+  for (const std::string& name : names) {
     if (IsTemporary(name) && std::string_view(name).starts_with(prefix)) Remove(folder + separator + name);
   }
 }
