@@ -434,6 +434,16 @@ TEST_F(GalleryRunTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
   EXPECT_FALSE(fs.Exists(std::string(kFolder) + "\\a_t.jpg"));
 }
 
+TEST_F(GalleryRunTest, ThePicturesAreInTheOrderOfTheirNamesBytes) {
+  // Digits before capitals before "_" before small letters, a space before the dot, a non-ASCII letter last.
+  Pictures({"\xC3\x84pfel.jpg", "apfel.jpg", "a.jpg", "_x.jpg", "Zebra.jpg", "9.jpg", "a b.jpg", "10.jpg"});
+  RunOf();
+  ASSERT_EQ(list.anzahl, 8);
+  EXPECT_EQ(std::vector<std::string>(list.namen.begin() + 1, list.namen.begin() + 9),
+            (std::vector<std::string>{"10.jpg", "9.jpg", "Zebra.jpg", "_x.jpg", "a b.jpg", "a.jpg", "apfel.jpg",
+                                      "\xC3\x84pfel.jpg"}));
+}
+
 TEST_F(GalleryRunTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
   Pictures({"urlaub.jpg", "urlaub_t.jpg", "urlaub_a.jpg", "urlaub_c.jpg", "mein_t.jpg", "notiz.txt"});
   fs.AddFolder(std::string(kFolder) + "\\alt_t.jpg");
