@@ -1,4 +1,4 @@
-// On Windows the conversion's own lock (prozess_win32.cpp) guards the folder from the script's start on; the
+// On Windows the conversion's own lock (script_lock_win32.cpp) guards the folder from the script's start on; the
 // gallery run itself takes none.
 #include "runner/folder_ownership.h"
 
