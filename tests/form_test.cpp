@@ -238,6 +238,17 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
     EXPECT_EQ(status.offersPage, c.offersPage);
   }
   EXPECT_EQ(German(GalleryStatus(written, nullptr, true).text), "Galerie geschrieben, 3 Bilder werden umgewandelt.");
+  // Of one picture: "von 1 Bild", the dative singular.
+  GalleryOutcome onePicture = written;
+  onePicture.pictures = 1;
+  ConversionTally failedOne;
+  failedOne.Add(Ended(1, 1, "a.jpg", false));
+  failedOne.Finish({});
+  EXPECT_EQ(German(GalleryStatus(onePicture, &failedOne, true).text), "Galerie geschrieben, 0 von 1 Bild umgewandelt.");
+  ConversionTally cancelledOne;
+  cancelledOne.Finish(stopped);
+  EXPECT_EQ(German(GalleryStatus(onePicture, &cancelledOne, true).text),
+            "Abgebrochen: 0 von 1 Bild umgewandelt, die Galerie ist unvollständig");
   EXPECT_EQ(GalleryStatus(written, nullptr, false).outcome, O::NotConverted);
 
   // A disk that fills up while the pages are written: the run failed, whatever the conversion did.

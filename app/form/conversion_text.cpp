@@ -2,7 +2,17 @@
 
 #include <string>
 
+#include "text/escape_controls.h"
+
 namespace quillmora {
+
+FormText ConversionHeading(const std::string& folder) {
+  return {QT_TRANSLATE_NOOP("Form", "Bilder umwandeln in %1"), {EscapeControls(folder)}};
+}
+
+FormText CurrentPicture(const std::string& picture) {
+  return {QT_TRANSLATE_NOOP("Form", "Aktuelles Bild: %1"), {EscapeControls(picture)}};
+}
 
 FormText ConversionCounts(int picturesDone, int pictures) {
   return {QT_TRANSLATE_NOOP("Form", "%1 / %2 Bilder"), {std::to_string(picturesDone), std::to_string(pictures)}};

@@ -1,5 +1,7 @@
 #pragma once
-// What a conversion's progress window says, for every window: how far it is, and the sentences at its end.
+// What a conversion's progress window says, for every window: its heading and buttons, how far it is, and the
+// sentences at its end.
+#include <string>
 #include <vector>
 
 #include "app/form/form_runs.h"
@@ -7,6 +9,24 @@
 #include "runner/script_runner.h"
 
 namespace quillmora {
+
+// The progress window's fixed texts ("&" marks a button's access key).
+inline constexpr const char* kPreparingText = QT_TRANSLATE_NOOP("Form", "Wird vorbereitet …");
+inline constexpr const char* kCancellingText = QT_TRANSLATE_NOOP("Form", "Wird abgebrochen …");
+inline constexpr const char* kCancelText = QT_TRANSLATE_NOOP("Form", "Abbrechen");
+inline constexpr const char* kCloseText = QT_TRANSLATE_NOOP("Form", "Schließen");
+inline constexpr const char* kOpenGalleryText = QT_TRANSLATE_NOOP("Form", "&Galerie öffnen");
+inline constexpr const char* kDetailsText = QT_TRANSLATE_NOOP("Form", "&Details");
+/// Above ImageMagick's own words when no picture failed.
+inline constexpr const char* kOnlyRemarksText =
+    QT_TRANSLATE_NOOP("Form", "Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.");
+
+/// The heading: "Bilder umwandeln in C:\Bilder\Urlaub", the folder as it is shown
+/// (control characters escaped).
+FormText ConversionHeading(const std::string& folder);
+
+/// The picture being converted: "Aktuelles Bild: a.jpg" (control characters escaped).
+FormText CurrentPicture(const std::string& picture);
 
 /// How far the conversion is: "3 / 12 Bilder".
 FormText ConversionCounts(int picturesDone, int pictures);

@@ -88,14 +88,14 @@ PageKind ExistingPage(FileSystem& fs, const std::string& Verzeichnis) {
 
 std::vector<Concern> GalleryConcerns(FileSystem& fs, const std::string& Verzeichnis) {
   std::vector<Concern> concerns;
-  Bilderliste liste;
+  Bilderliste pictures;
   Report ignored;
-  FillList(fs, Verzeichnis, liste, ignored);
+  FillList(fs, Verzeichnis, pictures, ignored);
   if (!ignored.Succeeded()) return concerns;
   const PageKind page = ExistingPage(fs, Verzeichnis);
   if (page == PageKind::Foreign) concerns.push_back(Concern::OverwritesForeignPage);
   if (page == PageKind::Overview) concerns.push_back(Concern::OverwritesOverview);
-  if (liste.anzahl == 0) concerns.push_back(Concern::NoPictures);
+  if (pictures.anzahl == 0) concerns.push_back(Concern::NoPictures);
   return concerns;
 }
 

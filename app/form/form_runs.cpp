@@ -67,8 +67,8 @@ std::optional<FormMessage> ReportMessage(const Report& report, const char* faile
 
 }  // namespace
 
-std::optional<Refusal> CheckGallery(FileSystem& fs, const GalleryFields& felder) {
-  const auto settings = ReadSettings(felder);
+std::optional<Refusal> CheckGallery(FileSystem& fs, const GalleryFields& fields) {
+  const auto settings = ReadSettings(fields);
   if (const auto* error = std::get_if<SettingsError>(&settings)) {
     return Refusal{SettingsMessage(*error),
                    {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."),
@@ -88,25 +88,25 @@ std::optional<Refusal> CheckOverview(FileSystem& fs, const std::string& Verzeich
 
 FormText DeclinedStatus() { return {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben."), {}}; }
 
-GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste) {
+GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& fields, Bilderliste& pictures) {
   GalleryOutcome outcome;
   {
     // The folder is this run's from its first write until its script has taken over.
-    FolderOwnership ownership(felder.Verzeichnis);
+    FolderOwnership ownership(fields.Verzeichnis);
     try {
       if (ownership.Error().empty()) {
-        GalleryResult result = GalleryRun(fs, starter, felder, liste);
+        GalleryResult result = GalleryRun(fs, starter, fields, pictures);
         outcome.settingsError = std::move(result.settingsError);
         outcome.report = std::move(result.report);
       } else {
-        outcome.report.errors.push_back(NativePath(felder.Verzeichnis) + ": " + ownership.Error());
+        outcome.report.errors.push_back(NativePath(fields.Verzeichnis) + ": " + ownership.Error());
       }
     } catch (const std::exception& fault) {  // a fault of the program; the form stays usable
       outcome.report.errors.push_back(fault.what());
     }
     outcome.superseded = FolderOwnership::CheckStop();
   }
-  outcome.pictures = outcome.settingsError ? 0 : liste.anzahl;
+  outcome.pictures = outcome.settingsError ? 0 : pictures.anzahl;
   return outcome;
 }
 
@@ -184,10 +184,15 @@ StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* c
     return {O::Converting,
             {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, die Bilder werden umgewandelt …"), {}}, false};
   }
+  // "von 1 Bild", "von 3 Bildern": the dative after "von".
   if (conversion->Stopped()) {
     return {O::Cancelled,
-            {QT_TRANSLATE_NOOP("Form", "Abgebrochen: %1 von %2 Bildern umgewandelt, die Galerie ist unvollständig"),
-             {converted, count}},
+            n == 1 ? FormText{QT_TRANSLATE_NOOP(
+                                  "Form", "Abgebrochen: %1 von 1 Bild umgewandelt, die Galerie ist unvollständig"),
+                              {converted}}
+                   : FormText{QT_TRANSLATE_NOOP(
+                                  "Form", "Abgebrochen: %1 von %2 Bildern umgewandelt, die Galerie ist unvollständig"),
+                              {converted, count}},
             false};
   }
   if (!conversion->NotRun().empty()) {
@@ -196,7 +201,9 @@ StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* c
   }
   if (conversion->Converted() < n) {
     return {O::PartlyConverted,
-            {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 von %2 Bildern umgewandelt."), {converted, count}},
+            n == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 von 1 Bild umgewandelt."), {converted}}
+                   : FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 von %2 Bildern umgewandelt."),
+                              {converted, count}},
             true};
   }
   return {O::Written,

@@ -21,7 +21,7 @@ struct Refusal {
 };
 
 /// Before "Start": the fields (as ReadSettings reads them), then the folder (CheckFolder). Nothing when it can run.
-std::optional<Refusal> CheckGallery(FileSystem& fs, const GalleryFields& felder);
+std::optional<Refusal> CheckGallery(FileSystem& fs, const GalleryFields& fields);
 
 /// Before "Übersicht": the folder.
 std::optional<Refusal> CheckOverview(FileSystem& fs, const std::string& Verzeichnis);
@@ -38,7 +38,7 @@ struct GalleryOutcome {
 
 /// "Start": takes the folder (stopping an earlier run there), writes the gallery, starts the script by `starter`.
 /// A fault of the program becomes a failure in the report. Call it on a thread that may wait.
-GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste);
+GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& fields, Bilderliste& pictures);
 
 struct OverviewOutcome {
   Report report;

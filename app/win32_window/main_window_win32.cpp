@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/form/conversion_starter.h"
 #include "app/form/form_checks.h"
 #include "app/form/form_runs.h"
 #include "app/form/layout.h"
+#include "app/form/tooltips.h"
 #include "app/win32_window/busy_wait_win32.h"
 #include "app/win32_window/drives_win32.h"
 #include "app/win32_window/folder_tree_win32.h"
@@ -22,7 +24,6 @@
 #include "app/win32_window/message_box_win32.h"
 #include "app/win32_window/open_page_win32.h"
 #include "app/win32_window/progress_window_win32.h"
-#include "app/win32_window/script_keeper.h"
 #include "app/win32_window/win32_text.h"
 #include "app/win32_window/window_class_win32.h"
 #include "platform/real_file_system.h"
@@ -101,7 +102,7 @@ std::wstring WorkingFolder() {
 
 class Quillmora {
  public:
-  Quillmora(FileSystem& fs, ScriptKeeper& starter, std::wstring startFolder)
+  Quillmora(FileSystem& fs, ConversionStarter& starter, std::wstring startFolder)
       : fs_(fs), starter_(starter), startFolder_(std::move(startFolder)) {}
   ~Quillmora() {
     for (HGDIOBJ object :
@@ -290,7 +291,9 @@ class Quillmora {
     Button_SetCheck(defaults.Option43 ? Option1 : Option2, BST_CHECKED);
     // The frame after its options, so that it lies below them; drawn by the window (DrawFrame), since a group
     // box's own drawing ignores the caption's colour on some systems. It ends the options' group.
-    Verhaeltnis = Make(instance, L"STATIC", "Verhaeltnis", L"Verhältnis", SS_OWNERDRAW | WS_GROUP, boldFont_);
+    // SS_NOTIFY: the frame takes the mouse, for its tooltip.
+    Verhaeltnis =
+        Make(instance, L"STATIC", "Verhaeltnis", L"Verhältnis", SS_OWNERDRAW | SS_NOTIFY | WS_GROUP, boldFont_);
     Label3 = Make(instance, L"STATIC", "Label3", L"&Bildbreite:", SS_LEFT | WS_GROUP, boldFont_);
     Bildbreite =
         Make(instance, L"EDIT", "Bildbreite", Wide(defaults.Bildbreite).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
@@ -304,6 +307,32 @@ class Quillmora {
     prgVersion = Make(instance, L"STATIC", "prgVersion", L"", SS_RIGHT, plainFont_);
     Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_OWNERDRAW | SS_NOTIFY, plainFont_);
     for (HWND control : {Option1, Option2, chkAnpassen}) PlainLook(control);
+    AddTooltips(instance);
+  }
+
+  void AddTooltips(HINSTANCE instance) {
+    const HWND tips =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
+    const auto add = [&](HWND control, const char* text) {
+      std::wstring wide = Wide(text);
+      TTTOOLINFOW tool{};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the common controls
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = window_;
+      tool.uId = reinterpret_cast<UINT_PTR>(control);
+      tool.lpszText = wide.data();
+      SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    };
+    for (const ControlTooltip& tip : kTooltips) {
+      const HWND control = GetDlgItem(window_, IdOf(tip.name));
+      add(control, tip.text);
+      // The options lie inside the frame: its tooltip is theirs too.
+      if (control == Verhaeltnis) {
+        add(Option1, tip.text);
+        add(Option2, tip.text);
+      }
+    }
   }
 
   void Form_Load() {
@@ -515,7 +544,7 @@ class Quillmora {
   }
 
   FileSystem& fs_;
-  ScriptKeeper& starter_;
+  ConversionStarter& starter_;
   std::wstring startFolder_;
   HWND window_ = nullptr;
   int dpi_ = 96;
@@ -561,7 +590,7 @@ class Quillmora {
 
 int RunMainWindow(const std::string& startFolder) {
   RealFileSystem fs;
-  ScriptKeeper starter;
+  ConversionStarter starter;
   Quillmora form(fs, starter, Wide(startFolder));
   if (!form.Create(GetModuleHandleW(nullptr))) return 1;
   ShowWindow(form.Window(), SW_SHOWNORMAL);

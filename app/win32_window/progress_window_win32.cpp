@@ -14,6 +14,7 @@
 #include "app/win32_window/win32_text.h"
 #include "app/win32_window/window_class_win32.h"
 #include "platform/process.h"
+#include "platform/utf16_win32.h"
 #include "runner/script_runner.h"
 
 namespace quillmora::win32 {
@@ -60,17 +61,18 @@ bool ProgressWindow::Start(HINSTANCE instance, const std::string& script) {
                                       nullptr, instance, this);
   if (window == nullptr) return false;
   window_ = window;
-  heading_ = Make(L"STATIC", (L"Bilder umwandeln in " + folder_).c_str(), SS_LEFT | SS_NOPREFIX, 0, boldFont_);
+  heading_ =
+      Make(L"STATIC", Wide(German(ConversionHeading(FromUtf16(folder_)))).c_str(), SS_LEFT | SS_NOPREFIX, 0, boldFont_);
   // Moving until the first line starts: the lines are read, an earlier run may end.
   bar_ = Make(PROGRESS_CLASSW, L"", PBS_MARQUEE, 0, font_);
   SendMessageW(bar_, PBM_SETMARQUEE, TRUE, 0);
   counts_ = Make(L"STATIC", L"", SS_RIGHT, 0, font_);
-  state_ = Make(L"STATIC", L"Wird vorbereitet …", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, font_);
+  state_ = Make(L"STATIC", Wide(kPreparingText).c_str(), SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, font_);
   failures_ = Make(L"EDIT", L"", WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, font_);
   ShowWindow(failures_, SW_HIDE);
-  open_ = Make(L"BUTTON", L"Galerie öffnen", WS_TABSTOP | BS_PUSHBUTTON, kOpenId, font_);
+  open_ = Make(L"BUTTON", Wide(kOpenGalleryText).c_str(), WS_TABSTOP | BS_PUSHBUTTON, kOpenId, font_);
   EnableWindow(open_, FALSE);
-  close_ = Make(L"BUTTON", L"Abbrechen", WS_TABSTOP | BS_PUSHBUTTON, kCloseId, font_);
+  close_ = Make(L"BUTTON", Wide(kCancelText).c_str(), WS_TABSTOP | BS_PUSHBUTTON, kCloseId, font_);
   Arrange();
 
   // The main window takes no input while this one is open.
@@ -167,7 +169,7 @@ void ProgressWindow::Progress(const ScriptProgress& progress) {
   SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(progress.picturesDone), 0);
   SetControlText(counts_, German(ConversionCounts(progress.picturesDone, progress.pictures)));
   if (progress.started && !cancel_) {
-    SetWindowTextW(state_, (L"Aktuelles Bild: " + ShownWide(progress.picture)).c_str());
+    SetControlText(state_, German(CurrentPicture(progress.picture)));
   }
 }
 
@@ -201,7 +203,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
     lines += line;
   };
   for (const FormText& line : ConversionLines(tally_)) add(Wide(German(line)));
-  if (lines.empty() && !raw.empty()) add(L"Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.");
+  if (lines.empty() && !raw.empty()) add(Wide(kOnlyRemarksText));
   if (!raw.empty()) add(L"");
   for (const std::wstring& line : raw) add(line);
   if (!lines.empty()) {
@@ -215,7 +217,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   // A cancelled gallery lists pictures that were never made: it is not offered.
   EnableWindow(
       open_, !result.stopped && GetFileAttributesW(JoinPath(folder_, L"index.htm").c_str()) != INVALID_FILE_ATTRIBUTES);
-  SetWindowTextW(close_, L"Schließen");
+  SetControlText(close_, kCloseText);
   EnableWindow(close_, TRUE);
   SendMessageW(close_, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   SetFocus(close_);
@@ -224,7 +226,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
 void ProgressWindow::Cancel() {
   cancel_ = true;
   EnableWindow(close_, FALSE);
-  SetWindowTextW(state_, L"Wird abgebrochen …");
+  SetControlText(state_, kCancellingText);
   RequestStop();
 }
 

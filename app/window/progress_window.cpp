@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/form/conversion_text.h"
 #include "app/window/app_icon.h"
 #include "app/window/form_text_qt.h"
 #include "app/window/qt_text.h"
@@ -31,7 +32,7 @@ ProgressWindow::ProgressWindow(const QString& folder, QWidget* parent)
   setWindowTitle((name.isEmpty() ? folder_ : name) + QStringLiteral(" – QuillMora"));
   setWindowIcon(AppIcon());
 
-  heading_ = new QLabel(tr("Bilder umwandeln in %1").arg(QDir::toNativeSeparators(folder_)), this);
+  heading_ = new QLabel(Translated(ConversionHeading(ToUtf8(QDir::toNativeSeparators(folder_)))), this);
   heading_->setTextFormat(Qt::PlainText);  // folder and picture names are never markup
   heading_->setWordWrap(true);
   QFont bold = heading_->font();
@@ -40,10 +41,9 @@ ProgressWindow::ProgressWindow(const QString& folder, QWidget* parent)
 
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 0);  // moving until the first line starts: the lines are read, an earlier run may end
-  bar_->setFormat(tr("%v / %m Bilder"));
   bar_->setTextVisible(true);
 
-  state_ = new QLabel(tr("Wird vorbereitet …"), this);
+  state_ = new QLabel(Translated(kPreparingText), this);
   state_->setTextFormat(Qt::PlainText);
   state_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -55,13 +55,13 @@ ProgressWindow::ProgressWindow(const QString& folder, QWidget* parent)
   details_->setReadOnly(true);
   details_->setVisible(false);
 
-  showDetails_ = new QPushButton(tr("&Details"), this);
+  showDetails_ = new QPushButton(Translated(kDetailsText), this);
   showDetails_->setCheckable(true);
   showDetails_->setVisible(false);
   connect(showDetails_, &QPushButton::toggled, details_, &QWidget::setVisible);
-  gallery_ = new QPushButton(tr("&Galerie öffnen"), this);
+  gallery_ = new QPushButton(Translated(kOpenGalleryText), this);
   gallery_->setEnabled(false);
-  close_ = new QPushButton(tr("Abbrechen"), this);
+  close_ = new QPushButton(Translated(kCancelText), this);
   connect(gallery_, &QPushButton::clicked, this, &ProgressWindow::OpenGallery);
   connect(close_, &QPushButton::clicked, this, [this] {
     if (finished_) {
@@ -94,7 +94,8 @@ void ProgressWindow::Progress(const ScriptProgress& progress) {
   tally_.Add(progress);
   if (bar_->maximum() != progress.pictures) bar_->setRange(0, progress.pictures);
   bar_->setValue(progress.picturesDone);
-  if (progress.started && !cancelling_) state_->setText(tr("Aktuelles Bild: %1").arg(ToShownQString(progress.picture)));
+  bar_->setFormat(Translated(ConversionCounts(progress.picturesDone, progress.pictures)));
+  if (progress.started && !cancelling_) state_->setText(Translated(CurrentPicture(progress.picture)));
 }
 
 void ProgressWindow::Finished(const ScriptResult& result) {
@@ -105,33 +106,12 @@ void ProgressWindow::Finished(const ScriptResult& result) {
     close();
     return;
   }
-  const int pictures = bar_->maximum();  // 0 when no line ran
-  const int failed = static_cast<int>(tally_.FailedPictures().size());
-  const int converted = tally_.Converted();
-  if (pictures == 0) {
+  if (tally_.Pictures() == 0) {  // no line ran
     // Stop the moving bar without claiming work done.
     bar_->setRange(0, 1);
     bar_->setTextVisible(false);
   }
-  QString text;
-  if (result.stopped) {
-    text = tr("Abgebrochen: %1 von %2 Bildern umgewandelt, die Galerie ist unvollständig.").arg(converted).arg(pictures);
-  } else if (pictures == 0) {
-    text = result.messages.empty() ? tr("Nichts umzuwandeln.") : tr("Nichts umgewandelt.");
-  } else if (failed == 0) {
-    text = converted == 1 ? tr("Fertig: 1 Bild umgewandelt.") : tr("Fertig: %1 Bilder umgewandelt.").arg(converted);
-  } else {
-    text = tr("Fertig: %1 von %2 Bildern umgewandelt, %3 mit Fehlern.").arg(converted).arg(pictures).arg(failed);
-  }
-  if (!result.warnings.empty()) {
-    const auto warned = static_cast<int>(result.warnings.size());
-    text += QLatin1Char(' ') + (warned == 1 ? tr("1 Bild mit Warnung.") : tr("%1 Bilder mit Warnungen.").arg(warned));
-  }
-  if (result.skipped > 0) {
-    text += QLatin1Char(' ') + (result.skipped == 1 ? tr("1 Zeile des Skripts nicht ausgeführt.")
-                                                    : tr("%1 Zeilen des Skripts nicht ausgeführt.").arg(result.skipped));
-  }
-  state_->setText(text);
+  state_->setText(Translated(ConversionSummary(result, tally_)).join(QLatin1Char(' ')));
 
   const QStringList lines = Translated(ConversionLines(tally_));
   QStringList raw;
@@ -139,7 +119,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   for (const ScriptMessage& warning : result.warnings) raw << ToShownQString(WarningText(warning));
   for (const std::string& hint : result.hints) raw << ToShownQString(hint);
   if (!lines.isEmpty() || !raw.isEmpty()) {
-    failures_->setPlainText(lines.isEmpty() ? tr("Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.")
+    failures_->setPlainText(lines.isEmpty() ? Translated(kOnlyRemarksText)
                                             : lines.join(QLatin1Char('\n')));
     failures_->setVisible(true);
     details_->setPlainText(raw.join(QLatin1Char('\n')));
@@ -150,7 +130,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
 
   // A cancelled gallery lists pictures that were never made: it is not offered.
   gallery_->setEnabled(!result.stopped && QFileInfo::exists(folder_ + QStringLiteral("/index.htm")));
-  close_->setText(tr("Schließen"));
+  close_->setText(Translated(kCloseText));
   close_->setEnabled(true);
   close_->setDefault(true);
   close_->setFocus();
@@ -198,7 +178,7 @@ void ProgressWindow::keyPressEvent(QKeyEvent* event) {
 void ProgressWindow::Cancel() {
   cancelling_ = true;
   close_->setEnabled(false);
-  state_->setText(tr("Wird abgebrochen …"));
+  state_->setText(Translated(kCancellingText));
   emit StopRequested();
 }
 

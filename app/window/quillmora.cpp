@@ -29,6 +29,7 @@
 
 #include "app/form/form_checks.h"
 #include "app/form/layout.h"
+#include "app/form/tooltips.h"
 #include "app/window/app_icon.h"
 #include "app/window/drives.h"
 #include "app/window/focus_mark.h"
@@ -144,9 +145,9 @@ Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList dri
   followTimer_->setInterval(0);
   connect(followTimer_, &QTimer::timeout, this, &Quillmora::ShowCurrentFolder);
   auto showLater = [this] { followTimer_->start(); };
-  connect(ordnerModell, &QFileSystemModel::rowsInserted, this, showLater);
-  connect(ordnerModell, &QFileSystemModel::layoutChanged, this, showLater);
-  connect(ordnerModell, &QFileSystemModel::directoryLoaded, this, showLater);
+  connect(folderModel, &QFileSystemModel::rowsInserted, this, showLater);
+  connect(folderModel, &QFileSystemModel::layoutChanged, this, showLater);
+  connect(folderModel, &QFileSystemModel::directoryLoaded, this, showLater);
   for (QObject* part : std::initializer_list<QObject*>{dirList, dirList->viewport(), dirList->verticalScrollBar(),
                                                        drvList}) {
     part->installEventFilter(this);
@@ -194,14 +195,14 @@ void Quillmora::Build() {
   drvList->setObjectName("drvList");
   Place(drvList);
 
-  ordnerModell = new QFileSystemModel(this);
-  ordnerModell->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  ordnerModell->setReadOnly(true);
+  folderModel = new QFileSystemModel(this);
+  folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  folderModel->setReadOnly(true);
   dirList = new QTreeView(this);
   dirList->setObjectName("dirList");
-  dirList->setModel(ordnerModell);
+  dirList->setModel(folderModel);
   dirList->setHeaderHidden(true);
-  for (int column = 1; column < ordnerModell->columnCount(); ++column) dirList->hideColumn(column);
+  for (int column = 1; column < folderModel->columnCount(); ++column) dirList->hideColumn(column);
   dirList->setAnimated(false);
   Place(dirList);
 
@@ -218,7 +219,6 @@ void Quillmora::Build() {
   Verhaeltnis = new QGroupBox(tr("Verhältnis"), this);
   Verhaeltnis->setObjectName("Verhaeltnis");
   Verhaeltnis->setFont(FormFont(8.25, true));
-  Verhaeltnis->setToolTip(tr("Seitenverhältnis der Bilder, Breite zu Höhe"));
   // The caption sits in the frame's top line, as on the classic desktop; the toolkit's own frame would begin
   // below the caption and run through the options.
   Verhaeltnis->setStyleSheet(
@@ -247,7 +247,6 @@ void Quillmora::Build() {
   chkAnpassen->setObjectName("chkAnpassen");
   chkAnpassen->setFont(FormFont(8.25, true));
   chkAnpassen->setChecked(defaults.Anpassen);
-  chkAnpassen->setToolTip(tr("Die Kopien auf die Bildbreite verkleinern"));
   Place(chkAnpassen);
 
   CopyrightTxt = MakeField(this, "CopyrightTxt", defaults.CopyrightTxt);
@@ -263,8 +262,10 @@ void Quillmora::Build() {
   Uebersicht = new QPushButton(tr("&Übersicht"), this);
   Uebersicht->setObjectName("Uebersicht");
   Uebersicht->setFont(FormFont(8.25, true));
-  Uebersicht->setToolTip(tr("Eine Übersicht über die Galerien der Unterordner schreiben"));
   Place(Uebersicht);
+  for (const ControlTooltip& tip : kTooltips) {
+    findChild<QWidget*>(ToQString(tip.name))->setToolTip(Translated(tip.text));
+  }
 
   prgVersion = new QLabel(this);
   prgVersion->setObjectName("prgVersion");
@@ -307,18 +308,18 @@ void Quillmora::Form_Load(const QString& startFolder) {
   }
   for (const QString& root : drives_) drvList->addItem(NativeFolder(root), root);
   ShowDrive(drive, folder);
-  if (!ordnerModell->index(folder).isValid()) ShowDrive(drive, drive);  // a working folder deleted meanwhile
+  if (!folderModel->index(folder).isValid()) ShowDrive(drive, drive);  // a working folder deleted meanwhile
 
-  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(dirList->currentIndex())));
+  Verzeichnis->setText(NativeFolder(folderModel->filePath(dirList->currentIndex())));
   prgVersion->setText(ToQString(VersionsText()));
 }
 
 void Quillmora::ShowDrive(const QString& drive, const QString& folder) {
   follow_ = true;
   listDrive_ = drive;
-  ordnerModell->setRootPath(drive);
-  dirList->setRootIndex(ordnerModell->index(drive));
-  const QModelIndex current = folder.isEmpty() ? QModelIndex() : ordnerModell->index(folder);
+  folderModel->setRootPath(drive);
+  dirList->setRootIndex(folderModel->index(drive));
+  const QModelIndex current = folder.isEmpty() ? QModelIndex() : folderModel->index(folder);
   if (current.isValid()) {
     dirList->setCurrentIndex(current);
     dirList->scrollTo(current, QAbstractItemView::PositionAtCenter);
@@ -347,7 +348,7 @@ void Quillmora::FollowTypedFolder(const QString& text) {
     ShowDrive(drive, folder);
   } else {
     follow_ = true;
-    const QModelIndex current = ordnerModell->index(folder);
+    const QModelIndex current = folderModel->index(folder);
     dirList->setCurrentIndex(current);
     dirList->scrollTo(current, QAbstractItemView::PositionAtCenter);
   }
@@ -387,7 +388,7 @@ bool Quillmora::eventFilter(QObject* object, QEvent* event) {
                             place.left() + icon + dirList->fontMetrics().horizontalAdvance(index.data().toString()) >
                                 dirList->viewport()->width();
         if (cutOff) {
-          QToolTip::showText(help->globalPos(), NativeFolder(ordnerModell->filePath(index)), dirList->viewport());
+          QToolTip::showText(help->globalPos(), NativeFolder(folderModel->filePath(index)), dirList->viewport());
         } else {
           QToolTip::hideText();
         }
@@ -413,7 +414,7 @@ void Quillmora::drvList_Change(int index) {
 
 void Quillmora::dirList_Change(const QModelIndex& current) {
   if (!current.isValid() || typing_) return;
-  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(current)));
+  Verzeichnis->setText(NativeFolder(folderModel->filePath(current)));
 }
 
 void Quillmora::keyPressEvent(QKeyEvent* event) {

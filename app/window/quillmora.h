@@ -8,8 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include "app/form/conversion_starter.h"
 #include "app/form/form_runs.h"
-#include "app/window/conversion_starter.h"
 #include "gallery/picture_list.h"
 #include "text/file_system.h"
 
@@ -115,7 +115,7 @@ class Quillmora : public QWidget {
   QLineEdit* Seitentitel;
   QComboBox* drvList;
   QTreeView* dirList;
-  QFileSystemModel* ordnerModell;
+  QFileSystemModel* folderModel;
   QLabel* Label4;
   QLineEdit* Verzeichnis;
   QLabel* Label2;

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFile>
 
+#include "app/form/conversion_starter.h"
 #include "app/window/app_icon.h"
-#include "app/window/conversion_starter.h"
 #include "app/window/language.h"
 #include "app/window/quillmora.h"
 #include "platform/real_file_system.h"

@@ -533,6 +533,24 @@ TEST_F(QuillmoraTest, TheProgressWindowSitsOverTheMainWindowAndEscClosesItWhenDo
   EXPECT_TRUE(Status().startsWith("Abgebrochen: 1 von 1")) << Status().toStdString();
 }
 
+// One picture is "von 1 Bild", in the progress window and the status line alike.
+TEST_F(QuillmoraTest, ACancelledConversionOfOnePictureSaysBild) {
+  Create(a_ + "/a.jpg");
+  Open({a_}, a_);
+  starter_.untilStopped = true;
+  Click("Command1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() && Progress()->Tally().Pictures() == 1; }, 5000));
+  for (QPushButton* button : Progress()->findChildren<QPushButton*>()) {
+    if (button->text() == "Abbrechen") QTest::mouseClick(button, Qt::LeftButton);
+  }
+  AwaitConversion(false);
+  QStringList shown;
+  for (const QLabel* label : Progress()->findChildren<QLabel*>()) shown << label->text();
+  EXPECT_TRUE(shown.contains("Abgebrochen: 1 von 1 Bild umgewandelt, die Galerie ist unvollständig."))
+      << shown.join('|').toStdString();
+  EXPECT_EQ(Status(), "Abgebrochen: 1 von 1 Bild umgewandelt, die Galerie ist unvollständig");
+}
+
 TEST_F(QuillmoraTest, APageOfAnotherKindIsOverwrittenOnlyWhenTheUserSaysSo) {
   Create(a_ + "/a.jpg");
   const QByteArray own = "<html><body>Annas eigene Seite</body></html>";
@@ -750,6 +768,7 @@ TEST_F(QuillmoraTest, EnglishWhenAskedFor) {
   Open({a_}, a_);
   EXPECT_EQ(Control<QPushButton>("Uebersicht").text(), "&Overview");
   EXPECT_EQ(Control<QLabel>("Label1").text(), "Page &title:");
+  EXPECT_EQ(Control<QWidget>("Uebersicht").toolTip(), "Write an overview of the subfolders' galleries");
   Type(Field("Spalten"), "");
   Click("Command1");
   ASSERT_EQ(reader_.boxes.size(), 1u);

@@ -253,36 +253,21 @@
         <translation>No browser could be started. The page is here:
 %1</translation>
     </message>
-</context>
-<context>
-    <name>quillmora::ProgressWindow</name>
     <message>
         <source>Bilder umwandeln in %1</source>
         <translation>Converting pictures in %1</translation>
     </message>
     <message>
-        <source>%v / %m Bilder</source>
-        <translation>%v / %m pictures</translation>
-    </message>
-    <message>
-        <source>Wird vorbereitet …</source>
-        <translation>Preparing …</translation>
-    </message>
-    <message>
-        <source>&amp;Details</source>
-        <translation>&amp;Details</translation>
-    </message>
-    <message>
-        <source>&amp;Galerie öffnen</source>
-        <translation>&amp;Open gallery</translation>
-    </message>
-    <message>
-        <source>Abbrechen</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Aktuelles Bild: %1</source>
         <translation>Current picture: %1</translation>
+    </message>
+    <message>
+        <source>%1 / %2 Bilder</source>
+        <translation>%1 / %2 pictures</translation>
+    </message>
+    <message>
+        <source>Abgebrochen: %1 von 1 Bild umgewandelt, die Galerie ist unvollständig.</source>
+        <translation>Cancelled: %1 of 1 picture converted, the gallery is incomplete.</translation>
     </message>
     <message>
         <source>Abgebrochen: %1 von %2 Bildern umgewandelt, die Galerie ist unvollständig.</source>
@@ -325,16 +310,52 @@
         <translation>%1 lines of the script not run.</translation>
     </message>
     <message>
-        <source>Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.</source>
-        <translation>Every picture is converted; ImageMagick noted something.</translation>
+        <source>Wird vorbereitet …</source>
+        <translation>Preparing …</translation>
+    </message>
+    <message>
+        <source>Wird abgebrochen …</source>
+        <translation>Cancelling …</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Schließen</source>
         <translation>Close</translation>
     </message>
     <message>
-        <source>Wird abgebrochen …</source>
-        <translation>Cancelling …</translation>
+        <source>&amp;Galerie öffnen</source>
+        <translation>&amp;Open gallery</translation>
+    </message>
+    <message>
+        <source>&amp;Details</source>
+        <translation>&amp;Details</translation>
+    </message>
+    <message>
+        <source>Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.</source>
+        <translation>Every picture is converted; ImageMagick noted something.</translation>
+    </message>
+    <message>
+        <source>Abgebrochen: %1 von 1 Bild umgewandelt, die Galerie ist unvollständig</source>
+        <translation>Cancelled: %1 of 1 picture converted, the gallery is incomplete</translation>
+    </message>
+    <message>
+        <source>Galerie geschrieben, %1 von 1 Bild umgewandelt.</source>
+        <translation>Gallery written, %1 of 1 picture converted.</translation>
+    </message>
+    <message>
+        <source>Seitenverhältnis der Bilder, Breite zu Höhe</source>
+        <translation>The pictures&apos; aspect ratio, width to height</translation>
+    </message>
+    <message>
+        <source>Die Kopien auf die Bildbreite verkleinern</source>
+        <translation>Scale the copies down to the picture width</translation>
+    </message>
+    <message>
+        <source>Eine Übersicht über die Galerien der Unterordner schreiben</source>
+        <translation>Write an overview of the subfolders&apos; galleries</translation>
     </message>
 </context>
 <context>
@@ -356,10 +377,6 @@
         <translation>Ratio</translation>
     </message>
     <message>
-        <source>Seitenverhältnis der Bilder, Breite zu Höhe</source>
-        <translation>The pictures&apos; aspect ratio, width to height</translation>
-    </message>
-    <message>
         <source>&amp;4:3</source>
         <translation>&amp;4:3</translation>
     </message>
@@ -376,10 +393,6 @@
         <translation>&amp;Resize</translation>
     </message>
     <message>
-        <source>Die Kopien auf die Bildbreite verkleinern</source>
-        <translation>Scale the copies down to the picture width</translation>
-    </message>
-    <message>
         <source>&amp;Copyright:</source>
         <translation>&amp;Copyright:</translation>
     </message>
@@ -390,10 +403,6 @@
     <message>
         <source>&amp;Übersicht</source>
         <translation>&amp;Overview</translation>
-    </message>
-    <message>
-        <source>Eine Übersicht über die Galerien der Unterordner schreiben</source>
-        <translation>Write an overview of the subfolders&apos; galleries</translation>
     </message>
     <message>
         <source>… und %1 weitere (siehe Details)</source>

@@ -1,11 +1,11 @@
-#include "app/window/conversion_starter.h"
+#include "app/form/conversion_starter.h"
 
 #include "runner/script_starters.h"
 
 namespace quillmora {
 
-std::string ConversionStarter::Start(const std::string& pfad) {
-  script_ = pfad;
+std::string ConversionStarter::Start(const std::string& path) {
+  script_ = path;
   return "";
 }
 
@@ -19,10 +19,10 @@ std::optional<std::string> ConversionStarter::TakeScript() {
   return script;
 }
 
-ScriptResult ConversionStarter::Run(const std::string& pfad, const ScriptProgressCallback& progress,
+ScriptResult ConversionStarter::Run(const std::string& path, const ScriptProgressCallback& progress,
                                     const std::atomic<bool>& stop) {
   (void)stop;  // RunScript hears RequestStop itself
-  return RunScript(pfad, {}, progress);
+  return RunScript(path, {}, progress);
 }
 
 }  // namespace quillmora
