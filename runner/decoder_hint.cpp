@@ -6,7 +6,6 @@
 #include <string_view>
 
 namespace quillmora {
-namespace {
 
 // "WxH" with two positive numbers and nothing else; flags such as "!" or ">" and percentages are not.
 std::optional<PictureSize> ParseGeometry(std::string_view text) {
@@ -28,7 +27,6 @@ std::optional<PictureSize> ParseGeometry(std::string_view text) {
   return groesse;
 }
 
-// ImageMagick's divisor for a jpeg:size hint: how often the hint fits into the picture, in whole times.
 uint32_t Divisor(const PictureSize& bild, const PictureSize& hinweis) {
   return std::min(bild.width / hinweis.width, bild.height / hinweis.height);
 }
@@ -40,6 +38,8 @@ bool HasJpegHint(const std::vector<std::string>& arguments) {
   return false;
 }
 
+namespace {
+
 void InsertHint(ConvertCall& call, const PictureSize& hinweis) {
   const std::string wert = "jpeg:size=" + std::to_string(hinweis.width) + "x" + std::to_string(hinweis.height);
   const size_t vorher = call.inputIndex;
@@ -48,8 +48,9 @@ void InsertHint(ConvertCall& call, const PictureSize& hinweis) {
   if (call.outputIndex > vorher) call.outputIndex += 2;
 }
 
-// Where the call is the writer's resize line (perhaps stamped and turned upright): the one "-resize" in it, else
-// npos. Options that act on the pixels before the resize would see a smaller picture with the hint, and a turn
+}  // namespace
+
+// Options that act on the pixels before the resize would see a smaller picture with the hint, and a turn
 // before it would swap the sides the exact size is worked out for, so besides output settings only a draw and
 // "-auto-orient" may stand there, and only after the resize. (ImageMagick 6 applies a "-resize" in front of the
 // input as the picture is read, so "-resize 640x480 IN -auto-orient" resizes first.)
@@ -75,8 +76,6 @@ size_t OnlyResize(const ConvertCall& call) {
   }
   return resize;
 }
-
-}  // namespace
 
 PictureSize DecodedSize(const PictureSize& bild, const PictureSize& hinweis) {
   const uint32_t teiler = hinweis.width > 0 && hinweis.height > 0 ? Divisor(bild, hinweis) : 0;

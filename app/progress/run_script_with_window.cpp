@@ -32,8 +32,8 @@ bool DisplayReachable() {
 
 }  // namespace
 
-int RunScriptWithWindow(const std::string& pfad) {
-  if (!DisplayReachable()) return RunScriptCommand(pfad);
+int RunScriptWithWindow(const std::string& pfad, const RunScriptOptions& options) {
+  if (!DisplayReachable()) return RunScriptCommand(pfad, options);
 
   int argc = 1;
   char name[] = "quillmora";
@@ -50,7 +50,7 @@ int RunScriptWithWindow(const std::string& pfad) {
   // The conversion on a thread of its own, so that the window answers; what it reports is queued to the window.
   ScriptResult ergebnis;
   std::thread arbeit([&] {
-    ScriptResult linesDone = RunScript(pfad, {}, [&fenster](const ScriptProgress& fortschritt) {
+    ScriptResult linesDone = RunScript(pfad, options, [&fenster](const ScriptProgress& fortschritt) {
       QMetaObject::invokeMethod(
           &fenster, [&fenster, fortschritt] { fenster.Progress(fortschritt); }, Qt::QueuedConnection);
     });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 
 #include "app/window/app_icon.h"
 #include "app/window/quillmora.h"
@@ -18,8 +19,9 @@ int RunWindow(int& argc, char** argv, const std::string& folder) {
   app.setDesktopFileName("quillmora");
 
   RealFileSystem fs;
-  // The script runs in a process of its own that outlives the window; nothing waits for it.
-  DetachedRunnerStarter starter(OwnExecutable());
+  // The script runs in a process of its own that outlives the window; nothing waits for it. The conversion cache
+  // is on unless the setting "conversionCache" says false (what `gallery --no-cache` does).
+  DetachedRunnerStarter starter(OwnExecutable(), QSettings("QuillMora", "QuillMora").value("conversionCache", true).toBool());
   Quillmora fenster(fs, starter, QFile::decodeName(folder.c_str()));
   fenster.show();
   return app.exec();
