@@ -11,6 +11,7 @@
 
 #include "runner/decoder_hint.h"
 #include "runner/image_magick.h"
+#include "runner/job.h"
 #include "runner/script_lock.h"
 #include "runner/jpeg_size.h"
 #include "text/path.h"
@@ -22,94 +23,86 @@
 namespace quillmora {
 namespace {
 
-constexpr size_t kNameHoechstens = 255;  // the longest file name on the usual file systems of both systems
+constexpr size_t kLongestName = 255;  // the longest file name on the usual file systems of both systems
 
 // The last separator of a path the runner made: "/" on POSIX, "\" (or "/") on Windows.
-size_t LastSeparator(std::string_view pfad) { return pfad.find_last_of(WindowsPaths() ? "\\/" : "/"); }
+size_t LastSeparator(std::string_view path) { return path.find_last_of(WindowsPaths() ? "\\/" : "/"); }
 
-std::string FileNameOf(std::string_view pfad) {
-  const size_t trenner = LastSeparator(pfad);
-  return std::string(trenner == std::string_view::npos ? pfad : pfad.substr(trenner + 1));
+std::string FileNameOf(std::string_view path) {
+  const size_t separator = LastSeparator(path);
+  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
-std::vector<std::string> Zeilen(const std::string& text) {
-  std::vector<std::string> zeilen;
-  std::istringstream strom(text);
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
   std::string line;
-  while (std::getline(strom, line)) {
+  while (std::getline(stream, line)) {
     // The interpreter drops every CR, not only the one in front of the LF.
     std::erase(line, '\r');
-    zeilen.push_back(std::move(line));
+    lines.push_back(std::move(line));
   }
-  return zeilen;
+  return lines;
 }
 
 // ---- The commands ----
-
-struct Job {
-  int line;
-  ConvertCall call;
-  std::string vorlaeufig;  // the hidden name convert writes to
-  uint64_t bedarf;         // memory it is expected to need
-  size_t picture;             // which input file, counted from 0
-};
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   return text;
 }
 
-constexpr std::string_view kVorlaeufig = ".quillmora-tmp";
+constexpr std::string_view kTemporaryMark = ".quillmora-tmp";
 
 // ".jpg" of "a_t.jpg"; empty for "out" and ".profile".
-std::string Extension(std::string_view pfad) {
-  const std::string_view name = pfad.substr(LastSeparator(pfad) + 1);
-  const size_t punkt = name.rfind('.');
-  return punkt != std::string_view::npos && punkt > 0 ? std::string(name.substr(punkt)) : "";
+std::string Extension(std::string_view path) {
+  const std::string_view name = path.substr(LastSeparator(path) + 1);
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot > 0 ? std::string(name.substr(dot)) : "";
 }
 
-// ".NAME.quillmora-tmp-LAUF.EXT" beside the output: hidden, so that no listing (the picture list, the overview)
+// ".NAME.quillmora-tmp-RUN.EXT" beside the output: hidden, so that no listing (the picture list, the overview)
 // sees it, with the output's extension, from which convert takes the format, and with this run's own mark, so that
 // no convert of another run (one that outlived a runner killed outright) writes into the same file.
-std::string TemporaryName(const std::string& output, int line, const std::string& lauf) {
-  const size_t trenner = LastSeparator(output);
-  const std::string folder = output.substr(0, trenner + 1);
-  const std::string name = output.substr(trenner + 1);
-  const std::string endung = Extension(name);
-  const std::string marke = std::string(kVorlaeufig) + "-" + lauf;
-  if (name.size() + marke.size() + endung.size() + 1 > kNameHoechstens) {
-    return folder + marke + "-" + std::to_string(line) + endung;
+std::string TemporaryName(const std::string& output, int line, const std::string& runMark) {
+  const size_t separator = LastSeparator(output);
+  const std::string folder = output.substr(0, separator + 1);
+  const std::string name = output.substr(separator + 1);
+  const std::string extension = Extension(name);
+  const std::string mark = std::string(kTemporaryMark) + "-" + runMark;
+  if (name.size() + mark.size() + extension.size() + 1 > kLongestName) {
+    return folder + mark + "-" + std::to_string(line) + extension;
   }
-  return folder + "." + name + marke + endung;
+  return folder + "." + name + mark + extension;
 }
 
 // What sets this run's hidden names apart from every other run's.
-std::string LaufMarke() {
-  const auto zeit = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  char marke[24];
-  std::snprintf(marke, sizeof marke, "%08x", static_cast<unsigned>(std::random_device{}() ^ zeit ^ (zeit >> 32)));
-  return marke;
+std::string RunMark() {
+  const auto time = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  char mark[24];
+  std::snprintf(mark, sizeof mark, "%08x", static_cast<unsigned>(std::random_device{}() ^ time ^ (time >> 32)));
+  return mark;
 }
 
 bool IsTemporary(std::string_view name) {
-  return name.starts_with('.') && name.find(kVorlaeufig) != std::string_view::npos;
+  return name.starts_with('.') && name.find(kTemporaryMark) != std::string_view::npos;
 }
 
 // Removes the hidden files of a runner that was killed outright; holding the folder's lock, none are in use.
-// `anfang` narrows it to one output's files.
-void RemoveTemporaries(const std::string& folder, std::string_view anfang = {}) {
-  const std::string trenner = WindowsPaths() ? "\\" : "/";
+// `prefix` narrows it to one output's files.
+void RemoveTemporaries(const std::string& folder, std::string_view prefix = {}) {
+  const std::string separator = WindowsPaths() ? "\\" : "/";
   for (const std::string& name : FolderNames(folder)) {
-    if (IsTemporary(name) && std::string_view(name).starts_with(anfang)) Remove(folder + trenner + name);
+    if (IsTemporary(name) && std::string_view(name).starts_with(prefix)) Remove(folder + separator + name);
   }
 }
 
 // convert names the file it was told to write; the user knows it by its final name.
-std::string WithFinalName(std::string text, const Job& auftrag) {
-  for (const std::string& name : {AsOutputArgument(auftrag.vorlaeufig), auftrag.vorlaeufig}) {
-    for (size_t ort = text.find(name); ort != std::string::npos;
-         ort = text.find(name, ort + auftrag.call.output.size())) {
-      text.replace(ort, name.size(), auftrag.call.output);
+std::string WithFinalName(std::string text, const Job& job) {
+  for (const std::string& name : {AsOutputArgument(job.temporary), job.temporary}) {
+    for (size_t place = text.find(name); place != std::string::npos;
+         place = text.find(name, place + job.call.output.size())) {
+      text.replace(place, name.size(), job.call.output);
     }
   }
   return text;
@@ -122,103 +115,217 @@ struct LineOutcome {
   std::string warning;
 };
 
-LineOutcome EndOf(const ProcessEnd& ende, const Job& auftrag) {
-  const std::string& vorlaeufig = auftrag.vorlaeufig;
-  const std::string stderrText = WithFinalName(TrimRight(ende.message), auftrag);
+LineOutcome EndOf(const ProcessEnd& end, const Job& job) {
+  const std::string& temporary = job.temporary;
+  const std::string stderrText = WithFinalName(TrimRight(end.message), job);
   std::string errors;
-  if (ende.signal != 0) {
-    errors = "convert was ended by signal " + std::to_string(ende.signal);
+  if (end.signal != 0) {
+    errors = "convert was ended by signal " + std::to_string(end.signal);
     if (!stderrText.empty()) errors = stderrText + "\n" + errors;
-  } else if (ende.code != 0) {
-    errors = stderrText.empty() ? "convert ended with exit status " + std::to_string(ende.code) : stderrText;
-  } else if (!Exists(vorlaeufig)) {
+  } else if (end.code != 0) {
+    errors = stderrText.empty() ? "convert ended with exit status " + std::to_string(end.code) : stderrText;
+  } else if (!Exists(temporary)) {
     // A zero exit status with nothing written does happen: a picture of several frames (a GIF named x.jpg) is
     // written as NAME-0.EXT, NAME-1.EXT and so on, none of them the picture the pages show.
     errors = stderrText.empty() ? "convert wrote no output file" : stderrText;
-    const size_t trenner = LastSeparator(vorlaeufig);
-    const std::string name = vorlaeufig.substr(trenner + 1);
-    RemoveTemporaries(vorlaeufig.substr(0, trenner),
-                         name.substr(0, name.size() - Extension(auftrag.call.output).size()) + "-");
+    const size_t separator = LastSeparator(temporary);
+    const std::string name = temporary.substr(separator + 1);
+    RemoveTemporaries(temporary.substr(0, separator),
+                      name.substr(0, name.size() - Extension(job.call.output).size()) + "-");
     return {errors, ""};
-  } else if (const std::string reason = Rename(vorlaeufig, auftrag.call.output); !reason.empty()) {
-    errors = "cannot name the picture " + auftrag.call.output + ": " + reason;
+  } else if (const std::string reason = Rename(temporary, job.call.output); !reason.empty()) {
+    errors = "cannot name the picture " + job.call.output + ": " + reason;
   } else {
     return {"", stderrText};
   }
-  Remove(vorlaeufig);
+  Remove(temporary);
   return {errors, ""};
 }
 
-// Runs the commands, at most `grenze` at once and within `memory`, and collects every failure. A stop ends
-// the running ones and leaves the rest undone.
-void Execute(std::vector<Job>& auftraege, size_t bilder, const std::vector<std::string>& program,
-                unsigned grenze, uint64_t memory, ProcessSet& prozesse, const ScriptProgressCallback& fortschritt,
-                ScriptResult& ergebnis) {
-  // Each convert would use every processor itself; with several at once that only makes them fight.
-  if (grenze > 1 && auftraege.size() > 1) prozesse.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
+// ---- The steps of a run ----
 
-  size_t naechster = 0;
-  uint64_t belegt = 0;
+// Reads the script's bytes; false, with the message in `result`, when it cannot be read.
+bool ReadScript(const std::string& path, const std::string& nativePath, std::string& bytes, ScriptResult& result) {
+  if (const std::string errors = ReadWholeFile(nativePath, bytes); !errors.empty()) {
+    result.messages.push_back({0, path, errors});
+    return false;
+  }
+  return true;
+}
+
+// What the lines are read against; false, with the message in `result`, when the script's folder is unknown.
+bool MakeLineContext(const std::string& path, const std::string& nativePath, LineContext& context,
+                     ScriptResult& result) {
+  context.variable = EnvironmentVariable;
+  context.windowsPaths = WindowsPaths();
+  std::string reason;
+  // Relative names are the script's folder's, and no line reaches beyond it.
+  context.workingFolder = ScriptFolder(nativePath, reason);
+  if (context.workingFolder.empty()) {
+    result.messages.push_back({0, path, "its folder cannot be read: " + reason});
+    return false;
+  }
+  context.gleicherOrdner = [folder = context.workingFolder](const std::string& other) {
+    return SameFolder(other, folder);
+  };
+  // Looked for once, and only when a line asks for it.
+  context.arialSubstitute = [font = std::optional<std::string>()]() mutable {
+    if (!font) font = FindArialSubstitute();
+    return *font;
+  };
+  return true;
+}
+
+// One job per understood line; the refused ones are counted as skipped, with their reason.
+std::vector<Job> ParseLines(const std::string& bytes, const LineContext& context, ScriptResult& result) {
+  std::vector<Job> jobs;
+  bool noFont = false;
+  const std::vector<std::string> lines = Lines(Decode(bytes, Codepage::Cp850));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    ScriptLine line = ParseScriptLine(lines[i], context);
+    if (line.kind == ScriptLine::Kind::Refused) {
+      ++result.skipped;
+      result.messages.push_back({number, "", "not run: " + line.reason});
+    } else if (line.kind == ScriptLine::Kind::Call) {
+      noFont = noFont || line.call.noFont;
+      jobs.push_back({number, std::move(line.call), "", 0, 0});
+    }
+  }
+  if (noFont) {
+    result.hints.push_back(
+        "no Arial-compatible font found (package fonts-liberation): the copyright is drawn in ImageMagick's "
+        "default font");
+  }
+  return jobs;
+}
+
+// Stops the earlier conversion in the script's folder and takes its lock, before anything is written. When that
+// runner did not end, every job counts as failed and the lock's state is NotEnded: the run must not go on.
+ScriptLock LockFolder(const std::string& nativePath, const std::string& lockFolder, const ProcessSet& processes,
+                      size_t jobs, ScriptResult& result) {
+  ScriptLock lock = LockScriptFolder(nativePath, lockFolder, [&processes] { return processes.Stopped(); });
+  if (lock.state == ScriptLock::State::Held) {
+    RemoveTemporaries(lock.folder);
+  } else if (lock.state == ScriptLock::State::NoLock) {
+    result.hints.push_back("an earlier conversion in this folder is not stopped: " + lock.reason);
+  } else if (lock.state == ScriptLock::State::NotEnded) {
+    result.failed += static_cast<int>(jobs);
+    result.messages.push_back({0, "", lock.reason});
+  }
+  return lock;
+}
+
+// ImageMagick's convert with the arguments in front of a line's own; empty, with every job failed, when there is
+// none.
+std::vector<std::string> FindConvert(const RunScriptOptions& options, size_t jobs, ScriptResult& result) {
+  std::vector<std::string> program = ImageMagickCommandLine(options);
+  if (program.empty()) {
+    result.failed += static_cast<int>(jobs);
+    result.messages.push_back({0, "", NoImageMagick()});
+  }
+  return program;
+}
+
+// Fills in what each job needs to run: which picture it reads, its decoder hint and memory, both from the
+// picture's header (read once per picture), and its hidden name; then how many run at once within what memory.
+void PlanJobs(RunPlan& plan, const RunScriptOptions& options) {
+  std::map<std::string, std::pair<size_t, std::optional<PictureSize>>> pictures;
+  const std::string runMark = RunMark();
+  for (Job& job : plan.jobs) {
+    auto [entry, isNew] = pictures.try_emplace(job.call.input, pictures.size(), std::nullopt);
+    if (isNew) entry->second.second = ReadJpegSize(job.call.input);
+    job.picture = entry->second.first;
+    const std::optional<PictureSize>& size = entry->second.second;
+    job.memoryNeed = size ? MemoryNeed(AddDecoderHint(job.call, *size)) : MemoryNeedUnknown();
+    job.temporary = TemporaryName(job.call.output, job.line, runMark);
+  }
+  plan.pictures = pictures.size();
+  plan.concurrency = options.concurrency > 0 ? options.concurrency : ProcessorCount();
+  plan.memory = options.memory > 0 ? options.memory : HalfOfPhysicalMemory();
+}
+
+// Runs the jobs, at most `plan.concurrency` at once and within `plan.memory`, and collects every failure. A stop
+// ends the running ones and leaves the rest undone.
+void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback& progress, ScriptResult& result) {
+  std::vector<Job>& jobs = plan.jobs;
+  // Each convert would use every processor itself; with several at once that only makes them fight.
+  if (plan.concurrency > 1 && jobs.size() > 1) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
+
+  size_t next = 0;
+  uint64_t inUse = 0;
   int linesDone = 0;
   int picturesDone = 0;
-  std::vector<int> offenJeBild(bilder, 0);
-  for (const Job& auftrag : auftraege) ++offenJeBild[auftrag.picture];
-  const int lines = static_cast<int>(auftraege.size());
+  std::vector<int> openPerPicture(plan.pictures, 0);
+  for (const Job& job : jobs) ++openPerPicture[job.picture];
+  const int lines = static_cast<int>(jobs.size());
 
-  auto melden = [&](size_t index, bool started, const LineOutcome& ausgang) {
-    if (!fortschritt) return;
-    const ConvertCall& call = auftraege[index].call;
-    fortschritt({linesDone, lines, picturesDone, static_cast<int>(bilder), FileNameOf(call.output),
-                 FileNameOf(call.input), started, !started && ausgang.errors.empty(), !ausgang.warning.empty()});
+  auto report = [&](size_t index, bool started, const LineOutcome& outcome) {
+    if (!progress) return;
+    const ConvertCall& call = jobs[index].call;
+    progress({linesDone, lines, picturesDone, static_cast<int>(plan.pictures), FileNameOf(call.output),
+              FileNameOf(call.input), started, !started && outcome.errors.empty(), !outcome.warning.empty()});
   };
-  auto abschliessen = [&](size_t index, const LineOutcome& ausgang) {
-    const Job& auftrag = auftraege[index];
-    const std::string file = FileNameOf(auftrag.call.output);
-    if (!ausgang.errors.empty()) {
-      ++ergebnis.failed;
-      ergebnis.messages.push_back({auftrag.line, file, ausgang.errors});
+  auto finish = [&](size_t index, const LineOutcome& outcome) {
+    const Job& job = jobs[index];
+    const std::string file = FileNameOf(job.call.output);
+    if (!outcome.errors.empty()) {
+      ++result.failed;
+      result.messages.push_back({job.line, file, outcome.errors});
     } else {
-      ++ergebnis.done;
-      if (!ausgang.warning.empty()) ergebnis.warnings.push_back({auftrag.line, file, ausgang.warning});
+      ++result.done;
+      if (!outcome.warning.empty()) result.warnings.push_back({job.line, file, outcome.warning});
     }
     ++linesDone;
-    if (--offenJeBild[auftrag.picture] == 0) ++picturesDone;
-    melden(index, false, ausgang);
+    if (--openPerPicture[job.picture] == 0) ++picturesDone;
+    report(index, false, outcome);
   };
 
-  while ((naechster < auftraege.size() || prozesse.Running() > 0) && !prozesse.Stopped()) {
-    while (prozesse.Running() < grenze && naechster < auftraege.size() &&
-           (prozesse.Running() == 0 || belegt + auftraege[naechster].bedarf <= memory)) {
-      const size_t index = naechster++;
-      Job& auftrag = auftraege[index];
-      std::vector<std::string> argv = program;
-      std::vector<std::string>& arguments = auftrag.call.arguments;
-      arguments[auftrag.call.outputIndex] = AsOutputArgument(auftrag.vorlaeufig);
+  while ((next < jobs.size() || processes.Running() > 0) && !processes.Stopped()) {
+    while (processes.Running() < plan.concurrency && next < jobs.size() &&
+           (processes.Running() == 0 || inUse + jobs[next].memoryNeed <= plan.memory)) {
+      const size_t index = next++;
+      Job& job = jobs[index];
+      std::vector<std::string> argv = plan.program;
+      std::vector<std::string>& arguments = job.call.arguments;
+      arguments[job.call.outputIndex] = AsOutputArgument(job.temporary);
       argv.insert(argv.end(), arguments.begin(), arguments.end());
-      if (const std::string reason = prozesse.Start(index, argv, InputFolder(auftrag.call.input));
-          !reason.empty()) {
-        abschliessen(index, {reason, ""});
+      if (const std::string reason = processes.Start(index, argv, InputFolder(job.call.input)); !reason.empty()) {
+        finish(index, {reason, ""});
         continue;
       }
-      belegt += auftrag.bedarf;
-      melden(index, true, {});
+      inUse += job.memoryNeed;
+      report(index, true, {});
     }
-    if (prozesse.Running() == 0) continue;
+    if (processes.Running() == 0) continue;
 
-    const std::optional<ProcessEnd> ende = prozesse.WaitForOne();
-    if (!ende) continue;
-    const size_t index = ende->id;
-    const LineOutcome ausgang = EndOf(*ende, auftraege[index]);
-    belegt -= auftraege[index].bedarf;
-    abschliessen(index, ausgang);
+    const std::optional<ProcessEnd> end = processes.WaitForOne();
+    if (!end) continue;
+    const size_t index = end->id;
+    const LineOutcome outcome = EndOf(*end, jobs[index]);
+    inUse -= jobs[index].memoryNeed;
+    finish(index, outcome);
   }
 
-  if (!prozesse.Stopped()) return;
+  if (!processes.Stopped()) return;
   // Stopped: end what runs, and leave nothing half-written behind.
-  const std::vector<size_t> beendet = prozesse.EndAll();
-  for (const size_t index : beendet) Remove(auftraege[index].vorlaeufig);
-  ergebnis.stopped = true;
-  ergebnis.notDone = static_cast<int>(beendet.size() + (auftraege.size() - naechster));
+  const std::vector<size_t> ended = processes.EndAll();
+  for (const size_t index : ended) Remove(jobs[index].temporary);
+  result.stopped = true;
+  result.notDone = static_cast<int>(ended.size() + (jobs.size() - next));
+}
+
+// Counts what a stop left undone, names the signal, and puts the messages in line order.
+void Summarise(const ProcessSet& processes, size_t jobs, ScriptResult& result) {
+  if (processes.Stopped() && !result.stopped) {
+    result.stopped = true;
+    result.notDone = static_cast<int>(jobs) - result.done - result.failed;
+  }
+  result.signal = processes.Signal();
+  for (std::vector<ScriptMessage>* list : {&result.messages, &result.warnings}) {
+    std::stable_sort(list->begin(), list->end(),
+                     [](const ScriptMessage& a, const ScriptMessage& b) { return a.line < b.line; });
+  }
 }
 
 }  // namespace
@@ -257,101 +364,31 @@ std::string SummaryText(const ScriptResult& ergebnis) {
   return text;
 }
 
-ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen,
-                       const ScriptProgressCallback& fortschritt) {
+ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
+                       const ScriptProgressCallback& progress) {
   // From the start, so that a stop asked for at once is not lost.
-  ProcessSet prozesse;
-  ScriptResult ergebnis;
+  ProcessSet processes;
+  ScriptResult result;
+  const std::string nativePath = NativePath(path);
   std::string bytes;
-  const std::string nativerPfad = NativePath(pfad);
-  if (const std::string errors = ReadWholeFile(nativerPfad, bytes); !errors.empty()) {
-    ergebnis.messages.push_back({0, pfad, errors});
-    return ergebnis;
+  LineContext context;
+  if (!ReadScript(path, nativePath, bytes, result) || !MakeLineContext(path, nativePath, context, result)) {
+    return result;
   }
+  RunPlan plan;
+  plan.jobs = ParseLines(bytes, context, result);
+  const ScriptLock lock = LockFolder(nativePath, options.lockFolder, processes, plan.jobs.size(), result);
+  if (lock.state == ScriptLock::State::NotEnded) return result;
 
-  LineContext umfeld;
-  umfeld.variable = EnvironmentVariable;
-  umfeld.windowsPaths = WindowsPaths();
-  std::string reason;
-  // Relative names are the script's folder's, and no line reaches beyond it.
-  umfeld.workingFolder = ScriptFolder(nativerPfad, reason);
-  if (umfeld.workingFolder.empty()) {
-    ergebnis.messages.push_back({0, pfad, "its folder cannot be read: " + reason});
-    return ergebnis;
-  }
-  umfeld.gleicherOrdner = [&umfeld](const std::string& folder) { return SameFolder(folder, umfeld.workingFolder); };
-  std::optional<std::string> schrift;
-  umfeld.arialSubstitute = [&schrift]() {
-    if (!schrift) schrift = FindArialSubstitute();
-    return *schrift;
-  };
-
-  std::vector<Job> auftraege;
-  bool noFont = false;
-  const std::vector<std::string> zeilen = Zeilen(Decode(bytes, Codepage::Cp850));
-  for (size_t i = 0; i < zeilen.size(); ++i) {
-    const int nummer = static_cast<int>(i) + 1;
-    ScriptLine befehl = ParseScriptLine(zeilen[i], umfeld);
-    if (befehl.kind == ScriptLine::Kind::Refused) {
-      ++ergebnis.skipped;
-      ergebnis.messages.push_back({nummer, "", "not run: " + befehl.reason});
-    } else if (befehl.kind == ScriptLine::Kind::Call) {
-      noFont = noFont || befehl.call.noFont;
-      auftraege.push_back({nummer, std::move(befehl.call), "", 0, 0});
+  if (!plan.jobs.empty() && !processes.Stopped()) {
+    plan.program = FindConvert(options, plan.jobs.size(), result);
+    if (!plan.program.empty()) {
+      PlanJobs(plan, options);
+      Execute(plan, processes, progress, result);
     }
   }
-  if (noFont) {
-    ergebnis.hints.push_back(
-        "no Arial-compatible font found (package fonts-liberation): the copyright is drawn in ImageMagick's "
-        "default font");
-  }
-
-  // Before anything is written: the earlier conversion in this folder ends first.
-  const ScriptLock sperre =
-      LockScriptFolder(nativerPfad, optionen.lockFolder, [&prozesse] { return prozesse.Stopped(); });
-  if (sperre.state == ScriptLock::State::Held) {
-    RemoveTemporaries(sperre.folder);
-  } else if (sperre.state == ScriptLock::State::NoLock) {
-    ergebnis.hints.push_back("an earlier conversion in this folder is not stopped: " + sperre.reason);
-  } else if (sperre.state == ScriptLock::State::NotEnded) {
-    ergebnis.failed += static_cast<int>(auftraege.size());
-    ergebnis.messages.push_back({0, "", sperre.reason});
-    return ergebnis;
-  }
-
-  if (!auftraege.empty() && !prozesse.Stopped()) {
-    const std::vector<std::string> program = ImageMagickCommandLine(optionen);
-    if (program.empty()) {
-      ergebnis.failed += static_cast<int>(auftraege.size());
-      ergebnis.messages.push_back({0, "", NoImageMagick()});
-    } else {
-      // What each picture is, read from its header once: the hints and the memory follow from it.
-      std::map<std::string, std::pair<size_t, std::optional<PictureSize>>> bilder;
-      const std::string lauf = LaufMarke();
-      for (Job& auftrag : auftraege) {
-        auto [eintrag, neu] = bilder.try_emplace(auftrag.call.input, bilder.size(), std::nullopt);
-        if (neu) eintrag->second.second = ReadJpegSize(auftrag.call.input);
-        auftrag.picture = eintrag->second.first;
-        const std::optional<PictureSize>& groesse = eintrag->second.second;
-        auftrag.bedarf =
-            groesse ? MemoryNeed(AddDecoderHint(auftrag.call, *groesse)) : MemoryNeedUnknown();
-        auftrag.vorlaeufig = TemporaryName(auftrag.call.output, auftrag.line, lauf);
-      }
-      const unsigned grenze = optionen.concurrency > 0 ? optionen.concurrency : ProcessorCount();
-      const uint64_t memory = optionen.memory > 0 ? optionen.memory : HalfOfPhysicalMemory();
-      Execute(auftraege, bilder.size(), program, grenze, memory, prozesse, fortschritt, ergebnis);
-    }
-  }
-  if (prozesse.Stopped() && !ergebnis.stopped) {
-    ergebnis.stopped = true;
-    ergebnis.notDone = static_cast<int>(auftraege.size()) - ergebnis.done - ergebnis.failed;
-  }
-  ergebnis.signal = prozesse.Signal();
-  for (std::vector<ScriptMessage>* liste : {&ergebnis.messages, &ergebnis.warnings}) {
-    std::stable_sort(liste->begin(), liste->end(),
-                     [](const ScriptMessage& a, const ScriptMessage& b) { return a.line < b.line; });
-  }
-  return ergebnis;
+  Summarise(processes, plan.jobs.size(), result);
+  return result;
 }
 
 }  // namespace quillmora

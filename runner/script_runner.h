@@ -91,9 +91,9 @@ std::string SummaryText(const ScriptResult& ergebnis);
 /// (".NAME.quillmora-tmp-RUN.EXT"), which becomes the output's name only when convert succeeded; a failed or stopped
 /// line leaves no file. SIGTERM, SIGINT and SIGHUP (on Windows: Ctrl+C, Ctrl+Break, closing the console, and a newer
 /// runner's request) stop the run: the running commands are ended, their files removed, and `signal` is set. Never
-/// throws: an unreadable script, a missing ImageMagick and every failed line are in the result. `fortschritt` is called
+/// throws: an unreadable script, a missing ImageMagick and every failed line are in the result. `progress` is called
 /// on this thread when a line starts and when it ends. One RunScript at a time in a process.
-ScriptResult RunScript(const std::string& pfad, const RunScriptOptions& optionen = {},
-                       const ScriptProgressCallback& fortschritt = {});
+ScriptResult RunScript(const std::string& path, const RunScriptOptions& options = {},
+                       const ScriptProgressCallback& progress = {});
 
 }  // namespace quillmora

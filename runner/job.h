@@ -1,0 +1,31 @@
+#pragma once
+// What the runner has planned for a script before it runs anything: one job per understood line, with its files,
+// its arguments and what it is expected to take. Planning fills it in, executing works through it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runner/script_line.h"
+
+namespace quillmora {
+
+/// One convert line as it will be run.
+struct Job {
+  int line = 0;             ///< the script line, counted from 1
+  ConvertCall call;         ///< input, output and arguments, the decoder hint added by planning
+  std::string temporary;    ///< the hidden name convert writes to, renamed to `call.output` when it succeeded
+  uint64_t memoryNeed = 0;  ///< memory it is expected to need, in bytes
+  size_t picture = 0;       ///< which input file, counted from 0 in the order of first use
+};
+
+/// A script run ready to execute.
+struct RunPlan {
+  std::vector<Job> jobs;             ///< in line order
+  size_t pictures = 0;               ///< the distinct input files the jobs read
+  std::vector<std::string> program;  ///< ImageMagick's convert: the program and the arguments before a job's own
+  unsigned concurrency = 1;          ///< how many jobs run at once
+  uint64_t memory = 0;               ///< memory the running jobs may need together; one always runs
+};
+
+}  // namespace quillmora
