@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -41,8 +42,9 @@ bool IsEntryName(const std::string& name) {
          std::all_of(name.begin(), name.begin() + 32, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// What RealFileSystem::WriteFile writes before the rename.
+// What RealFileSystem::WriteFile writes before the rename, and the scratch folders.
 bool IsHalfWritten(const std::string& name) { return name.starts_with(".quillmora-") && name.ends_with(".tmp"); }
+constexpr std::string_view kScratch = ".scratch-";
 
 }  // namespace
 
@@ -96,6 +98,24 @@ std::string ConversionCache::Store(const std::string& key, std::string_view pict
   return result.reason;
 }
 
+std::string ConversionCache::MakeScratchFolder(std::string& reason) {
+  std::error_code error;
+  fs::create_directories(Native(folder_), error);
+  for (int attempt = 0; !error && attempt < 10; ++attempt) {
+    const std::string folder = folder_ + (WindowsPaths() ? "\\" : "/") + std::string(kScratch) +
+                               std::to_string(std::random_device{}());
+    if (fs::create_directory(Native(folder), error)) return folder;
+  }
+  broken_ = true;
+  reason = error ? error.message() : "no new folder can be made there";
+  return "";
+}
+
+void ConversionCache::RemoveScratchFolder(const std::string& folder) {
+  std::error_code ignored;
+  fs::remove_all(Native(folder), ignored);
+}
+
 void ConversionCache::Trim() {
   struct Entry {
     fs::path path;
@@ -108,10 +128,14 @@ void ConversionCache::Trim() {
   std::error_code error;
   for (fs::directory_iterator it(Native(folder_), error), end; !error && it != end; it.increment(error)) {
     std::error_code ignored;
-    if (!it->is_regular_file(ignored)) continue;
     const std::u8string name8 = it->path().filename().u8string();
     const std::string name(name8.begin(), name8.end());
     const fs::file_time_type used = it->last_write_time(ignored);
+    if (it->is_directory(ignored)) {
+      if (name.starts_with(kScratch) && !ignored && now - used > kAbandoned) fs::remove_all(it->path(), ignored);
+      continue;
+    }
+    if (!it->is_regular_file(ignored)) continue;
     if (IsHalfWritten(name)) {
       if (!ignored && now - used > kAbandoned) fs::remove(it->path(), ignored);
       continue;

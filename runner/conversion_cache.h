@@ -29,8 +29,16 @@ class ConversionCache {
   /// the reason the first time the store cannot be written; from then on it stores nothing and says nothing.
   std::string Store(const std::string& key, std::string_view picture);
 
+  /// Makes a new empty folder of this run in the store (and the store, if need be), for a program that must run
+  /// where no file can stand in its way; returns its path, or the empty text with the reason in `reason` when the
+  /// store cannot be written (nothing is stored then).
+  std::string MakeScratchFolder(std::string& reason);
+
+  /// Removes the scratch folder and what is in it.
+  void RemoveScratchFolder(const std::string& folder);
+
   /// Removes the least recently used pictures until the store keeps to its cap, and what a run stopped outright
-  /// left half-written long ago.
+  /// left half-written (or as scratch) long ago.
   void Trim();
 
   const std::string& Folder() const { return folder_; }

@@ -3,12 +3,12 @@
 namespace quillmora {
 
 std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessSet& processes,
-                               std::string& reason) {
+                               const std::string& folder, std::string& reason) {
   // convert prints "-version" on stdout, which the runner does not read; "info:fd:2" writes the version text of a
   // one-pixel picture to stderr, which it does.
   std::vector<std::string> argv = program;
   argv.insert(argv.end(), {"-size", "1x1", "xc:", "-format", "%[version]", "info:fd:2"});
-  if (reason = processes.Start(0, argv, ""); !reason.empty()) return "";
+  if (reason = processes.Start(0, argv, folder); !reason.empty()) return "";
   const std::optional<ProcessEnd> end = processes.WaitForOne();
   if (!end) {
     reason = "stopped";

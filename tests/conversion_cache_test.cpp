@@ -106,7 +106,7 @@ TEST_F(ConversionCacheTest, TrimRemovesTheLeastRecentlyUsedBeyondTheCap) {
 
   const uint64_t entry = fs::file_size(store / (kKey + ".qmc"));
   ConversionCache(store.string(), 2 * entry + entry / 2).Trim();
-  EXPECT_EQ(Names(store), (std::vector<std::string>{".quillmora-1-1.tmp", keys[3] + ".qmc", kKey + ".qmc",
+  EXPECT_EQ(Names(store), (std::vector<std::string>{".quillmora-1-1.tmp", kKey + ".qmc", keys[3] + ".qmc",
                                                     "notes.txt"}));
 }
 

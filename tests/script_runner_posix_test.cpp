@@ -128,8 +128,9 @@ class ScriptRunnerTest : public testing::Test {
     std::vector<char*> umgebungZeiger;
     for (std::string& e : umgebung) umgebungZeiger.push_back(e.data());
     umgebungZeiger.push_back(nullptr);
-    std::string programm = QUILLMORA_BINARY, befehl = "run-script", pfad = skript;
-    char* argv[] = {programm.data(), befehl.data(), pfad.data(), nullptr};
+    // Without the conversion cache: its version question would be the stand-in's first convert.
+    std::string programm = QUILLMORA_BINARY, befehl = "run-script", ohneCache = "--no-cache", pfad = skript;
+    char* argv[] = {programm.data(), befehl.data(), ohneCache.data(), pfad.data(), nullptr};
     posix_spawn_file_actions_t aktionen;
     posix_spawn_file_actions_init(&aktionen);
     posix_spawn_file_actions_addopen(&aktionen, 1, Pfad("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -744,7 +745,7 @@ TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheR
       if (!p.started && !anyStarted) ++endedAtOnce;
     });
     EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : result.messages[0].text);
-    EXPECT_TRUE(result.hints.empty());
+    EXPECT_TRUE(result.hints.empty()) << result.hints[0];
     EXPECT_EQ(result.cached, step.cached);
     // A cached picture counts as done at once, before any convert starts.
     EXPECT_EQ(endedAtOnce, step.cached);
@@ -834,7 +835,8 @@ TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlon
         RunScript(Skript({thumbnail, copy}, ordner_), options, [&](const ScriptProgress& p) { progress.push_back(p); });
     EXPECT_TRUE(result.AllDone());
     EXPECT_EQ(result.done, 2);
-    EXPECT_EQ(ReadWholeFile(Pfad("starts")).size(), Pfad("p_t.jpg").size() + 1) << "not one convert";
+    const std::string starts = ReadWholeFile(Pfad("starts"));
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), 1) << starts;
     // Still reported by line: both start, both end.
     ASSERT_EQ(progress.size(), 4u);
     EXPECT_EQ(progress.back().linesDone, 2);
