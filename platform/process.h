@@ -87,6 +87,11 @@ std::string FindArialSubstitute();
 /// empty text or the reason ("not a regular file" for any other).
 std::string ReadWholeFile(const std::string& pfad, std::string& bytes);
 
+/// Creates the file, which must not exist yet (a link there is not followed), with exactly these bytes; returns the
+/// empty text or the reason. A failed write removes what it created. No flush to the disk: for files that are
+/// checked when read, or remade when lost.
+std::string WriteNewFile(const std::string& pfad, std::string_view bytes);
+
 /// Whether anything is at the path.
 bool Exists(const std::string& pfad);
 

@@ -1,6 +1,5 @@
 #include "runner/cache_key.h"
 
-#include "platform/process.h"
 #include "runner/content_hash.h"
 
 namespace quillmora {
@@ -8,8 +7,7 @@ namespace quillmora {
 const std::string& CacheKeys::FileHash(const std::string& path) {
   auto [entry, added] = hashes_.try_emplace(path);
   if (added) {
-    std::string bytes;
-    if (ReadWholeFile(path, bytes).empty()) entry->second = ContentHash(bytes);
+    entry->second = FileContentHash(path);
   }
   return entry->second;
 }

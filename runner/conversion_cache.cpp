@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/real_file_system.h"
 #include "runner/content_hash.h"
 
 namespace quillmora {
@@ -42,7 +41,7 @@ bool IsEntryName(const std::string& name) {
          std::all_of(name.begin(), name.begin() + 32, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// What RealFileSystem::WriteFile writes before the rename, and the scratch folders.
+// What Store writes before the rename, and the scratch folders.
 bool IsHalfWritten(const std::string& name) { return name.starts_with(".quillmora-") && name.ends_with(".tmp"); }
 constexpr std::string_view kScratch = ".scratch-";
 
@@ -69,8 +68,7 @@ std::string ConversionCache::EntryPath(const std::string& key) const {
 std::optional<std::string> ConversionCache::Find(const std::string& key) {
   const std::string path = EntryPath(key);
   std::string bytes;
-  RealFileSystem files;
-  if (!files.ReadFile(path, bytes).Ok()) return std::nullopt;
+  if (!ReadWholeFile(path, bytes).empty()) return std::nullopt;
   const std::string_view picture = std::string_view(bytes).substr(std::min(bytes.size(), kHeader));
   if (bytes.size() < kHeader || !bytes.starts_with(kMark) || NumberAt(bytes, kMark.size()) != picture.size() ||
       NumberAt(bytes, kMark.size() + 8) != CheckHash(picture)) {
@@ -91,11 +89,18 @@ std::string ConversionCache::Store(const std::string& key, std::string_view pict
   entry.append(picture);
   std::error_code error;
   fs::create_directories(Native(folder_), error);
-  FileResult result = error ? FileResult{FileResult::Status::Other, error.message()} : FileResult{};
-  if (result.Ok()) result = RealFileSystem().WriteFile(EntryPath(key), entry);
-  if (result.Ok()) return "";
+  std::string reason = error ? error.message() : "";
+  if (reason.empty()) {
+    // Written whole under a name of its own, then put in place: a reader sees the old entry or the new one.
+    const std::string temporary =
+        folder_ + (WindowsPaths() ? "\\" : "/") + ".quillmora-" + std::to_string(std::random_device{}()) + ".tmp";
+    reason = WriteNewFile(temporary, entry);
+    if (reason.empty()) reason = Rename(temporary, EntryPath(key));
+    if (!reason.empty()) Remove(temporary);
+  }
+  if (reason.empty()) return "";
   broken_ = true;
-  return result.reason;
+  return reason;
 }
 
 std::string ConversionCache::MakeScratchFolder(std::string& reason) {

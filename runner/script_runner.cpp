@@ -10,7 +10,6 @@
 #include <random>
 #include <sstream>
 
-#include "platform/real_file_system.h"
 #include "runner/cache_key.h"
 #include "runner/conversion_cache.h"
 #include "runner/decoder_hint.h"
@@ -296,13 +295,12 @@ std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan
 // Puts the pictures the cache holds in place, each as a copy under the job's hidden name and then its own, as a
 // convert's; those jobs are done. The others keep their keys for storing what they make.
 void TakeFromCache(RunPlan& plan, CacheUse& cache) {
-  RealFileSystem files;
   for (Job& job : plan.jobs) {
     job.cacheKey = cache.keys.For(job.call);
     if (job.cacheKey.empty()) continue;
     const std::optional<std::string> picture = cache.store.Find(job.cacheKey);
     if (!picture) continue;
-    if (files.WriteFile(job.temporary, *picture).Ok() && Rename(job.temporary, job.call.output).empty()) {
+    if (WriteNewFile(job.temporary, *picture).empty() && Rename(job.temporary, job.call.output).empty()) {
       job.cached = true;
     } else {
       Remove(job.temporary);  // converted instead, which then says what is wrong with the folder
