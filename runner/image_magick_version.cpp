@@ -11,6 +11,7 @@ std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessS
   if (reason = processes.Start(0, argv, folder); !reason.empty()) return "";
   const std::optional<ProcessEnd> end = processes.WaitForOne();
   if (!end) {
+    processes.EndAll();  // stopped: the question ends with the run
     reason = "stopped";
     return "";
   }

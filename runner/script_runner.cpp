@@ -331,24 +331,20 @@ void PlanTasks(RunPlan& plan) {
     arguments[outputIndex] = AsOutputArgument(plan.jobs[job].temporary);
     return arguments;
   };
+  std::vector<bool> planned(plan.jobs.size(), false);
   for (size_t i = 0; i < plan.jobs.size(); ++i) {
-    Job& job = plan.jobs[i];
+    const Job& job = plan.jobs[i];
+    if (job.cached || planned[i]) continue;
     const std::vector<size_t>& open = perPicture[job.picture];
-    if (job.cached) continue;
-    if (open.size() == 2 && job.pictureSize) {
-      if (open[0] != i) continue;  // planned with the first
-      Job& other = plan.jobs[open[1]];
-      if (std::optional<SharedDecode> shared = ShareDecode(job.written, other.written, *job.pictureSize)) {
+    if (open.size() == 2 && open[0] == i && job.pictureSize) {
+      const size_t other = open[1];
+      if (std::optional<SharedDecode> shared = ShareDecode(job.written, plan.jobs[other].written, *job.pictureSize)) {
         std::vector<std::string> arguments = withTemporary(shared->arguments, shared->outputIndex[0], i);
-        arguments = withTemporary(std::move(arguments), shared->outputIndex[1], open[1]);
-        plan.tasks.push_back({{i, open[1]}, std::move(arguments), job.call.input, MemoryNeedShared(shared->decoded)});
+        arguments = withTemporary(std::move(arguments), shared->outputIndex[1], other);
+        plan.tasks.push_back({{i, other}, std::move(arguments), job.call.input, MemoryNeedShared(shared->decoded)});
+        planned[other] = true;
         continue;
       }
-      plan.tasks.push_back({{i}, withTemporary(job.call.arguments, job.call.outputIndex, i), job.call.input,
-                            job.memoryNeed});
-      plan.tasks.push_back({{open[1]}, withTemporary(other.call.arguments, other.call.outputIndex, open[1]),
-                            other.call.input, other.memoryNeed});
-      continue;
     }
     plan.tasks.push_back({{i}, withTemporary(job.call.arguments, job.call.outputIndex, i), job.call.input,
                           job.memoryNeed});
