@@ -6,29 +6,29 @@ std::wstring QuoteArgument(std::wstring_view argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
     return std::wstring(argument);
   }
-  std::wstring ergebnis = L"\"";
-  size_t striche = 0;
+  std::wstring result = L"\"";
+  size_t backslashes = 0;
   for (const wchar_t c : argument) {
     if (c == L'\\') {
-      ++striche;
+      ++backslashes;
       continue;
     }
-    ergebnis.append(c == L'"' ? striche * 2 + 1 : striche, L'\\');
-    striche = 0;
-    ergebnis += c;
+    result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    result += c;
   }
-  ergebnis.append(striche * 2, L'\\');
-  ergebnis += L'"';
-  return ergebnis;
+  result.append(backslashes * 2, L'\\');
+  result += L'"';
+  return result;
 }
 
-std::wstring CommandLine(const std::vector<std::wstring>& argumente) {
-  std::wstring zeile;
-  for (const std::wstring& argument : argumente) {
-    if (!zeile.empty()) zeile += L' ';
-    zeile += QuoteArgument(argument);
+std::wstring CommandLine(const std::vector<std::wstring>& arguments) {
+  std::wstring line;
+  for (const std::wstring& argument : arguments) {
+    if (!line.empty()) line += L' ';
+    line += QuoteArgument(argument);
   }
-  return zeile;
+  return line;
 }
 
 }  // namespace quillmora

@@ -12,6 +12,6 @@ namespace quillmora {
 std::wstring QuoteArgument(std::wstring_view argument);
 
 /// The whole command line: the arguments, each written by QuoteArgument, separated by one blank.
-std::wstring CommandLine(const std::vector<std::wstring>& argumente);
+std::wstring CommandLine(const std::vector<std::wstring>& arguments);
 
 }  // namespace quillmora

@@ -6,8 +6,8 @@
 
 namespace quillmora {
 
-std::string Win32ErrorText(unsigned long fehler) {
-  switch (fehler) {
+std::string Win32ErrorText(unsigned long error) {
+  switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
@@ -23,16 +23,16 @@ std::string Win32ErrorText(unsigned long fehler) {
     default: break;
   }
   // Anything rarer (a file in use by another program, a full share) in Windows' words and the user's language.
-  wchar_t* puffer = nullptr;
-  const DWORD laenge =
+  wchar_t* buffer = nullptr;
+  const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, fehler, 0, reinterpret_cast<wchar_t*>(&puffer), 0, nullptr);
-  std::string text = laenge > 0 ? FromUtf16(std::wstring_view(puffer, laenge)) : "";
-  if (puffer) LocalFree(puffer);
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length > 0 ? FromUtf16(std::wstring_view(buffer, length)) : "";
+  if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
-  return text.empty() ? "Windows error " + std::to_string(fehler) : text;
+  return text.empty() ? "Windows error " + std::to_string(error) : text;
 }
 
 }  // namespace quillmora

@@ -6,6 +6,6 @@ namespace quillmora {
 
 /// The reason for a Win32 error code. The common ones read as on POSIX ("No such file or directory",
 /// "Permission denied"), so that messages and tests say the same on both; the rest is Windows' own text.
-std::string Win32ErrorText(unsigned long fehler);
+std::string Win32ErrorText(unsigned long error);
 
 }  // namespace quillmora

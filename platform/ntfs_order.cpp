@@ -11,16 +11,16 @@ namespace quillmora {
 namespace {
 
 struct LockRange {
-  char16_t erster;
-  char16_t letzter;
-  std::uint8_t schritt;  // 2 where upper and lower letters alternate (U+0100 "Ā", U+0101 "ā", ...)
-  std::int32_t abstand;  // added to a lower-case unit of the range
+  char16_t first;
+  char16_t last;
+  std::uint8_t step;      // 2 where upper and lower letters alternate (U+0100 "Ā", U+0101 "ā", ...)
+  std::int32_t distance;  // added to a lower-case unit of the range
 };
 
 // Every BMP character whose simple uppercase mapping is a single other BMP character, as ranges. Made from
 // Python's str.upper() (Unicode 14) taken where it gives one character, plus the Greek letters with iota
 // subscript, whose simple mapping (U+1FB3 to U+1FBC, ...) str.upper() does not show.
-constexpr LockRange kGross[] = {
+constexpr LockRange kLarge[] = {
     {0x0061, 0x007A, 1, -32},    {0x00B5, 0x00B5, 1, 743},    {0x00E0, 0x00F6, 1, -32},    {0x00F8, 0x00FE, 1, -32},
     {0x00FF, 0x00FF, 1, 121},    {0x0101, 0x012F, 2, -1},     {0x0131, 0x0131, 1, -232},   {0x0133, 0x0137, 2, -1},
     {0x013A, 0x0148, 2, -1},     {0x014B, 0x0177, 2, -1},     {0x017A, 0x017E, 2, -1},     {0x017F, 0x017F, 1, -300},
@@ -71,41 +71,41 @@ constexpr LockRange kGross[] = {
     {0xAB70, 0xABBF, 1, -38864}, {0xFF41, 0xFF5A, 1, -32},
 };
 
-std::u16string Schluessel(std::string_view name) {
-  std::u16string schluessel;
-  schluessel.reserve(name.size());
+std::u16string SortKey(std::string_view name) {
+  std::u16string key;
+  key.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
-    const size_t anfang = i;
+    const size_t start = i;
     const long c = NextCodePoint(name, i);
     if (c < 0) {
-      schluessel += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(name[anfang]));
+      key += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(name[start]));
     } else if (c >= 0x10000) {
-      schluessel += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      schluessel += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      key += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      key += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      schluessel += NtfsUpcase(static_cast<char16_t>(c));
+      key += NtfsUpcase(static_cast<char16_t>(c));
     }
   }
-  return schluessel;
+  return key;
 }
 
 }  // namespace
 
 char16_t NtfsUpcase(char16_t unit) {
-  const LockRange* bereich = std::lower_bound(std::begin(kGross), std::end(kGross), unit,
-                                            [](const LockRange& b, char16_t u) { return b.letzter < u; });
-  if (bereich == std::end(kGross) || unit < bereich->erster || (unit - bereich->erster) % bereich->schritt != 0) {
+  const LockRange* range = std::lower_bound(std::begin(kLarge), std::end(kLarge), unit,
+                                            [](const LockRange& b, char16_t u) { return b.last < u; });
+  if (range == std::end(kLarge) || unit < range->first || (unit - range->first) % range->step != 0) {
     return unit;
   }
-  return static_cast<char16_t>(unit + bereich->abstand);
+  return static_cast<char16_t>(unit + range->distance);
 }
 
-void SortLikeNtfs(std::vector<std::string>& namen) {
-  std::vector<std::pair<std::u16string, std::string>> paare;
-  paare.reserve(namen.size());
-  for (std::string& name : namen) paare.emplace_back(Schluessel(name), std::move(name));
-  std::sort(paare.begin(), paare.end());
-  for (size_t k = 0; k < namen.size(); ++k) namen[k] = std::move(paare[k].second);
+void SortLikeNtfs(std::vector<std::string>& names) {
+  std::vector<std::pair<std::u16string, std::string>> pairs;
+  pairs.reserve(names.size());
+  for (std::string& name : names) pairs.emplace_back(SortKey(name), std::move(name));
+  std::sort(pairs.begin(), pairs.end());
+  for (size_t k = 0; k < names.size(); ++k) names[k] = std::move(pairs[k].second);
 }
 
 }  // namespace quillmora

@@ -15,6 +15,6 @@ char16_t NtfsUpcase(char16_t unit);
 /// (a lone low surrogate, as Python's "surrogateescape" maps it), so such names sort stably too; names equal after
 /// upcasing
 /// ("a.jpg", "A.jpg", possible outside Windows) keep the order of their bytes.
-void SortLikeNtfs(std::vector<std::string>& namen);
+void SortLikeNtfs(std::vector<std::string>& names);
 
 }  // namespace quillmora

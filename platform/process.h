@@ -15,7 +15,7 @@ namespace quillmora {
 
 /// How one started program ended.
 struct ProcessEnd {
-  size_t id = 0;   ///< what the caller gave to ProcessSet::Start
+  size_t id = 0;        ///< what the caller gave to ProcessSet::Start
   int code = 0;         ///< its exit status when `signal` is 0
   int signal = 0;       ///< the signal that ended it (POSIX), 0 when it exited
   std::string message;  ///< what it wrote to stderr (the first 16 KiB)
@@ -33,7 +33,7 @@ class ProcessSet {
   ProcessSet& operator=(const ProcessSet&) = delete;
 
   /// NAME=WERT for the programs started from now on, unless the environment already sets NAME.
-  void AddEnvironment(const std::string& name, const std::string& wert);
+  void AddEnvironment(const std::string& name, const std::string& value);
 
   /// Starts `argv` (argv[0] a path, or on POSIX a name looked up in PATH) without a shell, in the folder
   /// `folder` when it is not empty, with stdin and stdout on the null device and stderr captured. Returns the
@@ -70,9 +70,9 @@ unsigned ProcessorCount();
 /// An environment variable as the command interpreter sees it (names ignore case); nullopt when not set.
 std::optional<std::string> EnvironmentVariable(const std::string& name);
 
-/// The folder that holds the file at `nativerPfad`, absolute and with links resolved; empty with the reason in
+/// The folder that holds the file at `nativePath`, absolute and with links resolved; empty with the reason in
 /// `reason` when it cannot be found out.
-std::string ScriptFolder(const std::string& nativerPfad, std::string& reason);
+std::string ScriptFolder(const std::string& nativePath, std::string& reason);
 
 /// Whether the two paths name the same existing folder (the same file system object, whatever the text).
 bool SameFolder(const std::string& a, const std::string& b);
@@ -85,7 +85,7 @@ std::string FindArialSubstitute();
 
 /// Reads the whole file into `bytes` when it is a regular file (never waits on a FIFO or a device); returns the
 /// empty text or the reason ("not a regular file" for any other).
-std::string ReadWholeFile(const std::string& pfad, std::string& bytes);
+std::string ReadWholeFile(const std::string& path, std::string& bytes);
 
 /// Creates the file, which must not exist yet (a link there is not followed), with exactly these bytes; returns the
 /// empty text or the reason. A failed write removes what it created. No flush to the disk: for files that are
@@ -93,20 +93,20 @@ std::string ReadWholeFile(const std::string& pfad, std::string& bytes);
 std::string WriteNewFile(const std::string& pfad, std::string_view bytes);
 
 /// Whether anything is at the path.
-bool Exists(const std::string& pfad);
+bool Exists(const std::string& path);
 
-/// Gives the file `von` the name `nach`, replacing a file there; returns the empty text or the reason.
-std::string Rename(const std::string& von, const std::string& nach);
+/// Gives the file `from` the name `to`, replacing a file there; returns the empty text or the reason.
+std::string Rename(const std::string& from, const std::string& to);
 
 /// Deletes the file, if it is there; failures are ignored.
-void Remove(const std::string& pfad);
+void Remove(const std::string& path);
 
 /// The names in the folder (without "." and ".."); empty when it cannot be read.
 std::vector<std::string> FolderNames(const std::string& folder);
 
 /// The folder of an input file (an absolute path) when it is one, else empty: ImageMagick 6 reads a name with
 /// "?", "*" or "[...]" only in the picture's own folder.
-std::string InputFolder(const std::string& eingabe);
+std::string InputFolder(const std::string& input);
 
 /// Asks the ProcessSet of this process to stop, from any thread or a signal handler: WaitForOne returns at once
 /// and Stopped() is true. `signal` is what Signal() reports (0: a stop asked for by the program itself).

@@ -32,27 +32,27 @@ namespace quillmora {
 namespace {
 
 constexpr uint64_t kMiB = uint64_t{1024} * 1024;
-constexpr size_t kMeldungHoechstens = size_t{16} * 1024;  // convert's message is a line or two; more is noise
+constexpr size_t kMessageLimit = size_t{16} * 1024;  // convert's message is a line or two; more is noise
 
-std::string ErrorText(int fehler) { return std::strerror(fehler); }
+std::string ErrorText(int error) { return std::strerror(error); }
 
-bool IsExecutable(const std::string& pfad) {
+bool IsExecutable(const std::string& path) {
   struct stat info {};
-  return stat(pfad.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(pfad.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace
 
-std::string FindOnSearchPath(std::string_view suchpfad, std::string_view name) {
-  size_t anfang = 0;
-  while (anfang <= suchpfad.size()) {
-    size_t ende = suchpfad.find(':', anfang);
-    if (ende == std::string_view::npos) ende = suchpfad.size();
-    std::string ordner(suchpfad.substr(anfang, ende - anfang));
-    if (ordner.empty()) ordner = ".";
-    const std::string kandidat = ordner + "/" + std::string(name);
-    if (IsExecutable(kandidat)) return kandidat;
-    anfang = ende + 1;
+std::string FindOnSearchPath(std::string_view searchPath, std::string_view name) {
+  size_t start = 0;
+  while (start <= searchPath.size()) {
+    size_t end = searchPath.find(':', start);
+    if (end == std::string_view::npos) end = searchPath.size();
+    std::string folder(searchPath.substr(start, end - start));
+    if (folder.empty()) folder = ".";
+    const std::string candidate = folder + "/" + std::string(name);
+    if (IsExecutable(candidate)) return candidate;
+    start = end + 1;
   }
   return "";
 }
@@ -60,119 +60,119 @@ std::string FindOnSearchPath(std::string_view suchpfad, std::string_view name) {
 namespace {
 
 // Starts argv without a shell (argv[0] a path, or a name looked up in PATH): stdin from /dev/null, stdout and
-// stderr to the given descriptors (-1: /dev/null), in the folder `ordner` when one is given. The child ends with
+// stderr to the given descriptors (-1: /dev/null), in the folder `folder` when one is given. The child ends with
 // the thread that started it, however that ends (kill -9 too), so that no convert outlives its runner. Returns
 // the process id, or -errno.
-pid_t SpawnProcess(const std::vector<std::string>& argv, char* const* umgebung, int ausgabeFd, int fehlerFd,
-                     const std::string& ordner = "") {
+pid_t SpawnProcess(const std::vector<std::string>& argv, char* const* environment, int outputFd, int errorFd,
+                     const std::string& folder = "") {
   // Everything the child needs is made before fork: after it, only system calls are safe in a threaded program.
-  const char* suchpfad = std::getenv("PATH");
-  std::string programm = argv.front();
-  if (programm.find('/') == std::string::npos) {
-    programm = FindOnSearchPath(suchpfad ? suchpfad : "/usr/local/bin:/usr/bin:/bin", programm);
-    if (programm.empty()) return -ENOENT;
+  const char* searchPath = std::getenv("PATH");
+  std::string program = argv.front();
+  if (program.find('/') == std::string::npos) {
+    program = FindOnSearchPath(searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin", program);
+    if (program.empty()) return -ENOENT;
   }
-  std::vector<char*> zeiger;
-  for (const std::string& a : argv) zeiger.push_back(const_cast<char*>(a.c_str()));
-  zeiger.push_back(nullptr);
+  std::vector<char*> pointer;
+  for (const std::string& a : argv) pointer.push_back(const_cast<char*>(a.c_str()));
+  pointer.push_back(nullptr);
   int message[2];  // a failed exec sends its errno here; a successful one closes it unwritten
   if (pipe2(message, O_CLOEXEC) != 0) return -errno;
 
   // No handler of this process may run in the child; it gets the stop signals as the system gives them.
-  sigset_t alle, vorher;
-  sigfillset(&alle);
-  pthread_sigmask(SIG_SETMASK, &alle, &vorher);
-  const pid_t eltern = getpid();
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != eltern) _exit(127);  // the runner ended before the line above
+    if (getppid() != parent) _exit(127);  // the runner ended before the line above
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(signal, &standard, nullptr);
-    int fehler = 0;
-    const int leer = open("/dev/null", O_RDWR);
-    if (leer < 0 || dup2(leer, STDIN_FILENO) < 0 || dup2(ausgabeFd >= 0 ? ausgabeFd : leer, STDOUT_FILENO) < 0 ||
-        dup2(fehlerFd >= 0 ? fehlerFd : leer, STDERR_FILENO) < 0) {
-      fehler = errno;
+    int error = 0;
+    const int nullDevice = open("/dev/null", O_RDWR);
+    if (nullDevice < 0 || dup2(nullDevice, STDIN_FILENO) < 0 || dup2(outputFd >= 0 ? outputFd : nullDevice, STDOUT_FILENO) < 0 ||
+        dup2(errorFd >= 0 ? errorFd : nullDevice, STDERR_FILENO) < 0) {
+      error = errno;
     }
-    if (fehler == 0 && !ordner.empty() && chdir(ordner.c_str()) != 0) fehler = errno;
-    if (fehler == 0) {
-      sigset_t keine;
-      sigemptyset(&keine);
-      sigprocmask(SIG_SETMASK, &keine, nullptr);
-      execve(programm.c_str(), zeiger.data(), umgebung);
-      fehler = errno;
+    if (error == 0 && !folder.empty() && chdir(folder.c_str()) != 0) error = errno;
+    if (error == 0) {
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execve(program.c_str(), pointer.data(), environment);
+      error = errno;
     }
-    (void)!write(message[1], &fehler, sizeof fehler);
+    (void)!write(message[1], &error, sizeof error);
     _exit(127);
   }
-  const int gabelFehler = errno;
-  pthread_sigmask(SIG_SETMASK, &vorher, nullptr);
+  const int forkError = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   close(message[1]);
   if (pid < 0) {
     close(message[0]);
-    return -gabelFehler;
+    return -forkError;
   }
-  int fehler = 0;
+  int error = 0;
   ssize_t n;
-  while ((n = read(message[0], &fehler, sizeof fehler)) < 0 && errno == EINTR) {
+  while ((n = read(message[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   close(message[0]);
-  if (n != static_cast<ssize_t>(sizeof fehler)) return pid;
+  if (n != static_cast<ssize_t>(sizeof error)) return pid;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return -fehler;
+  return -error;
 }
 
-int Warten(pid_t pid) {
+int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
 }
 
-pid_t WaitUntil(pid_t pid, int& status, std::chrono::milliseconds hoechstens) {
-  const auto ende = std::chrono::steady_clock::now() + hoechstens;
+pid_t WaitUntil(pid_t pid, int& status, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
   while (true) {
     const pid_t fertig = waitpid(pid, &status, WNOHANG);
-    if (fertig != 0 || std::chrono::steady_clock::now() > ende) return fertig;
+    if (fertig != 0 || std::chrono::steady_clock::now() > end) return fertig;
     poll(nullptr, 0, 10);
   }
 }
 
 // Reads until end of file; returns 0 or the errno of a failed read.
 int ReadAll(int fd, std::string& text) {
-  char puffer[4096];
+  char buffer[4096];
   while (true) {
-    const ssize_t n = read(fd, puffer, sizeof puffer);
+    const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return 0;
-    text.append(puffer, static_cast<size_t>(n));
+    text.append(buffer, static_cast<size_t>(n));
   }
 }
 
 // ---- Stopping: SIGTERM, SIGINT and SIGHUP, or RequestStop, wake the runner through a pipe. ----
 
-std::atomic<int> gWeckFd{-1};  // write end of the running RunScript's pipe
+std::atomic<int> gWakeFd{-1};  // write end of the running RunScript's pipe
 std::atomic<int> gSignal{0};
-std::atomic<bool> gStopp{false};
+std::atomic<bool> gStop{false};
 
 extern "C" void HandleSignal(int signal) { RequestStop(signal); }  // atomics and write(): safe in a handler
 
-constexpr int kStoppSignale[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Closes every descriptor from `ab` on except `ausser`. Runs between fork and exec: system calls only.
-void CloseOthers(int ab, int ausser, long hoechstens) {
+// Closes every descriptor from `from` on except `except`. Runs between fork and exec: system calls only.
+void CloseOthers(int from, int except, long limit) {
 #ifdef SYS_close_range
-  const bool geschlossen = (ausser <= ab || syscall(SYS_close_range, ab, ausser - 1, 0) == 0) &&
-                           syscall(SYS_close_range, std::max(ab, ausser + 1), UINT_MAX, 0) == 0;
-  if (geschlossen) return;
+  const bool closed = (except <= from || syscall(SYS_close_range, from, except - 1, 0) == 0) &&
+                           syscall(SYS_close_range, std::max(from, except + 1), UINT_MAX, 0) == 0;
+  if (closed) return;
 #endif
-  for (long fd = ab; fd < hoechstens; ++fd) {
-    if (fd != ausser) close(static_cast<int>(fd));
+  for (long fd = from; fd < limit; ++fd) {
+    if (fd != except) close(static_cast<int>(fd));
   }
 }
 
@@ -185,129 +185,129 @@ struct ProcessSet::Data {
     size_t id;
     std::string message;
   };
-  int rohr[2];
-  struct sigaction vorher[std::size(kStoppSignale)]{};
-  std::vector<std::string> umgebung;
-  std::vector<char*> umgebungZeiger;
-  std::vector<Running> laufend;
+  int pipe[2];
+  struct sigaction before[std::size(kStopSignals)]{};
+  std::vector<std::string> environment;
+  std::vector<char*> environmentPointers;
+  std::vector<Running> running;
 };
 
 // While it lives, the stop signals are caught and written into a pipe that the runner polls.
 ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
-  int* rohr = d_->rohr;
-  if (pipe2(rohr, O_CLOEXEC | O_NONBLOCK) != 0) rohr[0] = rohr[1] = -1;
+  int* pipe = d_->pipe;
+  if (pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) pipe[0] = pipe[1] = -1;
   gSignal.store(0);
-  gStopp.store(false);
-  gWeckFd.store(rohr[1]);
-  struct sigaction behandlung {};
-  behandlung.sa_handler = HandleSignal;
-  sigemptyset(&behandlung.sa_mask);
-  behandlung.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < std::size(kStoppSignale); ++i) {
-    sigaction(kStoppSignale[i], nullptr, &d_->vorher[i]);
+  gStop.store(false);
+  gWakeFd.store(pipe[1]);
+  struct sigaction handling {};
+  handling.sa_handler = HandleSignal;
+  sigemptyset(&handling.sa_mask);
+  handling.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], nullptr, &d_->before[i]);
     // An ignored SIGINT or SIGHUP (a background job, nohup) stays ignored; SIGTERM is how a newer runner asks.
-    if (kStoppSignale[i] != SIGTERM && d_->vorher[i].sa_handler == SIG_IGN) continue;
-    sigaction(kStoppSignale[i], &behandlung, nullptr);
+    if (kStopSignals[i] != SIGTERM && d_->before[i].sa_handler == SIG_IGN) continue;
+    sigaction(kStopSignals[i], &handling, nullptr);
   }
-  for (char** eintrag = environ; eintrag && *eintrag; ++eintrag) d_->umgebung.emplace_back(*eintrag);
+  for (char** entry = environ; entry && *entry; ++entry) d_->environment.emplace_back(*entry);
 }
 
 ProcessSet::~ProcessSet() {
   EndAll();
-  for (size_t i = 0; i < std::size(kStoppSignale); ++i) sigaction(kStoppSignale[i], &d_->vorher[i], nullptr);
-  gWeckFd.store(-1);
-  for (int fd : d_->rohr) {
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &d_->before[i], nullptr);
+  gWakeFd.store(-1);
+  for (int fd : d_->pipe) {
     if (fd >= 0) close(fd);
   }
 }
 
-void ProcessSet::AddEnvironment(const std::string& name, const std::string& wert) {
+void ProcessSet::AddEnvironment(const std::string& name, const std::string& value) {
   if (std::getenv(name.c_str())) return;
-  d_->umgebung.push_back(name + "=" + wert);
+  d_->environment.push_back(name + "=" + value);
 }
 
-std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& ordner) {
-  d_->umgebungZeiger.clear();
-  for (std::string& e : d_->umgebung) d_->umgebungZeiger.push_back(e.data());
-  d_->umgebungZeiger.push_back(nullptr);
-  int rohr[2];
-  if (pipe2(rohr, O_CLOEXEC) != 0) return "cannot start convert: " + ErrorText(errno);
-  const pid_t pid = SpawnProcess(argv, d_->umgebungZeiger.data(), -1, rohr[1], ordner);
-  close(rohr[1]);
+std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& folder) {
+  d_->environmentPointers.clear();
+  for (std::string& e : d_->environment) d_->environmentPointers.push_back(e.data());
+  d_->environmentPointers.push_back(nullptr);
+  int pipe[2];
+  if (pipe2(pipe, O_CLOEXEC) != 0) return "cannot start convert: " + ErrorText(errno);
+  const pid_t pid = SpawnProcess(argv, d_->environmentPointers.data(), -1, pipe[1], folder);
+  close(pipe[1]);
   if (pid < 0) {
-    close(rohr[0]);
+    close(pipe[0]);
     return "cannot start " + argv.front() + ": " + ErrorText(-pid);
   }
-  d_->laufend.push_back({pid, rohr[0], id, ""});
+  d_->running.push_back({pid, pipe[0], id, ""});
   return "";
 }
 
-size_t ProcessSet::Running() const { return d_->laufend.size(); }
+size_t ProcessSet::Running() const { return d_->running.size(); }
 
 std::optional<ProcessEnd> ProcessSet::WaitForOne() {
-  std::vector<Data::Running>& laufend = d_->laufend;
-  while (!laufend.empty() && !Stopped()) {
+  std::vector<Data::Running>& running = d_->running;
+  while (!running.empty() && !Stopped()) {
     std::vector<pollfd> fds;
-    for (const Data::Running& l : laufend) fds.push_back({l.fd, POLLIN, 0});
-    fds.push_back({d_->rohr[0], POLLIN, 0});
+    for (const Data::Running& l : running) fds.push_back({l.fd, POLLIN, 0});
+    fds.push_back({d_->pipe[0], POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
       fds.clear();  // cannot wait for several: read them one after the other instead
-      for (const Data::Running& l : laufend) fds.push_back({l.fd, POLLIN, POLLIN});
+      for (const Data::Running& l : running) fds.push_back({l.fd, POLLIN, POLLIN});
     }
-    for (size_t i = std::min(fds.size(), laufend.size()); i-- > 0;) {
+    for (size_t i = std::min(fds.size(), running.size()); i-- > 0;) {
       if (fds[i].revents == 0) continue;
-      Data::Running& l = laufend[i];
-      char puffer[4096];
-      const ssize_t n = read(l.fd, puffer, sizeof puffer);
+      Data::Running& l = running[i];
+      char buffer[4096];
+      const ssize_t n = read(l.fd, buffer, sizeof buffer);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n > 0) {
-        if (l.message.size() < kMeldungHoechstens) l.message.append(puffer, static_cast<size_t>(n));
+        if (l.message.size() < kMessageLimit) l.message.append(buffer, static_cast<size_t>(n));
         continue;
       }
       // End of its stderr: the process is ending.
       close(l.fd);
-      const int status = Warten(l.pid);
-      ProcessEnd ende;
-      ende.id = l.id;
-      ende.message = std::move(l.message);
+      const int status = WaitFor(l.pid);
+      ProcessEnd end;
+      end.id = l.id;
+      end.message = std::move(l.message);
       if (WIFSIGNALED(status)) {
-        ende.signal = WTERMSIG(status);
+        end.signal = WTERMSIG(status);
       } else {
-        ende.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        end.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
-      laufend.erase(laufend.begin() + static_cast<std::ptrdiff_t>(i));
-      return ende;
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+      return end;
     }
   }
   return std::nullopt;
 }
 
 std::vector<size_t> ProcessSet::EndAll() {
-  std::vector<size_t> beendet;
-  for (const Data::Running& l : d_->laufend) kill(l.pid, SIGTERM);
-  for (const Data::Running& l : d_->laufend) {
+  std::vector<size_t> ended;
+  for (const Data::Running& l : d_->running) kill(l.pid, SIGTERM);
+  for (const Data::Running& l : d_->running) {
     int status = 0;
     if (WaitUntil(l.pid, status, std::chrono::seconds(5)) == 0) {
       kill(l.pid, SIGKILL);
-      Warten(l.pid);
+      WaitFor(l.pid);
     }
     close(l.fd);
-    beendet.push_back(l.id);
+    ended.push_back(l.id);
   }
-  d_->laufend.clear();
-  return beendet;
+  d_->running.clear();
+  return ended;
 }
 
-bool ProcessSet::Stopped() const { return gStopp.load(); }
+bool ProcessSet::Stopped() const { return gStop.load(); }
 
 int ProcessSet::Signal() const { return gSignal.load(); }
 
 void RequestStop(int signal) {
   int none = 0;
   if (signal != 0) gSignal.compare_exchange_strong(none, signal);
-  gStopp.store(true);
-  const int fd = gWeckFd.load();
+  gStop.store(true);
+  const int fd = gWakeFd.load();
   if (fd >= 0) {
     const int saved = errno;
     (void)!write(fd, "s", 1);
@@ -320,130 +320,130 @@ void EndBySignal(int signal) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigaction(signal, &standard, nullptr);
-  sigset_t nur;
-  sigemptyset(&nur);
-  sigaddset(&nur, signal);
-  pthread_sigmask(SIG_UNBLOCK, &nur, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
   _exit(128 + signal);
 }
 
 unsigned ProcessorCount() {
 #ifdef __linux__
-  cpu_set_t menge;
-  if (sched_getaffinity(0, sizeof(menge), &menge) == 0) return std::max(1, CPU_COUNT(&menge));
+  cpu_set_t amount;
+  if (sched_getaffinity(0, sizeof(amount), &amount) == 0) return std::max(1, CPU_COUNT(&amount));
 #endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Environment names are case-insensitive to the command interpreter; an exact match wins.
 std::optional<std::string> EnvironmentVariable(const std::string& name) {
-  if (const char* wert = std::getenv(name.c_str())) return std::string(wert);
-  for (char** eintrag = environ; eintrag && *eintrag; ++eintrag) {
-    const std::string_view paar(*eintrag);
-    const size_t gleich = paar.find('=');
-    if (gleich != name.size()) continue;
-    if (std::equal(name.begin(), name.end(), paar.begin(), [](char a, char b) {
+  if (const char* value = std::getenv(name.c_str())) return std::string(value);
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view pair(*entry);
+    const size_t same = pair.find('=');
+    if (same != name.size()) continue;
+    if (std::equal(name.begin(), name.end(), pair.begin(), [](char a, char b) {
           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
         })) {
-      return std::string(paar.substr(gleich + 1));
+      return std::string(pair.substr(same + 1));
     }
   }
   return std::nullopt;
 }
 
-std::string ScriptFolder(const std::string& nativerPfad, std::string& grund) {
-  const size_t trenner = nativerPfad.rfind('/');
-  const std::string ordner = trenner == std::string::npos ? "." : trenner == 0 ? "/" : nativerPfad.substr(0, trenner);
-  char* echt = realpath(ordner.c_str(), nullptr);
-  if (!echt) {
-    grund = ErrorText(errno);
+std::string ScriptFolder(const std::string& nativePath, std::string& reason) {
+  const size_t separator = nativePath.rfind('/');
+  const std::string folder = separator == std::string::npos ? "." : separator == 0 ? "/" : nativePath.substr(0, separator);
+  char* real = realpath(folder.c_str(), nullptr);
+  if (!real) {
+    reason = ErrorText(errno);
     return "";
   }
-  std::string ergebnis = echt;
-  std::free(echt);
-  return ergebnis;
+  std::string result = real;
+  std::free(real);
+  return result;
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  struct stat erster {
-  }, zweiter{};
-  return stat(a.c_str(), &erster) == 0 && stat(b.c_str(), &zweiter) == 0 && S_ISDIR(erster.st_mode) &&
-         erster.st_dev == zweiter.st_dev && erster.st_ino == zweiter.st_ino;
+  struct stat first {
+  }, second{};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool WindowsPaths() { return false; }
 
 uint64_t HalfOfPhysicalMemory() {
-  uint64_t gesamt = 0;
+  uint64_t total = 0;
   if (FILE* info = std::fopen("/proc/meminfo", "re")) {
-    char zeile[256];
+    char line[256];
     unsigned long long kib = 0;
-    while (std::fgets(zeile, sizeof zeile, info)) {
-      if (std::sscanf(zeile, "MemTotal: %llu kB", &kib) == 1) {
-        gesamt = kib * 1024;
+    while (std::fgets(line, sizeof line, info)) {
+      if (std::sscanf(line, "MemTotal: %llu kB", &kib) == 1) {
+        total = kib * 1024;
         break;
       }
     }
     std::fclose(info);
   }
-  if (gesamt == 0) {
-    const long seiten = sysconf(_SC_PHYS_PAGES);
-    const long groesse = sysconf(_SC_PAGESIZE);
-    if (seiten > 0 && groesse > 0) gesamt = static_cast<uint64_t>(seiten) * static_cast<uint64_t>(groesse);
+  if (total == 0) {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) total = static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
   }
   // In a container the machine's memory is not what this process may use: its control group's limit is.
-  for (const char* datei : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
-    FILE* grenze = std::fopen(datei, "re");
-    if (!grenze) continue;
+  for (const char* file : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+    FILE* limit = std::fopen(file, "re");
+    if (!limit) continue;
     unsigned long long bytes = 0;  // "max" (no limit) reads as nothing
-    if (std::fscanf(grenze, "%llu", &bytes) == 1 && bytes > 0 && (gesamt == 0 || bytes < gesamt)) gesamt = bytes;
-    std::fclose(grenze);
+    if (std::fscanf(limit, "%llu", &bytes) == 1 && bytes > 0 && (total == 0 || bytes < total)) total = bytes;
+    std::fclose(limit);
   }
-  return gesamt > 0 ? gesamt / 2 : 1024 * kMiB;
+  return total > 0 ? total / 2 : 1024 * kMiB;
 }
 
 // Liberation Sans has Arial's metrics, so the stamp sits where it would on Windows.
 std::string FindArialSubstitute() {
-  for (const char* pfad :
+  for (const char* path :
        {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
         "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
         "/usr/share/fonts/liberation-sans/LiberationSans-Regular.ttf",
         "/usr/share/fonts/liberation/LiberationSans-Regular.ttf", "/usr/share/fonts/TTF/LiberationSans-Regular.ttf"}) {
-    if (access(pfad, R_OK) == 0) return pfad;
+    if (access(path, R_OK) == 0) return path;
   }
-  int rohr[2];
-  if (pipe2(rohr, O_CLOEXEC) != 0) return "";
-  const pid_t pid = SpawnProcess({"fc-match", "-f", "%{file}", "Liberation Sans"}, environ, rohr[1], -1);
-  close(rohr[1]);
-  std::string datei;
+  int pipe[2];
+  if (pipe2(pipe, O_CLOEXEC) != 0) return "";
+  const pid_t pid = SpawnProcess({"fc-match", "-f", "%{file}", "Liberation Sans"}, environ, pipe[1], -1);
+  close(pipe[1]);
+  std::string file;
   if (pid > 0) {
-    ReadAll(rohr[0], datei);
-    const int status = Warten(pid);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) datei.clear();
+    ReadAll(pipe[0], file);
+    const int status = WaitFor(pid);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) file.clear();
   }
-  close(rohr[0]);
-  return !datei.empty() && access(datei.c_str(), R_OK) == 0 ? datei : "";
+  close(pipe[0]);
+  return !file.empty() && access(file.c_str(), R_OK) == 0 ? file : "";
 }
 
 // Regular files only: O_NONBLOCK opens a FIFO without waiting for a writer, and the check refuses it (and a
 // device) before anything is read.
-std::string ReadWholeFile(const std::string& pfad, std::string& bytes) {
-  const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+std::string ReadWholeFile(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ErrorText(errno);
   struct stat info {};
-  std::string fehler;
+  std::string error;
   if (fstat(fd, &info) != 0) {
-    fehler = ErrorText(errno);
+    error = ErrorText(errno);
   } else if (S_ISDIR(info.st_mode)) {
-    fehler = ErrorText(EISDIR);
+    error = ErrorText(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
-    fehler = "not a regular file";
-  } else if (const int lesefehler = ReadAll(fd, bytes); lesefehler != 0) {
-    fehler = ErrorText(lesefehler);
+    error = "not a regular file";
+  } else if (const int readError = ReadAll(fd, bytes); readError != 0) {
+    error = ErrorText(readError);
   }
   close(fd);
-  return fehler;
+  return error;
 }
 
 std::string WriteNewFile(const std::string& path, std::string_view bytes) {
@@ -465,43 +465,43 @@ std::string WriteNewFile(const std::string& path, std::string_view bytes) {
   return ErrorText(error);
 }
 
-bool Exists(const std::string& pfad) { return access(pfad.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-std::string Rename(const std::string& von, const std::string& nach) {
-  return rename(von.c_str(), nach.c_str()) == 0 ? "" : ErrorText(errno);
+std::string Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? "" : ErrorText(errno);
 }
 
-void Remove(const std::string& pfad) { unlink(pfad.c_str()); }
+void Remove(const std::string& path) { unlink(path.c_str()); }
 
-std::vector<std::string> FolderNames(const std::string& ordner) {
-  std::vector<std::string> namen;
-  DIR* verzeichnis = opendir(ordner.c_str());
-  if (!verzeichnis) return namen;
-  while (const dirent* eintrag = readdir(verzeichnis)) {
-    const std::string_view name = eintrag->d_name;
-    if (name != "." && name != "..") namen.emplace_back(name);
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(folder.c_str());
+  if (!directory) return names;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
-  closedir(verzeichnis);
-  return namen;
+  closedir(directory);
+  return names;
 }
 
 // Paths are absolute already.
-std::string InputFolder(const std::string& eingabe) {
-  const size_t trenner = eingabe.rfind('/');
-  const std::string ordner = trenner == 0 ? "/" : eingabe.substr(0, trenner);
+std::string InputFolder(const std::string& input) {
+  const size_t separator = input.rfind('/');
+  const std::string folder = separator == 0 ? "/" : input.substr(0, separator);
   struct stat info {};
-  return stat(ordner.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ordner : "";
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? folder : "";
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 std::string OwnExecutable() {
-  std::vector<char> puffer(PATH_MAX);
+  std::vector<char> buffer(PATH_MAX);
   while (true) {
-    const ssize_t n = readlink("/proc/self/exe", puffer.data(), puffer.size());
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return "";
-    if (static_cast<size_t>(n) < puffer.size()) return std::string(puffer.data(), static_cast<size_t>(n));
-    puffer.resize(puffer.size() * 2);
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    buffer.resize(buffer.size() * 2);
   }
 }
 
@@ -516,53 +516,53 @@ std::string StartDetached(const std::vector<std::string>& argv, const std::vecto
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   std::vector<std::string> own = environment;
-  std::vector<char*> umgebung;
-  for (std::string& entry : own) umgebung.push_back(entry.data());
-  for (char** eintrag = environ; eintrag && *eintrag; ++eintrag) {
-    const std::string_view pair(*eintrag);
+  std::vector<char*> envp;
+  for (std::string& entry : own) envp.push_back(entry.data());
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view pair(*entry);
     const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& e) {
       return pair.substr(0, pair.find('=') + 1) == std::string_view(e).substr(0, e.find('=') + 1);
     });
-    if (!replaced) umgebung.push_back(*eintrag);
+    if (!replaced) envp.push_back(*entry);
   }
-  umgebung.push_back(nullptr);
-  const long hoechstens = std::min(sysconf(_SC_OPEN_MAX) > 0 ? sysconf(_SC_OPEN_MAX) : 1024L, 65536L);
+  envp.push_back(nullptr);
+  const long limit = std::min(sysconf(_SC_OPEN_MAX) > 0 ? sysconf(_SC_OPEN_MAX) : 1024L, 65536L);
 
   // The grandchild reports a failed exec through this pipe; a successful exec closes it unwritten.
-  int rohr[2];
-  if (pipe2(rohr, O_CLOEXEC) != 0) return std::string("cannot start the runner: ") + std::strerror(errno);
-  for (int& ende : rohr) {
+  int pipe[2];
+  if (pipe2(pipe, O_CLOEXEC) != 0) return std::string("cannot start the runner: ") + std::strerror(errno);
+  for (int& end : pipe) {
     // Above stdin, stdout and stderr, which the runner gets anew (they may be closed in this program).
-    if (ende > STDERR_FILENO) continue;
-    const int hoeher = fcntl(ende, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(ende);
-    ende = hoeher;
+    if (end > STDERR_FILENO) continue;
+    const int higher = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(end);
+    end = higher;
   }
-  if (rohr[0] < 0 || rohr[1] < 0) {
-    const int fehler = errno;
-    for (int ende : rohr) {
-      if (ende >= 0) close(ende);
+  if (pipe[0] < 0 || pipe[1] < 0) {
+    const int error = errno;
+    for (int end : pipe) {
+      if (end >= 0) close(end);
     }
-    return std::string("cannot start the runner: ") + std::strerror(fehler);
+    return std::string("cannot start the runner: ") + std::strerror(error);
   }
 
   const pid_t kind = fork();
   if (kind < 0) {
-    const int fehler = errno;
-    close(rohr[0]);
-    close(rohr[1]);
-    return std::string("cannot start the runner: ") + std::strerror(fehler);
+    const int error = errno;
+    close(pipe[0]);
+    close(pipe[1]);
+    return std::string("cannot start the runner: ") + std::strerror(error);
   }
   if (kind == 0) {
     // The middle process: a new session without a terminal, then leave at once so that the runner is
     // re-parented to init, which reaps it; this program never has a zombie to collect.
-    close(rohr[0]);
+    close(pipe[0]);
     setsid();
-    const pid_t enkel = fork();
-    if (enkel != 0) {
-      if (enkel < 0) {
-        const int fehler = errno;
-        (void)!write(rohr[1], &fehler, sizeof fehler);
+    const pid_t grandchild = fork();
+    if (grandchild != 0) {
+      if (grandchild < 0) {
+        const int error = errno;
+        (void)!write(pipe[1], &error, sizeof error);
       }
       _exit(0);
     }
@@ -571,36 +571,36 @@ std::string StartDetached(const std::vector<std::string>& argv, const std::vecto
     // The runner: nothing is left of the program but the current folder (relative script paths are read against
     // it). stdout and stderr go to /dev/null: a runner that lives on must not hold a pipe of whoever started the
     // program open (a shell pipeline or a test would wait for the whole conversion), and nobody reads it anyway.
-    const int leer = open("/dev/null", O_RDWR);
-    if (leer >= 0) {
-      dup2(leer, STDIN_FILENO);
-      dup2(leer, STDOUT_FILENO);
-      dup2(leer, STDERR_FILENO);
+    const int nullDevice = open("/dev/null", O_RDWR);
+    if (nullDevice >= 0) {
+      dup2(nullDevice, STDIN_FILENO);
+      dup2(nullDevice, STDOUT_FILENO);
+      dup2(nullDevice, STDERR_FILENO);
     }
-    CloseOthers(STDERR_FILENO + 1, rohr[1], hoechstens);
+    CloseOthers(STDERR_FILENO + 1, pipe[1], limit);
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
-    sigset_t keine;
-    sigemptyset(&keine);
-    sigprocmask(SIG_SETMASK, &keine, nullptr);
-    execve(pointers[0], pointers.data(), umgebung.data());
-    const int fehler = errno;
-    (void)!write(rohr[1], &fehler, sizeof fehler);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(pointers[0], pointers.data(), envp.data());
+    const int error = errno;
+    (void)!write(pipe[1], &error, sizeof error);
     _exit(127);
   }
 
-  close(rohr[1]);
+  close(pipe[1]);
   int status = 0;
   while (waitpid(kind, &status, 0) < 0 && errno == EINTR) {
   }
-  int fehler = 0;
+  int error = 0;
   ssize_t n;
-  while ((n = read(rohr[0], &fehler, sizeof fehler)) < 0 && errno == EINTR) {
+  while ((n = read(pipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
-  close(rohr[0]);
-  if (n == static_cast<ssize_t>(sizeof fehler)) {
-    return "cannot start " + argv.front() + ": " + std::strerror(fehler);
+  close(pipe[0]);
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    return "cannot start " + argv.front() + ": " + std::strerror(error);
   }
   return "";
 }

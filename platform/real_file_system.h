@@ -13,20 +13,20 @@ class RealFileSystem : public FileSystem {
   /// Writes every byte untranslated into a new file beside the target and puts it in the target's place only once
   /// it is whole; a link there is replaced, not written through. Returns the system's reason ("Permission denied",
   /// "No space left on device", "Is a directory", "Not a regular file") on failure; the old file then stays as it was.
-  FileResult WriteFile(const std::string& pfad, std::string_view bytes) override;
+  FileResult WriteFile(const std::string& path, std::string_view bytes) override;
 
   /// Reads the whole file untranslated; only an ordinary file (or a link to one) is read, anything else is
   /// "Not a regular file". Returns the system's reason on failure and leaves `bytes` alone then.
-  FileResult ReadFile(const std::string& pfad, std::string& bytes) override;
+  FileResult ReadFile(const std::string& path, std::string& bytes) override;
 
   /// Deletes the listed ordinary files that match. Returns "name: reason" per file that stays; a missing folder
   /// matches nothing, another folder that cannot be listed gives one "folder: reason".
-  std::vector<std::string> DeleteMatching(const std::string& muster) override;
+  std::vector<std::string> DeleteMatching(const std::string& pattern) override;
 
   /// Appends the matching names in NTFS order (on Windows as FindNextFileW gives them, elsewhere sorted into it,
   /// see ntfs_order.h); links count as what they point to, broken links
   /// and special files are left out. Returns the system's reason when the folder cannot be listed (nothing appended).
-  FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override;
+  FileResult List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) override;
 };
 
 }  // namespace quillmora

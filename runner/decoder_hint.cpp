@@ -9,26 +9,27 @@ namespace quillmora {
 
 // "WxH" with two positive numbers and nothing else; flags such as "!" or ">" and percentages are not.
 std::optional<PictureSize> ParseGeometry(std::string_view text) {
-  PictureSize groesse;
-  uint32_t* ziel = &groesse.width;
-  size_t ziffern = 0;
+  PictureSize size;
+  uint32_t* target = &size.width;
+  size_t digits = 0;
   for (char c : text) {
-    if (c == 'x' && ziel == &groesse.width && ziffern > 0) {
-      ziel = &groesse.height;
-      ziffern = 0;
-    } else if (c >= '0' && c <= '9' && ziffern < 6) {
-      *ziel = *ziel * 10 + static_cast<uint32_t>(c - '0');
-      ++ziffern;
+    if (c == 'x' && target == &size.width && digits > 0) {
+      target = &size.height;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 6) {
+      *target = *target * 10 + static_cast<uint32_t>(c - '0');
+      ++digits;
     } else {
       return std::nullopt;
     }
   }
-  if (ziel != &groesse.height || ziffern == 0 || groesse.width == 0 || groesse.height == 0) return std::nullopt;
-  return groesse;
+  if (target != &size.height || digits == 0 || size.width == 0 || size.height == 0) return std::nullopt;
+  return size;
 }
 
-uint32_t Divisor(const PictureSize& bild, const PictureSize& hinweis) {
-  return std::min(bild.width / hinweis.width, bild.height / hinweis.height);
+// ImageMagick's divisor for a jpeg:size hint: how often the hint fits into the picture, in whole times.
+uint32_t Divisor(const PictureSize& picture, const PictureSize& hint) {
+  return std::min(picture.width / hint.width, picture.height / hint.height);
 }
 
 bool HasJpegHint(const std::vector<std::string>& arguments) {
@@ -40,12 +41,12 @@ bool HasJpegHint(const std::vector<std::string>& arguments) {
 
 namespace {
 
-void InsertHint(ConvertCall& call, const PictureSize& hinweis) {
-  const std::string wert = "jpeg:size=" + std::to_string(hinweis.width) + "x" + std::to_string(hinweis.height);
-  const size_t vorher = call.inputIndex;
-  call.arguments.insert(call.arguments.begin() + static_cast<std::ptrdiff_t>(vorher), {"-define", wert});
+void InsertHint(ConvertCall& call, const PictureSize& hint) {
+  const std::string value = "jpeg:size=" + std::to_string(hint.width) + "x" + std::to_string(hint.height);
+  const size_t before = call.inputIndex;
+  call.arguments.insert(call.arguments.begin() + static_cast<std::ptrdiff_t>(before), {"-define", value});
   call.inputIndex += 2;
-  if (call.outputIndex > vorher) call.outputIndex += 2;
+  if (call.outputIndex > before) call.outputIndex += 2;
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ void InsertHint(ConvertCall& call, const PictureSize& hinweis) {
 // "-auto-orient" may stand there, and only after the resize. (ImageMagick 6 applies a "-resize" in front of the
 // input as the picture is read, so "-resize 640x480 IN -auto-orient" resizes first.)
 size_t OnlyResize(const ConvertCall& call) {
-  constexpr std::string_view kNebenbei[] = {"-font",    "-pointsize", "+profile",
+  constexpr std::string_view kAside[] = {"-font",    "-pointsize", "+profile",
                                             "-quality", "-interlace", "-sampling-factor"};
   size_t resize = std::string::npos;
   const auto& a = call.arguments;
@@ -68,7 +69,7 @@ size_t OnlyResize(const ConvertCall& call) {
       if (resize == std::string::npos) return std::string::npos;
       if (a[i] == "-draw") ++i;
     } else if (a[i] == "-strip") {
-    } else if (std::find(std::begin(kNebenbei), std::end(kNebenbei), a[i]) != std::end(kNebenbei)) {
+    } else if (std::find(std::begin(kAside), std::end(kAside), a[i]) != std::end(kAside)) {
       ++i;
     } else {
       return std::string::npos;
@@ -77,46 +78,46 @@ size_t OnlyResize(const ConvertCall& call) {
   return resize;
 }
 
-PictureSize DecodedSize(const PictureSize& bild, const PictureSize& hinweis) {
-  const uint32_t teiler = hinweis.width > 0 && hinweis.height > 0 ? Divisor(bild, hinweis) : 0;
-  if (teiler < 2) return bild;
-  // libjpeg takes the smallest M/8 that is at least 1/teiler, and rounds the size up.
-  const uint32_t achtel = (8 + teiler - 1) / teiler;
-  return {(bild.width * achtel + 7) / 8, (bild.height * achtel + 7) / 8};
+PictureSize DecodedSize(const PictureSize& picture, const PictureSize& hint) {
+  const uint32_t divisor = hint.width > 0 && hint.height > 0 ? Divisor(picture, hint) : 0;
+  if (divisor < 2) return picture;
+  // libjpeg takes the smallest M/8 that is at least 1/divisor, and rounds the size up.
+  const uint32_t eighths = (8 + divisor - 1) / divisor;
+  return {(picture.width * eighths + 7) / 8, (picture.height * eighths + 7) / 8};
 }
 
-PictureSize ResizeTarget(const PictureSize& bild, const PictureSize& rahmen) {
-  if (bild.width == 0 || bild.height == 0) return rahmen;
-  const double faktor =
-      std::min(static_cast<double>(rahmen.width) / bild.width, static_cast<double>(rahmen.height) / bild.height);
-  return {std::max(1u, static_cast<uint32_t>(std::floor(faktor * bild.width + 0.5))),
-          std::max(1u, static_cast<uint32_t>(std::floor(faktor * bild.height + 0.5)))};
+PictureSize ResizeTarget(const PictureSize& picture, const PictureSize& box) {
+  if (picture.width == 0 || picture.height == 0) return box;
+  const double factor =
+      std::min(static_cast<double>(box.width) / picture.width, static_cast<double>(box.height) / picture.height);
+  return {std::max(1u, static_cast<uint32_t>(std::floor(factor * picture.width + 0.5))),
+          std::max(1u, static_cast<uint32_t>(std::floor(factor * picture.height + 0.5)))};
 }
 
-PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& bild) {
+PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture) {
   auto& a = call.arguments;
-  if (HasJpegHint(a)) return bild;  // a hand-written hint stays as it is; what it gives is ImageMagick's
+  if (HasJpegHint(a)) return picture;  // a hand-written hint stays as it is; what it gives is ImageMagick's
   const auto size = std::find(a.begin(), a.end(), "-size");
   if (size != a.end()) {
-    const size_t ort = static_cast<size_t>(size - a.begin());
-    const std::optional<PictureSize> hinweis = ort + 1 < a.size() ? ParseGeometry(a[ort + 1]) : std::nullopt;
-    if (ort > call.inputIndex || !hinweis || Divisor(bild, *hinweis) < 2) return bild;
-    InsertHint(call, *hinweis);
-    return DecodedSize(bild, *hinweis);
+    const size_t place = static_cast<size_t>(size - a.begin());
+    const std::optional<PictureSize> hint = place + 1 < a.size() ? ParseGeometry(a[place + 1]) : std::nullopt;
+    if (place > call.inputIndex || !hint || Divisor(picture, *hint) < 2) return picture;
+    InsertHint(call, *hint);
+    return DecodedSize(picture, *hint);
   }
 
   const size_t resize = OnlyResize(call);
-  if (resize == std::string::npos) return bild;
-  const std::optional<PictureSize> rahmen = ParseGeometry(a[resize + 1]);
-  if (!rahmen || rahmen->width > 32767 || rahmen->height > 32767) return bild;
+  if (resize == std::string::npos) return picture;
+  const std::optional<PictureSize> box = ParseGeometry(a[resize + 1]);
+  if (!box || box->width > 32767 || box->height > 32767) return picture;
   // Twice the target keeps the result as sharp as from the full picture.
-  const PictureSize hinweis{rahmen->width * 2, rahmen->height * 2};
-  if (Divisor(bild, hinweis) < 2) return bild;
+  const PictureSize hint{box->width * 2, box->height * 2};
+  if (Divisor(picture, hint) < 2) return picture;
   // The decoder's rounding may shift the fitted size by a pixel; the exact size keeps it as a full decode has it.
-  const PictureSize ziel = ResizeTarget(bild, *rahmen);
-  a[resize + 1] = std::to_string(ziel.width) + "x" + std::to_string(ziel.height) + "!";
-  InsertHint(call, hinweis);
-  return DecodedSize(bild, hinweis);
+  const PictureSize target = ResizeTarget(picture, *box);
+  a[resize + 1] = std::to_string(target.width) + "x" + std::to_string(target.height) + "!";
+  InsertHint(call, hint);
+  return DecodedSize(picture, hint);
 }
 
 }  // namespace quillmora

@@ -17,7 +17,7 @@ namespace quillmora {
 std::optional<PictureSize> ParseGeometry(std::string_view text);
 
 /// ImageMagick's divisor for a jpeg:size hint: how often the hint fits into the picture, in whole times.
-uint32_t Divisor(const PictureSize& bild, const PictureSize& hinweis);
+uint32_t Divisor(const PictureSize& picture, const PictureSize& hint);
 
 /// Whether the arguments hold a "-define jpeg:size=..." already.
 bool HasJpegHint(const std::vector<std::string>& arguments);
@@ -26,20 +26,20 @@ bool HasJpegHint(const std::vector<std::string>& arguments);
 /// npos.
 size_t OnlyResize(const ConvertCall& call);
 
-/// The size ImageMagick's JPEG decoder delivers for a picture of `bild` with "-define jpeg:size=" `hinweis`
+/// The size ImageMagick's JPEG decoder delivers for a picture of `picture` with "-define jpeg:size=" `hint`
 /// (libjpeg's M/8 steps, never larger than the picture).
-PictureSize DecodedSize(const PictureSize& bild, const PictureSize& hinweis);
+PictureSize DecodedSize(const PictureSize& picture, const PictureSize& hint);
 
-/// The size "-resize WxH" (no flags) makes of a picture of `bild`: the largest that fits, rounded as
+/// The size "-resize WxH" (no flags) makes of a picture of `picture`: the largest that fits, rounded as
 /// ImageMagick rounds, at least 1x1.
-PictureSize ResizeTarget(const PictureSize& bild, const PictureSize& rahmen);
+PictureSize ResizeTarget(const PictureSize& picture, const PictureSize& box);
 
-/// Adds the decoder hint to a call whose input is a JPEG of the size `bild`, where it lets the decoder scale
+/// Adds the decoder hint to a call whose input is a JPEG of the size `picture`, where it lets the decoder scale
 /// down at least by half: for a "-size WxH" in front of the input, "-define jpeg:size=WxH"; for a call that only
 /// resizes to WxH (and turns upright, draws, strips or sets output options after that), "-define
 /// jpeg:size=2Wx2H" and the exact size a full decode would give ("-resize 640x427!"), so the result keeps its
 /// size to the pixel.
 /// Leaves every other call as it is. Returns the size the decoder then delivers.
-PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& bild);
+PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture);
 
 }  // namespace quillmora

@@ -12,47 +12,47 @@ namespace quillmora {
 class FolderLock {
  public:
   enum class State {
-    Held,      ///< this process holds the folder's lock until the object goes
-    NoLock,    ///< no lock file could be used (`Reason` says why); nothing was stopped
-    Cancelled,   ///< `abgebrochen` answered true while an earlier runner was still ending
-    NotEnded,  ///< an earlier runner did not end even after SIGKILL; `Reason` names it
+    Held,       ///< this process holds the folder's lock until the object goes
+    NoLock,     ///< no lock file could be used (`Reason` says why); nothing was stopped
+    Cancelled,  ///< `cancelled` answered true while an earlier runner was still ending
+    NotEnded,   ///< an earlier runner did not end even after SIGKILL; `Reason` names it
   };
 
-  /// Takes the lock of the folder `ordner` (an absolute path) in `sperrOrdner` (made if missing; empty: the
+  /// Takes the lock of the folder `folder` (an absolute path) in `lockFolder` (made if missing; empty: the
   /// DefaultFolder). A runner that holds it, or waits for it, gets SIGTERM (its whole process group when it
   /// leads one, so its convert processes too) and, when it has not ended 10 s later, SIGKILL; of several that
-  /// wait, the newest goes on. The process `uebergeber` (the gallery run that started this runner) is not
+  /// wait, the newest goes on. The process `handOver` (the gallery run that started this runner) is not
   /// stopped but waited for while it finishes its pages. When this process holds the lock already, the result
-  /// is held and gives nothing up when it goes. `abgebrochen` is asked while waiting. Never throws; the outcome
+  /// is held and gives nothing up when it goes. `cancelled` is asked while waiting. Never throws; the outcome
   /// is in `state`.
-  static FolderLock Acquire(const std::string& ordner, const std::string& sperrOrdner,
-                                const std::function<bool()>& abgebrochen, pid_t uebergeber = 0);
+  static FolderLock Acquire(const std::string& folder, const std::string& lockFolder,
+                                const std::function<bool()>& cancelled, pid_t handOver = 0);
 
   /// $XDG_RUNTIME_DIR/quillmora, else $XDG_CACHE_HOME/quillmora, else ~/.cache/quillmora; empty without a home.
   static std::string DefaultFolder();
 
-  /// The lock file of `ordner`: "runner-", a 64-bit hash of the path in hex, ".lock".
-  static std::string Datei(const std::string& sperrOrdner, const std::string& ordner);
+  /// The lock file of `folder`: "runner-", a 64-bit hash of the path in hex, ".lock".
+  static std::string File(const std::string& lockFolder, const std::string& folder);
 
-  FolderLock(FolderLock&& andere) noexcept;
+  FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&&) = delete;
   FolderLock(const FolderLock&) = delete;
   /// Gives the lock up, and removes its file when no other runner waits for it.
   ~FolderLock();
 
-  State Outcome() const { return stand_; }
+  State Outcome() const { return state_; }
   /// Whether another process waits for the lock this object holds: a newer run asked this one to stop.
   bool OtherWaits() const;
-  const std::string& Reason() const { return grund_; }
+  const std::string& Reason() const { return reason_; }
 
  private:
-  FolderLock(State state, std::string grund, int fd, std::string datei)
-      : stand_(state), grund_(std::move(grund)), fd_(fd), datei_(std::move(datei)) {}
+  FolderLock(State state, std::string reason, int fd, std::string file)
+      : state_(state), reason_(std::move(reason)), fd_(fd), file_(std::move(file)) {}
 
-  State stand_;
-  std::string grund_;
+  State state_;
+  std::string reason_;
   int fd_;
-  std::string datei_;
+  std::string file_;
 };
 
 }  // namespace quillmora

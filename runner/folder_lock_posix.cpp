@@ -22,39 +22,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kNachTerm = std::chrono::seconds(10);  // a convert ends on SIGTERM within a moment
-constexpr auto kNachKill = std::chrono::seconds(5);
+constexpr auto kAfterTerm = std::chrono::seconds(10);  // a convert ends on SIGTERM within a moment
+constexpr auto kAfterKill = std::chrono::seconds(5);
 
 // Two bytes of the file are locked with POSIX record locks, whose holder the kernel names (F_GETLK): byte 0
 // while a runner converts, byte 1 while a runner waits for byte 0. Record locks are not inherited by children
 // and vanish with the process, however it ends.
-constexpr off_t kLaeuft = 0;
-constexpr off_t kWartet = 1;
+constexpr off_t kRunning = 0;
+constexpr off_t kWaiting = 1;
 
-std::string ErrorText(int fehler) { return std::strerror(fehler); }
+std::string ErrorText(int error) { return std::strerror(error); }
 
-bool IsAbsolute(const char* wert) { return wert != nullptr && wert[0] == '/'; }
+bool IsAbsolute(const char* value) { return value != nullptr && value[0] == '/'; }
 
 // Returns 0 or the errno.
-int MakeFolders(const std::string& ordner) {
+int MakeFolders(const std::string& folder) {
   // Each level in turn, owner-only: the names of the galleries a user converts are nobody else's business.
-  for (size_t ende = ordner.find('/', 1);; ende = ordner.find('/', ende + 1)) {
-    const std::string teil = ordner.substr(0, ende);
-    if (mkdir(teil.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (ende == std::string::npos) break;
+  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (end == std::string::npos) break;
   }
   struct stat info {};
-  if (stat(ordner.c_str(), &info) != 0) return errno;
+  if (stat(folder.c_str(), &info) != 0) return errno;
   return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-struct flock LockRange(short art, off_t byte) {
-  struct flock bereich {};
-  bereich.l_type = art;
-  bereich.l_whence = SEEK_SET;
-  bereich.l_start = byte;
-  bereich.l_len = 1;
-  return bereich;
+struct flock LockRange(short event, off_t byte) {
+  struct flock range {};
+  range.l_type = event;
+  range.l_whence = SEEK_SET;
+  range.l_start = byte;
+  range.l_len = 1;
+  return range;
 }
 
 // A runner that leads its own process group (the detached one, or a job of an interactive shell) is stopped
@@ -70,45 +70,45 @@ void SendStop(pid_t pid, int signal) {
 
 // The lock files this process holds: POSIX record locks belong to the process, so a second hold of the same file
 // would succeed at once, and closing its descriptor would give up the first.
-std::mutex gGehaltenMutex;
-std::set<std::string> gGehalten;
+std::mutex gHeldMutex;
+std::set<std::string> gHeld;
 
-enum class Warten { Ok, Failures, Cancelled, NotEnded };
+enum class WaitFor { Ok, Failures, Cancelled, NotEnded };
 
-// Locks `byte`, stopping every process that holds it meanwhile. `haelt` gets the last holder.
-Warten TryLock(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid_t uebergeber, pid_t& haelt,
-               std::string& grund) {
-  pid_t gestoppt = 0;
-  bool getoetet = false;
-  Clock::time_point seit{};
+// Locks `byte`, stopping every process that holds it meanwhile. `holds` gets the last holder.
+WaitFor TryLock(int fd, off_t byte, const std::function<bool()>& cancelled, pid_t handOver, pid_t& holds,
+               std::string& reason) {
+  pid_t stopped = 0;
+  bool killed = false;
+  Clock::time_point since{};
   while (true) {
-    struct flock bereich = LockRange(F_WRLCK, byte);
-    if (fcntl(fd, F_SETLK, &bereich) == 0) return Warten::Ok;
+    struct flock range = LockRange(F_WRLCK, byte);
+    if (fcntl(fd, F_SETLK, &range) == 0) return WaitFor::Ok;
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
-      grund = "cannot lock: " + ErrorText(errno);
-      return Warten::Failures;
+      reason = "cannot lock: " + ErrorText(errno);
+      return WaitFor::Failures;
     }
-    bereich = LockRange(F_WRLCK, byte);
-    if (fcntl(fd, F_GETLK, &bereich) == 0 && bereich.l_type != F_UNLCK) {
-      haelt = bereich.l_pid;
-      const auto jetzt = Clock::now();
-      if (haelt == uebergeber) {
+    range = LockRange(F_WRLCK, byte);
+    if (fcntl(fd, F_GETLK, &range) == 0 && range.l_type != F_UNLCK) {
+      holds = range.l_pid;
+      const auto now = Clock::now();
+      if (holds == handOver) {
         // The gallery run that started this runner finishes its pages; then the folder is this runner's.
-      } else if (haelt != gestoppt) {
-        SendStop(haelt, SIGTERM);
-        gestoppt = haelt;
-        getoetet = false;
-        seit = jetzt;
-      } else if (!getoetet && jetzt - seit > kNachTerm) {
-        SendStop(haelt, SIGKILL);
-        getoetet = true;
-        seit = jetzt;
-      } else if (getoetet && jetzt - seit > kNachKill) {
-        grund = "the earlier conversion in this folder (process " + std::to_string(haelt) + ") does not end";
-        return Warten::NotEnded;
+      } else if (holds != stopped) {
+        SendStop(holds, SIGTERM);
+        stopped = holds;
+        killed = false;
+        since = now;
+      } else if (!killed && now - since > kAfterTerm) {
+        SendStop(holds, SIGKILL);
+        killed = true;
+        since = now;
+      } else if (killed && now - since > kAfterKill) {
+        reason = "the earlier conversion in this folder (process " + std::to_string(holds) + ") does not end";
+        return WaitFor::NotEnded;
       }
     }
-    if (abgebrochen && abgebrochen()) return Warten::Cancelled;
+    if (cancelled && cancelled()) return WaitFor::Cancelled;
     poll(nullptr, 0, 20);
   }
 }
@@ -116,87 +116,87 @@ Warten TryLock(int fd, off_t byte, const std::function<bool()>& abgebrochen, pid
 }  // namespace
 
 std::string FolderLock::DefaultFolder() {
-  if (const char* laufzeit = std::getenv("XDG_RUNTIME_DIR"); IsAbsolute(laufzeit)) {
-    return std::string(laufzeit) + "/quillmora";
+  if (const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR"); IsAbsolute(runtimeFolder)) {
+    return std::string(runtimeFolder) + "/quillmora";
   }
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); IsAbsolute(cache)) return std::string(cache) + "/quillmora";
-  const char* heim = std::getenv("HOME");
-  if (!IsAbsolute(heim)) {
-    const passwd* eintrag = getpwuid(getuid());
-    heim = eintrag ? eintrag->pw_dir : nullptr;
+  const char* home = std::getenv("HOME");
+  if (!IsAbsolute(home)) {
+    const passwd* entry = getpwuid(getuid());
+    home = entry ? entry->pw_dir : nullptr;
   }
-  return IsAbsolute(heim) ? std::string(heim) + "/.cache/quillmora" : "";
+  return IsAbsolute(home) ? std::string(home) + "/.cache/quillmora" : "";
 }
 
-std::string FolderLock::Datei(const std::string& sperrOrdner, const std::string& ordner) {
-  return sperrOrdner + "/" + LockFileName(LockHash(std::string_view(ordner)));
+std::string FolderLock::File(const std::string& lockFolder, const std::string& folder) {
+  return lockFolder + "/" + LockFileName(LockHash(std::string_view(folder)));
 }
 
-FolderLock FolderLock::Acquire(const std::string& ordner, const std::string& sperrOrdner,
-                                      const std::function<bool()>& abgebrochen, pid_t uebergeber) {
-  const std::string wo = sperrOrdner.empty() ? DefaultFolder() : sperrOrdner;
-  if (wo.empty()) return {State::NoLock, "no folder for the lock (HOME is not set)", -1, ""};
-  if (const int fehler = MakeFolders(wo)) return {State::NoLock, wo + ": " + ErrorText(fehler), -1, ""};
-  const std::string datei = Datei(wo, ordner);
+FolderLock FolderLock::Acquire(const std::string& folder, const std::string& lockFolder,
+                                      const std::function<bool()>& cancelled, pid_t handOver) {
+  const std::string where = lockFolder.empty() ? DefaultFolder() : lockFolder;
+  if (where.empty()) return {State::NoLock, "no folder for the lock (HOME is not set)", -1, ""};
+  if (const int error = MakeFolders(where)) return {State::NoLock, where + ": " + ErrorText(error), -1, ""};
+  const std::string file = File(where, folder);
   {
-    const std::lock_guard<std::mutex> schutz(gGehaltenMutex);
-    if (gGehalten.count(datei)) return {State::Held, "", -1, ""};
+    const std::lock_guard<std::mutex> guard(gHeldMutex);
+    if (gHeld.count(file)) return {State::Held, "", -1, ""};
   }
   while (true) {
-    const int fd = open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return {State::NoLock, datei + ": " + ErrorText(errno), -1, ""};
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return {State::NoLock, file + ": " + ErrorText(errno), -1, ""};
 
     // First the place in the queue (whoever waited there gives way to the newer runner), then the folder itself.
-    pid_t haelt = 0;
-    std::string grund;
-    Warten stand = TryLock(fd, kWartet, abgebrochen, uebergeber, haelt, grund);
-    if (stand == Warten::Ok) stand = TryLock(fd, kLaeuft, abgebrochen, uebergeber, haelt, grund);
-    if (stand != Warten::Ok) {
+    pid_t holds = 0;
+    std::string reason;
+    WaitFor state = TryLock(fd, kWaiting, cancelled, handOver, holds, reason);
+    if (state == WaitFor::Ok) state = TryLock(fd, kRunning, cancelled, handOver, holds, reason);
+    if (state != WaitFor::Ok) {
       close(fd);
-      if (stand == Warten::Failures) return {State::NoLock, datei + ": " + grund, -1, ""};
-      return {stand == Warten::Cancelled ? State::Cancelled : State::NotEnded, grund, -1, ""};
+      if (state == WaitFor::Failures) return {State::NoLock, file + ": " + reason, -1, ""};
+      return {state == WaitFor::Cancelled ? State::Cancelled : State::NotEnded, reason, -1, ""};
     }
     // The runner before may have removed the file meanwhile; a lock on a removed file guards nothing.
-    struct stat offen {
-    }, genannt{};
-    if (fstat(fd, &offen) != 0 || stat(datei.c_str(), &genannt) != 0 || offen.st_dev != genannt.st_dev ||
-        offen.st_ino != genannt.st_ino) {
+    struct stat opened {
+    }, named{};
+    if (fstat(fd, &opened) != 0 || stat(file.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
       close(fd);
       continue;
     }
-    struct flock frei = LockRange(F_UNLCK, kWartet);
-    fcntl(fd, F_SETLK, &frei);
+    struct flock available = LockRange(F_UNLCK, kWaiting);
+    fcntl(fd, F_SETLK, &available);
 
     // For whoever looks: who converts which folder.
-    const std::string inhalt = std::to_string(getpid()) + " " + ordner + "\n";
-    if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, inhalt.data(), inhalt.size(), 0);
-    const std::lock_guard<std::mutex> schutz(gGehaltenMutex);
-    gGehalten.insert(datei);
-    return {State::Held, "", fd, datei};
+    const std::string content = std::to_string(getpid()) + " " + folder + "\n";
+    if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, content.data(), content.size(), 0);
+    const std::lock_guard<std::mutex> guard(gHeldMutex);
+    gHeld.insert(file);
+    return {State::Held, "", fd, file};
   }
 }
 
-FolderLock::FolderLock(FolderLock&& andere) noexcept
-    : stand_(andere.stand_), grund_(std::move(andere.grund_)), fd_(andere.fd_), datei_(std::move(andere.datei_)) {
-  andere.fd_ = -1;
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : state_(other.state_), reason_(std::move(other.reason_)), fd_(other.fd_), file_(std::move(other.file_)) {
+  other.fd_ = -1;
 }
 
 // Asked through the held descriptor: closing any other descriptor of the file would give up this process's locks.
 bool FolderLock::OtherWaits() const {
   if (fd_ < 0) return false;
-  struct flock bereich = LockRange(F_WRLCK, kWartet);
-  return fcntl(fd_, F_GETLK, &bereich) == 0 && bereich.l_type != F_UNLCK;
+  struct flock range = LockRange(F_WRLCK, kWaiting);
+  return fcntl(fd_, F_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
 FolderLock::~FolderLock() {
   if (fd_ < 0) return;
   {
-    const std::lock_guard<std::mutex> schutz(gGehaltenMutex);
-    gGehalten.erase(datei_);
+    const std::lock_guard<std::mutex> guard(gHeldMutex);
+    gHeld.erase(file_);
   }
   // Nobody waits: the file goes, so that the lock folder does not fill up with every folder ever converted.
-  struct flock warteplatz = LockRange(F_WRLCK, kWartet);
-  if (fcntl(fd_, F_SETLK, &warteplatz) == 0) unlink(datei_.c_str());
+  struct flock waitSlot = LockRange(F_WRLCK, kWaiting);
+  if (fcntl(fd_, F_SETLK, &waitSlot) == 0) unlink(file_.c_str());
   close(fd_);
 }
 

@@ -13,50 +13,50 @@
 namespace quillmora {
 namespace {
 
-std::atomic<bool> gGestoppt{false};
-FolderOwnership::Data* gAktiv = nullptr;
+std::atomic<bool> gStopped{false};
+FolderOwnership::Data* gActive = nullptr;
 
-extern "C" void RememberStop(int) { gGestoppt.store(true); }
+extern "C" void RememberStop(int) { gStopped.store(true); }
 
 }  // namespace
 
 struct FolderOwnership::Data {
-  std::optional<FolderLock> sperre;
-  struct sigaction vorher {};
+  std::optional<FolderLock> lock;
+  struct sigaction before {};
 };
 
-FolderOwnership::FolderOwnership(const std::string& verzeichnis) : d_(std::make_unique<Data>()) {
-  gGestoppt.store(false);
-  struct sigaction merken {};
-  merken.sa_handler = RememberStop;
-  sigemptyset(&merken.sa_mask);
-  merken.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &merken, &d_->vorher);
-  gAktiv = d_.get();
+FolderOwnership::FolderOwnership(const std::string& directory) : d_(std::make_unique<Data>()) {
+  gStopped.store(false);
+  struct sigaction remember {};
+  remember.sa_handler = RememberStop;
+  sigemptyset(&remember.sa_mask);
+  remember.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &remember, &d_->before);
+  gActive = d_.get();
 
-  char* echt = realpath(NativePath(verzeichnis).c_str(), nullptr);
-  if (echt == nullptr) return;
-  const std::string ordner = echt;
-  std::free(echt);
-  d_->sperre.emplace(FolderLock::Acquire(ordner, "", {}));
-  if (d_->sperre->Outcome() == FolderLock::State::NotEnded) fehler_ = d_->sperre->Reason();
+  char* real = realpath(NativePath(directory).c_str(), nullptr);
+  if (real == nullptr) return;
+  const std::string folder = real;
+  std::free(real);
+  d_->lock.emplace(FolderLock::Acquire(folder, "", {}));
+  if (d_->lock->Outcome() == FolderLock::State::NotEnded) error_ = d_->lock->Reason();
 }
 
 FolderOwnership::~FolderOwnership() {
-  gAktiv = nullptr;
-  d_->sperre.reset();
-  sigaction(SIGTERM, &d_->vorher, nullptr);
+  gActive = nullptr;
+  d_->lock.reset();
+  sigaction(SIGTERM, &d_->before, nullptr);
 }
 
 std::string FolderOwnership::CheckStop() {
-  if (!gGestoppt.load() || gAktiv == nullptr) return "";
-  if (gAktiv->sperre && gAktiv->sperre->OtherWaits()) return kSuperseded;
+  if (!gStopped.load() || gActive == nullptr) return "";
+  if (gActive->lock && gActive->lock->OtherWaits()) return kSuperseded;
   EndBySignal(SIGTERM);
   return "";
 }
 
 void FolderOwnership::NoteStop() {
-  if (gAktiv != nullptr) gGestoppt.store(true);
+  if (gActive != nullptr) gStopped.store(true);
 }
 
 }  // namespace quillmora

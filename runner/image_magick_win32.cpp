@@ -14,11 +14,11 @@
 namespace quillmora {
 namespace {
 
-constexpr char kRegistrySchluessel[] = "HKLM\\SOFTWARE\\ImageMagick\\Current";
+constexpr char kRegistryKey[] = "HKLM\\SOFTWARE\\ImageMagick\\Current";
 
-std::string WithoutTrailingSeparator(std::string ordner) {
-  while (ordner.size() > 1 && (ordner.back() == '\\' || ordner.back() == '/')) ordner.pop_back();
-  return ordner;
+std::string WithoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -31,124 +31,124 @@ bool SameFolder(const std::string& a, const std::string& b) {
 }
 
 // ImageMagick's programs in one folder: its convert.exe where there is one, else magick.exe as convert.
-std::optional<ImageMagickCall> InFolder(const std::string& ordner, const ImageMagickSearch& umfeld) {
-  const std::string basis = WithoutTrailingSeparator(ordner) + "\\";
-  const bool systemFolders = std::any_of(umfeld.systemFolders.begin(), umfeld.systemFolders.end(),
-                                        [&](const std::string& s) { return SameFolder(s, ordner); });
-  if (!systemFolders && umfeld.isFile(basis + "convert.exe")) return ImageMagickCall{basis + "convert.exe", {}};
-  if (umfeld.isFile(basis + "magick.exe")) return ImageMagickCall{basis + "magick.exe", {"convert"}};
+std::optional<ImageMagickCall> InFolder(const std::string& folder, const ImageMagickSearch& context) {
+  const std::string base = WithoutTrailingSeparator(folder) + "\\";
+  const bool systemFolders = std::any_of(context.systemFolders.begin(), context.systemFolders.end(),
+                                        [&](const std::string& s) { return SameFolder(s, folder); });
+  if (!systemFolders && context.isFile(base + "convert.exe")) return ImageMagickCall{base + "convert.exe", {}};
+  if (context.isFile(base + "magick.exe")) return ImageMagickCall{base + "magick.exe", {"convert"}};
   return std::nullopt;
 }
 
-std::optional<std::string> RegistryOrdner(REGSAM ansicht) {
-  HKEY schluessel;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ImageMagick\\Current", 0, KEY_QUERY_VALUE | ansicht, &schluessel) !=
+std::optional<std::string> RegistryFolder(REGSAM view) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ImageMagick\\Current", 0, KEY_QUERY_VALUE | view, &key) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }
-  std::optional<std::string> ordner;
-  DWORD typ = 0, groesse = 0;
-  if (RegQueryValueExW(schluessel, L"BinPath", nullptr, &typ, nullptr, &groesse) == ERROR_SUCCESS &&
-      (typ == REG_SZ || typ == REG_EXPAND_SZ) && groesse > 0) {
-    std::wstring wert(groesse / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(schluessel, L"BinPath", nullptr, &typ, reinterpret_cast<BYTE*>(wert.data()), &groesse) ==
+  std::optional<std::string> folder;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, L"BinPath", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0) {
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key, L"BinPath", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) ==
         ERROR_SUCCESS) {
-      wert.resize(wcsnlen(wert.c_str(), wert.size()));
-      if (typ == REG_EXPAND_SZ) {
-        wchar_t erweitert[MAX_PATH * 4];
-        const DWORD n = ExpandEnvironmentStringsW(wert.c_str(), erweitert, MAX_PATH * 4);
-        if (n > 0 && n <= MAX_PATH * 4) wert = erweitert;
+      value.resize(wcsnlen(value.c_str(), value.size()));
+      if (type == REG_EXPAND_SZ) {
+        wchar_t extended[MAX_PATH * 4];
+        const DWORD n = ExpandEnvironmentStringsW(value.c_str(), extended, MAX_PATH * 4);
+        if (n > 0 && n <= MAX_PATH * 4) value = extended;
       }
-      if (!wert.empty()) ordner = FromUtf16(wert);
+      if (!value.empty()) folder = FromUtf16(value);
     }
   }
-  RegCloseKey(schluessel);
-  return ordner;
+  RegCloseKey(key);
+  return folder;
 }
 
 std::string EnvironmentOf(const wchar_t* name) {
-  const DWORD groesse = GetEnvironmentVariableW(name, nullptr, 0);
-  if (groesse == 0) return "";
-  std::wstring wert(groesse, L'\0');
-  const DWORD laenge = GetEnvironmentVariableW(name, wert.data(), groesse);
-  wert.resize(laenge < groesse ? laenge : 0);
-  return FromUtf16(wert);
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return "";
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+  value.resize(length < size ? length : 0);
+  return FromUtf16(value);
 }
 
 }  // namespace
 
 ImageMagickSearch SystemImageMagickSearch() {
-  ImageMagickSearch umfeld;
-  umfeld.isFile = [](const std::string& pfad) {
-    const std::optional<std::wstring> breit = ToUtf16(pfad);
-    if (!breit) return false;
-    const DWORD attribute = GetFileAttributesW(breit->c_str());
+  ImageMagickSearch context;
+  context.isFile = [](const std::string& path) {
+    const std::optional<std::wstring> wide = ToUtf16(path);
+    if (!wide) return false;
+    const DWORD attribute = GetFileAttributesW(wide->c_str());
     return attribute != INVALID_FILE_ATTRIBUTES && !(attribute & FILE_ATTRIBUTE_DIRECTORY);
   };
-  umfeld.searchPath = EnvironmentOf(L"PATH");
+  context.searchPath = EnvironmentOf(L"PATH");
   // The installer of a 32-bit ImageMagick writes to the 32-bit view of the registry.
-  for (REGSAM ansicht : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-    if (std::optional<std::string> ordner = RegistryOrdner(ansicht)) {
-      umfeld.registryFolder = *ordner;
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    if (std::optional<std::string> folder = RegistryFolder(view)) {
+      context.registryFolder = *folder;
       break;
     }
   }
-  wchar_t ordner[MAX_PATH];
-  if (const UINT n = GetSystemDirectoryW(ordner, MAX_PATH); n > 0 && n < MAX_PATH) {
-    umfeld.systemFolders.push_back(FromUtf16(ordner));
+  wchar_t folder[MAX_PATH];
+  if (const UINT n = GetSystemDirectoryW(folder, MAX_PATH); n > 0 && n < MAX_PATH) {
+    context.systemFolders.push_back(FromUtf16(folder));
   }
-  if (const UINT n = GetSystemWow64DirectoryW(ordner, MAX_PATH); n > 0 && n < MAX_PATH) {
-    umfeld.systemFolders.push_back(FromUtf16(ordner));
+  if (const UINT n = GetSystemWow64DirectoryW(folder, MAX_PATH); n > 0 && n < MAX_PATH) {
+    context.systemFolders.push_back(FromUtf16(folder));
   }
-  if (const UINT n = GetWindowsDirectoryW(ordner, MAX_PATH); n > 0 && n < MAX_PATH) {
-    umfeld.systemFolders.push_back(FromUtf16(ordner));
+  if (const UINT n = GetWindowsDirectoryW(folder, MAX_PATH); n > 0 && n < MAX_PATH) {
+    context.systemFolders.push_back(FromUtf16(folder));
   }
-  return umfeld;
+  return context;
 }
 
-std::optional<ImageMagickCall> FindImageMagickOn(const ImageMagickSearch& umfeld) {
+std::optional<ImageMagickCall> FindImageMagickOn(const ImageMagickSearch& context) {
   // Where the script names it: whoever keeps ImageMagick there gets exactly what the script asks for.
-  const std::string fest = std::string(kConvertProgram) + ".exe";
-  if (umfeld.isFile(fest)) return ImageMagickCall{fest, {}};
+  const std::string fixed = std::string(kConvertProgram) + ".exe";
+  if (context.isFile(fixed)) return ImageMagickCall{fixed, {}};
 
-  size_t anfang = 0;
-  const std::string_view pfad = umfeld.searchPath;
-  while (anfang < pfad.size()) {
-    size_t ende = pfad.find(';', anfang);
-    if (ende == std::string_view::npos) ende = pfad.size();
-    std::string ordner(pfad.substr(anfang, ende - anfang));
-    anfang = ende + 1;
+  size_t start = 0;
+  const std::string_view path = context.searchPath;
+  while (start < path.size()) {
+    size_t end = path.find(';', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string folder(path.substr(start, end - start));
+    start = end + 1;
     // A PATH entry may stand in quotes; an empty one means nothing (unlike on POSIX).
-    std::erase(ordner, '"');
-    if (ordner.empty()) continue;
-    if (std::optional<ImageMagickCall> aufruf = InFolder(ordner, umfeld)) return aufruf;
+    std::erase(folder, '"');
+    if (folder.empty()) continue;
+    if (std::optional<ImageMagickCall> call = InFolder(folder, context)) return call;
   }
-  if (!umfeld.registryFolder.empty()) return InFolder(umfeld.registryFolder, umfeld);
+  if (!context.registryFolder.empty()) return InFolder(context.registryFolder, context);
   return std::nullopt;
 }
 
 std::string NoImageMagickText() {
   return "ImageMagick is not installed: neither " + std::string(kConvertProgram) +
-         ".exe nor convert.exe or magick.exe on the PATH nor a BinPath in " + kRegistrySchluessel +
+         ".exe nor convert.exe or magick.exe on the PATH nor a BinPath in " + kRegistryKey +
          "; install it from https://imagemagick.org";
 }
 
-std::string FindImageMagick(std::string_view suchpfad) {
-  ImageMagickSearch umfeld = SystemImageMagickSearch();
-  umfeld.searchPath = std::string(suchpfad);
-  const std::optional<ImageMagickCall> aufruf = FindImageMagickOn(umfeld);
-  return aufruf ? aufruf->program : "";
+std::string FindImageMagick(std::string_view searchPath) {
+  ImageMagickSearch context = SystemImageMagickSearch();
+  context.searchPath = std::string(searchPath);
+  const std::optional<ImageMagickCall> call = FindImageMagickOn(context);
+  return call ? call->program : "";
 }
 
-std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& optionen) {
-  if (!optionen.program.empty()) return {optionen.program};
-  ImageMagickSearch umfeld = SystemImageMagickSearch();
-  if (!optionen.searchPath.empty()) umfeld.searchPath = optionen.searchPath;
-  const std::optional<ImageMagickCall> aufruf = FindImageMagickOn(umfeld);
-  if (!aufruf) return {};
-  std::vector<std::string> befehl{aufruf->program};
-  befehl.insert(befehl.end(), aufruf->leading.begin(), aufruf->leading.end());
-  return befehl;
+std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options) {
+  if (!options.program.empty()) return {options.program};
+  ImageMagickSearch context = SystemImageMagickSearch();
+  if (!options.searchPath.empty()) context.searchPath = options.searchPath;
+  const std::optional<ImageMagickCall> call = FindImageMagickOn(context);
+  if (!call) return {};
+  std::vector<std::string> command{call->program};
+  command.insert(command.end(), call->leading.begin(), call->leading.end());
+  return command;
 }
 
 std::string NoImageMagick() { return NoImageMagickText(); }

@@ -11,14 +11,14 @@ namespace quillmora {
 
 /// The program to start for one script line, and the arguments that go in front of the line's own.
 struct ImageMagickCall {
-  std::string program;             ///< full path of convert.exe or magick.exe
+  std::string program;               ///< full path of convert.exe or magick.exe
   std::vector<std::string> leading;  ///< {"convert"} for magick.exe, so it reads the line as convert does
 };
 
 /// What the search looks at; `SystemImageMagickSearch` is the machine's, tests pass their own.
 struct ImageMagickSearch {
   /// Whether an ordinary file is at the path.
-  std::function<bool(const std::string& pfad)> isFile;
+  std::function<bool(const std::string& path)> isFile;
   /// The PATH of the environment, ";" separated.
   std::string searchPath;
   /// The folder the installer wrote to HKLM\SOFTWARE\ImageMagick\Current, value BinPath; empty when none.
@@ -33,7 +33,7 @@ ImageMagickSearch SystemImageMagickSearch();
 /// Finds ImageMagick: convert.exe where the script names it, else the first PATH folder holding ImageMagick's
 /// convert.exe or magick.exe, else the registry's folder. Where only magick.exe is found it is called as
 /// "magick.exe convert ...". nullopt when there is none; `NoImageMagickText` says so.
-std::optional<ImageMagickCall> FindImageMagickOn(const ImageMagickSearch& umfeld);
+std::optional<ImageMagickCall> FindImageMagickOn(const ImageMagickSearch& context);
 
 /// The message for a machine without ImageMagick: where it was looked for and where to get it.
 std::string NoImageMagickText();

@@ -7,58 +7,58 @@
 namespace quillmora {
 namespace {
 
-// Reads exactly `n` bytes at `ort`; false at the end of the file or on an error.
-bool Lesen(std::ifstream& datei, uint64_t ort, unsigned char* ziel, size_t n) {
-  datei.clear();
-  datei.seekg(static_cast<std::streamoff>(ort));
-  datei.read(reinterpret_cast<char*>(ziel), static_cast<std::streamsize>(n));
-  return datei.gcount() == static_cast<std::streamsize>(n);
+// Reads exactly `n` bytes at `place`; false at the end of the file or on an error.
+bool ReadAt(std::ifstream& file, uint64_t place, unsigned char* target, size_t n) {
+  file.clear();
+  file.seekg(static_cast<std::streamoff>(place));
+  file.read(reinterpret_cast<char*>(target), static_cast<std::streamsize>(n));
+  return file.gcount() == static_cast<std::streamsize>(n);
 }
 
 // The frame headers: every SOFn but DHT (C4), JPG (C8) and DAC (CC), which share the range.
-bool IsFrameHeader(unsigned char marke) {
-  return marke >= 0xC0 && marke <= 0xCF && marke != 0xC4 && marke != 0xC8 && marke != 0xCC;
+bool IsFrameHeader(unsigned char mark) {
+  return mark >= 0xC0 && mark <= 0xCF && mark != 0xC4 && mark != 0xC8 && mark != 0xCC;
 }
 
 }  // namespace
 
-std::optional<PictureSize> ReadJpegSize(const std::string& pfad) {
+std::optional<PictureSize> ReadJpegSize(const std::string& path) {
   // The path text is UTF-8; on Windows it becomes the wide name the file system knows.
-  const std::u8string name(pfad.begin(), pfad.end());
-  std::ifstream datei(std::filesystem::path(name), std::ios::binary);
-  if (!datei) return std::nullopt;
-  std::optional<PictureSize> groesse;
-  unsigned char kopf[9];
-  uint64_t ort = 2;
-  if (Lesen(datei, 0, kopf, 2) && kopf[0] == 0xFF && kopf[1] == 0xD8) {
+  const std::u8string name(path.begin(), path.end());
+  std::ifstream file(std::filesystem::path(name), std::ios::binary);
+  if (!file) return std::nullopt;
+  std::optional<PictureSize> size;
+  unsigned char header[9];
+  uint64_t place = 2;
+  if (ReadAt(file, 0, header, 2) && header[0] == 0xFF && header[1] == 0xD8) {
     // Segments with a length follow one another up to the frame header; the entropy-coded data comes after it.
-    while (Lesen(datei, ort, kopf, 2) && kopf[0] == 0xFF) {
-      const unsigned char marke = kopf[1];
-      if (marke == 0xFF) {  // fill byte
-        ++ort;
+    while (ReadAt(file, place, header, 2) && header[0] == 0xFF) {
+      const unsigned char mark = header[1];
+      if (mark == 0xFF) {  // fill byte
+        ++place;
         continue;
       }
-      if (marke == 0x01 || (marke >= 0xD0 && marke <= 0xD7)) {  // markers without a length
-        ort += 2;
+      if (mark == 0x01 || (mark >= 0xD0 && mark <= 0xD7)) {  // markers without a length
+        place += 2;
         continue;
       }
-      if (marke == 0xD9 || marke == 0xDA) break;  // end of picture or start of scan before any frame header
-      if (!Lesen(datei, ort + 2, kopf, 2)) break;
-      const unsigned laenge = (unsigned{kopf[0]} << 8) | kopf[1];
-      if (laenge < 2) break;
-      if (IsFrameHeader(marke)) {
+      if (mark == 0xD9 || mark == 0xDA) break;  // end of picture or start of scan before any frame header
+      if (!ReadAt(file, place + 2, header, 2)) break;
+      const unsigned length = (unsigned{header[0]} << 8) | header[1];
+      if (length < 2) break;
+      if (IsFrameHeader(mark)) {
         // Length, precision, height, width.
-        if (laenge < 7 || !Lesen(datei, ort + 2, kopf, 7)) break;
-        const uint32_t height = (uint32_t{kopf[3]} << 8) | kopf[4];
-        const uint32_t width = (uint32_t{kopf[5]} << 8) | kopf[6];
+        if (length < 7 || !ReadAt(file, place + 2, header, 7)) break;
+        const uint32_t height = (uint32_t{header[3]} << 8) | header[4];
+        const uint32_t width = (uint32_t{header[5]} << 8) | header[6];
         // A height of 0 is given later in a DNL segment; rare enough to leave unknown.
-        if (width > 0 && height > 0) groesse = PictureSize{width, height};
+        if (width > 0 && height > 0) size = PictureSize{width, height};
         break;
       }
-      ort += 2 + uint64_t{laenge};
+      place += 2 + uint64_t{length};
     }
   }
-  return groesse;
+  return size;
 }
 
 }  // namespace quillmora

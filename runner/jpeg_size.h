@@ -14,8 +14,8 @@ struct PictureSize {
   bool operator==(const PictureSize&) const = default;
 };
 
-/// The size in the frame header (SOF) of the JPEG file at `pfad`, read without decoding. nullopt when the file
+/// The size in the frame header (SOF) of the JPEG file at `path`, read without decoding. nullopt when the file
 /// cannot be read, is no JPEG, or its header ends or breaks before the frame header.
-std::optional<PictureSize> ReadJpegSize(const std::string& pfad);
+std::optional<PictureSize> ReadJpegSize(const std::string& path);
 
 }  // namespace quillmora

@@ -6,10 +6,10 @@
 
 namespace quillmora {
 
-/// What one convert of a picture the decoder delivers at `dekodiert` is expected to take at most, in bytes:
+/// What one convert of a picture the decoder delivers at `decoded` is expected to take at most, in bytes:
 /// the program itself plus about 14 bytes a pixel (ImageMagick's 16-bit pixel cache and what resizing or
 /// drawing adds to it, measured with ImageMagick 6 on 12-megapixel photos).
-uint64_t MemoryNeed(const PictureSize& dekodiert);
+uint64_t MemoryNeed(const PictureSize& decoded);
 
 /// What one convert that makes two pictures from one decode at `decoded` takes: MemoryNeed and the clone the
 /// thumbnail is made from (8 bytes a pixel).

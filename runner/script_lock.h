@@ -13,7 +13,7 @@ struct ScriptLock {
     Held,      ///< held: the earlier runner has ended, its hidden files may go
     NoLock,    ///< no lock could be used; `reason` says why, nothing was stopped
     NotEnded,  ///< the earlier runner did not end; `reason` names it
-    None,         ///< nothing to do: the folder is unknown, the wait was cut short, or the system has no lock
+    None,      ///< nothing to do: the folder is unknown, the wait was cut short, or the system has no lock
   };
   State state = State::None;
   std::string reason;
@@ -25,14 +25,14 @@ struct ScriptLock {
 /// started it and still holds the folder (POSIX).
 inline constexpr const char* kHandOverVariable = "QUILLMORA_GALLERY_PID";
 
-/// Stops the earlier runner of the folder that holds the script at `nativerPfad` and takes the folder's lock in
-/// `sperrOrdner` (empty: the standard folder); the gallery run named by kHandOverVariable is waited for, not
-/// stopped. `abgebrochen` is asked while waiting. Never throws.
-ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& sperrOrdner,
-                                 const std::function<bool()>& abgebrochen);
+/// Stops the earlier runner of the folder that holds the script at `nativePath` and takes the folder's lock in
+/// `lockFolder` (empty: the standard folder); the gallery run named by kHandOverVariable is waited for, not
+/// stopped. `cancelled` is asked while waiting. Never throws.
+ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
+                                 const std::function<bool()>& cancelled);
 
-/// Stops a conversion that still runs in the folder `nativerOrdner` and waits until it has ended; returns the
+/// Stops a conversion that still runs in the folder `nativeFolder` and waits until it has ended; returns the
 /// reason when it did not end, else the empty text (also when the folder does not exist).
-std::string StopConversionIn(const std::string& nativerOrdner);
+std::string StopConversionIn(const std::string& nativeFolder);
 
 }  // namespace quillmora

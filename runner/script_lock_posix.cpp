@@ -7,37 +7,37 @@
 
 namespace quillmora {
 
-ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& sperrOrdner,
-                                 const std::function<bool()>& abgebrochen) {
-  ScriptLock ergebnis;
-  std::string grund;
-  const std::string ordner = ScriptFolder(nativerPfad, grund);
-  if (ordner.empty()) return ergebnis;
+ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
+                                 const std::function<bool()>& cancelled) {
+  ScriptLock result;
+  std::string reason;
+  const std::string folder = ScriptFolder(nativePath, reason);
+  if (folder.empty()) return result;
   // The gallery run that started this runner holds the folder until its pages are written; it is waited for.
-  const char* uebergeber = std::getenv(kHandOverVariable);
-  auto sperre = std::make_shared<FolderLock>(
-      FolderLock::Acquire(ordner, sperrOrdner, abgebrochen, uebergeber ? std::atoi(uebergeber) : 0));
-  ergebnis.reason = sperre->Reason();
-  switch (sperre->Outcome()) {
+  const char* handOver = std::getenv(kHandOverVariable);
+  auto lock = std::make_shared<FolderLock>(
+      FolderLock::Acquire(folder, lockFolder, cancelled, handOver ? std::atoi(handOver) : 0));
+  result.reason = lock->Reason();
+  switch (lock->Outcome()) {
     case FolderLock::State::Held:
-      ergebnis.state = ScriptLock::State::Held;
-      ergebnis.folder = ordner;
+      result.state = ScriptLock::State::Held;
+      result.folder = folder;
       break;
-    case FolderLock::State::NoLock: ergebnis.state = ScriptLock::State::NoLock; break;
-    case FolderLock::State::NotEnded: ergebnis.state = ScriptLock::State::NotEnded; break;
+    case FolderLock::State::NoLock: result.state = ScriptLock::State::NoLock; break;
+    case FolderLock::State::NotEnded: result.state = ScriptLock::State::NotEnded; break;
     case FolderLock::State::Cancelled: break;
   }
-  ergebnis.holder = std::move(sperre);
-  return ergebnis;
+  result.holder = std::move(lock);
+  return result;
 }
 
-std::string StopConversionIn(const std::string& nativerOrdner) {
-  char* ordner = realpath(nativerOrdner.c_str(), nullptr);
-  if (ordner == nullptr) return "";
+std::string StopConversionIn(const std::string& nativeFolder) {
+  char* folder = realpath(nativeFolder.c_str(), nullptr);
+  if (folder == nullptr) return "";
   // Taking the folder's lock stops whoever holds it; giving it up at once leaves the folder to the new run.
-  const FolderLock sperre = FolderLock::Acquire(ordner, "", {});
-  std::free(ordner);
-  return sperre.Outcome() == FolderLock::State::NotEnded ? sperre.Reason() : "";
+  const FolderLock lock = FolderLock::Acquire(folder, "", {});
+  std::free(folder);
+  return lock.Outcome() == FolderLock::State::NotEnded ? lock.Reason() : "";
 }
 
 }  // namespace quillmora

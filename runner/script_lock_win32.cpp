@@ -23,157 +23,157 @@ namespace {
 
 namespace {
 
-constexpr DWORD kSperrOrtHoch = 1;  // the locked byte lies at 4 GiB
-constexpr DWORD kBittenMs = 10000;  // how long a runner may take to stop before it is ended
+constexpr DWORD kLockPlaceHigh = 1;  // the locked byte lies at 4 GiB
+constexpr DWORD kAskMs = 10000;      // how long a runner may take to stop before it is ended
 
 struct WindowsLock {
   HANDLE file = INVALID_HANDLE_VALUE;
-  HANDLE stopp = nullptr;  // set by a newer runner
-  HANDLE ende = nullptr;   // set when the lock is given up
-  std::thread waechter;
+  HANDLE stop = nullptr;  // set by a newer runner
+  HANDLE end = nullptr;   // set when the lock is given up
+  std::thread guard;
 
   ~WindowsLock() {
-    if (ende) SetEvent(ende);
-    if (waechter.joinable()) waechter.join();
+    if (end) SetEvent(end);
+    if (guard.joinable()) guard.join();
     if (file != INVALID_HANDLE_VALUE) {
-      OVERLAPPED ort{};
-      ort.OffsetHigh = kSperrOrtHoch;
-      UnlockFileEx(file, 0, 1, 0, &ort);
+      OVERLAPPED place{};
+      place.OffsetHigh = kLockPlaceHigh;
+      UnlockFileEx(file, 0, 1, 0, &place);
       CloseHandle(file);
     }
-    if (stopp) CloseHandle(stopp);
-    if (ende) CloseHandle(ende);
+    if (stop) CloseHandle(stop);
+    if (end) CloseHandle(end);
   }
 };
 
 bool TryLock(HANDLE file) {
-  OVERLAPPED ort{};
-  ort.OffsetHigh = kSperrOrtHoch;
-  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ort);
+  OVERLAPPED place{};
+  place.OffsetHigh = kLockPlaceHigh;
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place);
 }
 
 std::wstring DefaultLockFolder() {
-  std::string ordner = EnvironmentVariable("LOCALAPPDATA").value_or("");
-  if (ordner.empty()) {
+  std::string folder = EnvironmentVariable("LOCALAPPDATA").value_or("");
+  if (folder.empty()) {
     wchar_t temp[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
     if (n == 0 || n > MAX_PATH) return L"";
-    ordner = FromUtf16(std::wstring_view(temp, n));
+    folder = FromUtf16(std::wstring_view(temp, n));
   }
-  while (!ordner.empty() && (ordner.back() == '\\' || ordner.back() == '/')) ordner.pop_back();
-  return ToUtf16(ordner + "\\QuillMora").value_or(std::wstring());
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return ToUtf16(folder + "\\QuillMora").value_or(std::wstring());
 }
 
-// Takes the lock of the folder that holds `nativerPfad`, stopping its holder first. `zuhoeren`: a newer runner's
+// Takes the lock of the folder that holds `nativePath`, stopping its holder first. `listen`: a newer runner's
 // request stops this process's RunScript.
-ScriptLock LockFolderOf(const std::string& nativerPfad, const std::string& sperrOrdner,
-                           const std::function<bool()>& abgebrochen, bool zuhoeren) {
-  ScriptLock ergebnis;
-  const size_t trenner = nativerPfad.find_last_of("\\/");
-  std::string ordner = trenner == std::string::npos ? "." : nativerPfad.substr(0, trenner + 1);
-  const std::optional<std::wstring> breit = ToUtf16(ordner);
-  if (!breit) return ergebnis;
-  std::wstring voll(32768, L'\0');
-  const DWORD laenge = GetFullPathNameW(breit->c_str(), static_cast<DWORD>(voll.size()), voll.data(), nullptr);
-  if (laenge == 0 || laenge >= voll.size()) return ergebnis;
-  voll.resize(laenge);
-  while (voll.size() > 3 && (voll.back() == L'\\' || voll.back() == L'/')) voll.pop_back();
-  const DWORD attribute = GetFileAttributesW(voll.c_str());
-  if (attribute == INVALID_FILE_ATTRIBUTES || !(attribute & FILE_ATTRIBUTE_DIRECTORY)) return ergebnis;
+ScriptLock LockFolderOf(const std::string& nativePath, const std::string& lockFolder,
+                           const std::function<bool()>& cancelled, bool listen) {
+  ScriptLock result;
+  const size_t separator = nativePath.find_last_of("\\/");
+  std::string folder = separator == std::string::npos ? "." : nativePath.substr(0, separator + 1);
+  const std::optional<std::wstring> wide = ToUtf16(folder);
+  if (!wide) return result;
+  std::wstring full(32768, L'\0');
+  const DWORD length = GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return result;
+  full.resize(length);
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  const DWORD attribute = GetFileAttributesW(full.c_str());
+  if (attribute == INVALID_FILE_ATTRIBUTES || !(attribute & FILE_ATTRIBUTE_DIRECTORY)) return result;
 
   // The key ignores case, as the file system does.
-  std::wstring schluessel = voll;
-  CharLowerBuffW(schluessel.data(), static_cast<DWORD>(schluessel.size()));
-  const std::string hash = LockHash(std::wstring_view(schluessel));
+  std::wstring key = full;
+  CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
+  const std::string hash = LockHash(std::wstring_view(key));
   const std::wstring hex(hash.begin(), hash.end());
-  const std::wstring ereignisName = std::wstring(L"Local\\QuillMora-runner-") + hex;
+  const std::wstring eventName = std::wstring(L"Local\\QuillMora-runner-") + hex;
 
-  const std::wstring sperren =
-      sperrOrdner.empty() ? DefaultLockFolder() : ToUtf16(sperrOrdner).value_or(std::wstring());
-  if (sperren.empty() || (!CreateDirectoryW(sperren.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
-    ergebnis.state = ScriptLock::State::NoLock;
-    ergebnis.reason = "no folder for the lock: " + FromUtf16(sperren) + ": " + Win32ErrorText(GetLastError());
-    return ergebnis;
+  const std::wstring lockDir =
+      lockFolder.empty() ? DefaultLockFolder() : ToUtf16(lockFolder).value_or(std::wstring());
+  if (lockDir.empty() || (!CreateDirectoryW(lockDir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
+    result.state = ScriptLock::State::NoLock;
+    result.reason = "no folder for the lock: " + FromUtf16(lockDir) + ": " + Win32ErrorText(GetLastError());
+    return result;
   }
-  const std::string datei = LockFileName(hash);
-  const std::wstring dateiName = sperren + L"\\" + std::wstring(datei.begin(), datei.end());
-  auto sperre = std::make_shared<WindowsLock>();
-  sperre->file = CreateFileW(dateiName.c_str(), GENERIC_READ | GENERIC_WRITE,
+  const std::string file = LockFileName(hash);
+  const std::wstring fileName = lockDir + L"\\" + std::wstring(file.begin(), file.end());
+  auto lock = std::make_shared<WindowsLock>();
+  lock->file = CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (sperre->file == INVALID_HANDLE_VALUE) {
-    ergebnis.state = ScriptLock::State::NoLock;
-    ergebnis.reason = FromUtf16(dateiName) + ": " + Win32ErrorText(GetLastError());
-    return ergebnis;
+  if (lock->file == INVALID_HANDLE_VALUE) {
+    result.state = ScriptLock::State::NoLock;
+    result.reason = FromUtf16(fileName) + ": " + Win32ErrorText(GetLastError());
+    return result;
   }
 
-  if (!TryLock(sperre->file)) {
+  if (!TryLock(lock->file)) {
     // Held: ask the holder to stop, and end it when it does not within the time.
-    if (const HANDLE bitte = OpenEventW(EVENT_MODIFY_STATE, FALSE, ereignisName.c_str())) {
-      SetEvent(bitte);
-      CloseHandle(bitte);
+    if (const HANDLE request = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str())) {
+      SetEvent(request);
+      CloseHandle(request);
     }
-    bool beendet = false;
-    bool gezwungen = false;
+    bool ended = false;
+    bool forced = false;
     DWORD pid = 0;
-    const ULONGLONG anfang = GetTickCount64();
-    while (!(beendet = TryLock(sperre->file))) {
-      if (abgebrochen && abgebrochen()) return ergebnis;
-      const ULONGLONG vergangen = GetTickCount64() - anfang;
-      if (!gezwungen && vergangen > kBittenMs) {
-        gezwungen = true;
-        OVERLAPPED ort{};
-        DWORD gelesen = 0;
-        if (ReadFile(sperre->file, &pid, sizeof pid, &gelesen, &ort) && gelesen == sizeof pid && pid != 0) {
-          if (const HANDLE alt = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-            TerminateProcess(alt, 1);
-            WaitForSingleObject(alt, 5000);
-            CloseHandle(alt);
+    const ULONGLONG start = GetTickCount64();
+    while (!(ended = TryLock(lock->file))) {
+      if (cancelled && cancelled()) return result;
+      const ULONGLONG elapsed = GetTickCount64() - start;
+      if (!forced && elapsed > kAskMs) {
+        forced = true;
+        OVERLAPPED place{};
+        DWORD bytesRead = 0;
+        if (ReadFile(lock->file, &pid, sizeof pid, &bytesRead, &place) && bytesRead == sizeof pid && pid != 0) {
+          if (const HANDLE old = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+            TerminateProcess(old, 1);
+            WaitForSingleObject(old, 5000);
+            CloseHandle(old);
           }
         }
-      } else if (gezwungen && vergangen > kBittenMs + 5000) {
+      } else if (forced && elapsed > kAskMs + 5000) {
         break;
       }
       Sleep(50);
     }
-    if (!beendet) {
-      ergebnis.state = ScriptLock::State::NotEnded;
-      ergebnis.reason = "the earlier conversion in this folder (process " + std::to_string(pid) + ") did not end";
-      return ergebnis;
+    if (!ended) {
+      result.state = ScriptLock::State::NotEnded;
+      result.reason = "the earlier conversion in this folder (process " + std::to_string(pid) + ") did not end";
+      return result;
     }
   }
 
-  const DWORD eigene = GetCurrentProcessId();
-  OVERLAPPED ort{};
-  DWORD geschrieben = 0;
-  WriteFile(sperre->file, &eigene, sizeof eigene, &geschrieben, &ort);
-  if (zuhoeren) {
-    sperre->stopp = CreateEventW(nullptr, TRUE, FALSE, ereignisName.c_str());
-    if (sperre->stopp) ResetEvent(sperre->stopp);  // our own request to the runner before
-    sperre->ende = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (sperre->stopp && sperre->ende) {
-      sperre->waechter = std::thread([stopp = sperre->stopp, ende = sperre->ende] {
-        const HANDLE beide[2] = {stopp, ende};
-        if (WaitForMultipleObjects(2, beide, FALSE, INFINITE) == WAIT_OBJECT_0) RequestStop(SIGTERM);
+  const DWORD own = GetCurrentProcessId();
+  OVERLAPPED place{};
+  DWORD written = 0;
+  WriteFile(lock->file, &own, sizeof own, &written, &place);
+  if (listen) {
+    lock->stop = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    if (lock->stop) ResetEvent(lock->stop);  // our own request to the runner before
+    lock->end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (lock->stop && lock->end) {
+      lock->guard = std::thread([stop = lock->stop, end = lock->end] {
+        const HANDLE both[2] = {stop, end};
+        if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) RequestStop(SIGTERM);
       });
     }
   }
-  ergebnis.state = ScriptLock::State::Held;
-  ergebnis.folder = FromUtf16(voll);
-  ergebnis.holder = std::move(sperre);
-  return ergebnis;
+  result.state = ScriptLock::State::Held;
+  result.folder = FromUtf16(full);
+  result.holder = std::move(lock);
+  return result;
 }
 
 }  // namespace
 
-ScriptLock LockScriptFolder(const std::string& nativerPfad, const std::string& sperrOrdner,
-                                 const std::function<bool()>& abgebrochen) {
-  return LockFolderOf(nativerPfad, sperrOrdner, abgebrochen, true);
+ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
+                                 const std::function<bool()>& cancelled) {
+  return LockFolderOf(nativePath, lockFolder, cancelled, true);
 }
 
-std::string StopConversionIn(const std::string& nativerOrdner) {
-  const ScriptLock sperre = LockFolderOf(nativerOrdner + "\\wizard.bat", "", {}, false);
-  return sperre.state == ScriptLock::State::NotEnded ? sperre.reason : "";
+std::string StopConversionIn(const std::string& nativeFolder) {
+  const ScriptLock lock = LockFolderOf(nativeFolder + "\\wizard.bat", "", {}, false);
+  return lock.state == ScriptLock::State::NotEnded ? lock.reason : "";
 }
 
 }  // namespace quillmora

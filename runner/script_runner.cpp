@@ -172,7 +172,7 @@ bool MakeLineContext(const std::string& path, const std::string& nativePath, Lin
     result.messages.push_back({0, path, "its folder cannot be read: " + reason});
     return false;
   }
-  context.gleicherOrdner = [folder = context.workingFolder](const std::string& other) {
+  context.sameFolder = [folder = context.workingFolder](const std::string& other) {
     return SameFolder(other, folder);
   };
   // Looked for once, and only when a line asks for it.
@@ -448,13 +448,13 @@ void Summarise(const ProcessSet& processes, size_t jobs, ScriptResult& result) {
 
 }  // namespace
 
-std::string ProgressText(const ScriptProgress& fortschritt) {
-  return std::to_string(fortschritt.linesDone) + " / " + std::to_string(fortschritt.lines) + " " + fortschritt.file;
+std::string ProgressText(const ScriptProgress& progress) {
+  return std::to_string(progress.linesDone) + " / " + std::to_string(progress.lines) + " " + progress.file;
 }
 
 namespace {
 
-std::string MitOrt(const ScriptMessage& message, std::string_view kind) {
+std::string WithPlace(const ScriptMessage& message, std::string_view kind) {
   std::string text;
   if (message.line > 0) text = "line " + std::to_string(message.line);
   if (!message.file.empty()) text += (text.empty() ? "" : ", ") + message.file;
@@ -469,21 +469,21 @@ std::string MitOrt(const ScriptMessage& message, std::string_view kind) {
 
 }  // namespace
 
-std::string MessageText(const ScriptMessage& message) { return MitOrt(message, ""); }
+std::string MessageText(const ScriptMessage& message) { return WithPlace(message, ""); }
 
-std::string WarningText(const ScriptMessage& warning) { return MitOrt(warning, "warning: "); }
+std::string WarningText(const ScriptMessage& warning) { return WithPlace(warning, "warning: "); }
 
-std::string SummaryText(const ScriptResult& ergebnis) {
-  std::string text = std::to_string(ergebnis.done) + " done";
+std::string SummaryText(const ScriptResult& result) {
+  std::string text = std::to_string(result.done) + " done";
   std::string details;
-  if (ergebnis.cached > 0) details = std::to_string(ergebnis.cached) + " from the cache";
-  if (!ergebnis.warnings.empty()) {
-    details += (details.empty() ? "" : ", ") + std::to_string(ergebnis.warnings.size()) + " with warnings";
+  if (result.cached > 0) details = std::to_string(result.cached) + " from the cache";
+  if (!result.warnings.empty()) {
+    details += (details.empty() ? "" : ", ") + std::to_string(result.warnings.size()) + " with warnings";
   }
   if (!details.empty()) text += " (" + details + ")";
-  text += ", " + std::to_string(ergebnis.failed) + " failed, " + std::to_string(ergebnis.skipped) +
+  text += ", " + std::to_string(result.failed) + " failed, " + std::to_string(result.skipped) +
           " skipped";
-  if (ergebnis.stopped) text += ", " + std::to_string(ergebnis.notDone) + " not done: stopped";
+  if (result.stopped) text += ", " + std::to_string(result.notDone) + " not done: stopped";
   return text;
 }
 

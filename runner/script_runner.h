@@ -22,7 +22,7 @@ struct RunScriptOptions {
   std::string searchPath;
   /// Memory the running commands may need together, in bytes; 0: half of the machine's. One always runs.
   uint64_t memory = 0;
-  /// Where the folders' lock files are; empty: LaeuferSperre's standard folder.
+  /// Where the folders' lock files are; empty: FolderLock's standard folder.
   std::string lockFolder;
   /// The conversion cache's folder (DefaultCacheFolder: the user's); empty: every line converts, nothing is stored.
   std::string cacheFolder;
@@ -34,21 +34,21 @@ struct RunScriptOptions {
 struct ScriptMessage {
   int line = 0;
   std::string file;  ///< the output file's name when the line was understood; for line 0 the script, if it is one
-  std::string text;   ///< convert's own message, or why the line was not run
+  std::string text;  ///< convert's own message, or why the line was not run
 };
 
 /// What a script run did: the counts by line, and a message for each line that made no picture.
 struct ScriptResult {
-  int done = 0;                      ///< lines whose picture was made
-  int cached = 0;                    ///< of those, the lines whose picture came from the conversion cache
-  int failed = 0;                ///< lines that were run (or would have been) and made nothing
-  int skipped = 0;                 ///< lines that were not understood and not run
-  int notDone = 0;                         ///< lines left undone because the run was stopped
-  int signal = 0;                        ///< the signal (SIGTERM, SIGINT, SIGHUP) that stopped the run, 0 when none did
+  int done = 0;                         ///< lines whose picture was made
+  int cached = 0;                       ///< of those, the lines whose picture came from the conversion cache
+  int failed = 0;                       ///< lines that were run (or would have been) and made nothing
+  int skipped = 0;                      ///< lines that were not understood and not run
+  int notDone = 0;                      ///< lines left undone because the run was stopped
+  int signal = 0;                       ///< the signal (SIGTERM, SIGINT, SIGHUP) that stopped the run, 0 when none did
   bool stopped = false;                 ///< stopped by a signal or RequestStop before every line was done
   std::vector<ScriptMessage> messages;  ///< in line order
   std::vector<ScriptMessage> warnings;  ///< convert's warnings for lines whose picture was made, in line order
-  std::vector<std::string> hints;     ///< the pictures were made, but not quite as asked (the font)
+  std::vector<std::string> hints;       ///< the pictures were made, but not quite as asked (the font)
 
   /// Whether every line made its picture.
   bool AllDone() const {
@@ -58,12 +58,12 @@ struct ScriptResult {
 
 /// One line that has just started or ended, for a progress display.
 struct ScriptProgress {
-  int linesDone = 0;         ///< lines ended so far
+  int linesDone = 0;     ///< lines ended so far
   int lines = 0;         ///< lines to run
-  int picturesDone = 0;   ///< pictures (input files) whose every line has ended
-  int pictures = 0;   ///< pictures the lines read
+  int picturesDone = 0;  ///< pictures (input files) whose every line has ended
+  int pictures = 0;      ///< pictures the lines read
   std::string file;      ///< the output file's name
-  std::string picture;       ///< the input file's name
+  std::string picture;   ///< the input file's name
   bool started = false;  ///< true: the line has just started; false: it has just ended, `ok` says how
   bool ok = false;
   bool warning = false;  ///< ended with its picture made, but convert warned (see ScriptResult::warnings)
@@ -72,17 +72,17 @@ struct ScriptProgress {
 using ScriptProgressCallback = std::function<void(const ScriptProgress&)>;
 
 /// "3 / 12 a_t.jpg".
-std::string ProgressText(const ScriptProgress& fortschritt);
+std::string ProgressText(const ScriptProgress& progress);
 
 /// "line 3, x_t.jpg: convert: ..." (further lines of convert's message indented).
-std::string MessageText(const ScriptMessage& meldung);
+std::string MessageText(const ScriptMessage& message);
 
 /// "line 3, x_t.jpg: warning: convert: ...": the picture was made, but convert warned.
 std::string WarningText(const ScriptMessage& warning);
 
 /// "N done, N failed, N skipped", with "(N with warnings)" after the done ones when convert warned, and
 /// ", N not done: stopped" when the run was stopped.
-std::string SummaryText(const ScriptResult& ergebnis);
+std::string SummaryText(const ScriptResult& result);
 
 /// Reads the script at the path text (CP850, "\" as separator; a regular file only) and runs every understood line
 /// (one that reads a picture of the script's own folder and writes its derived name there, see ParseScriptLine),

@@ -12,10 +12,10 @@
 
 namespace quillmora {
 
-/// Stops a conversion that still runs in the gallery folder `verzeichnis` (a folder text) and waits until it
+/// Stops a conversion that still runs in the gallery folder `directory` (a folder text) and waits until it
 /// has ended, so that a new run can delete the derived pictures without the earlier runner writing them again.
 /// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
-std::string StopEarlierConversion(const std::string& verzeichnis);
+std::string StopEarlierConversion(const std::string& directory);
 
 /// Starts `selfExecutable run-script PATH` as a detached process (StartDetached), with `--no-cache` when `cache` is
 /// false. Returns the reason when the script is unreadable, there is no ImageMagick, or the program cannot be
@@ -24,7 +24,7 @@ class DetachedRunnerStarter : public ScriptStarter {
  public:
   explicit DetachedRunnerStarter(std::string selfExecutable, bool cache = true)
       : selfExecutable_(std::move(selfExecutable)), cache_(cache) {}
-  std::string Start(const std::string& pfad) override;
+  std::string Start(const std::string& path) override;
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
     return quillmora::StopEarlierConversion(Verzeichnis);
   }
@@ -45,13 +45,13 @@ class WaitingRunner : public ScriptStarter {
   explicit WaitingRunner(RunScriptOptions options = {})
       : run_([options](const std::string& path) { return RunScript(path, options); }) {}
   explicit WaitingRunner(Run run) : run_(std::move(run)) {}
-  std::string Start(const std::string& pfad) override;
+  std::string Start(const std::string& path) override;
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
     return quillmora::StopEarlierConversion(Verzeichnis);
   }
 
   /// The outcome of the last Start; empty before the first.
-  const std::optional<ScriptResult>& Result() const { return ergebnis_; }
+  const std::optional<ScriptResult>& Result() const { return result_; }
 
   /// One text for each line of the last Start that made no picture: "line 4, x_t.jpg: convert: ..." or why the
   /// line was not run. What stopped the whole script is Start's return value, not repeated here.
@@ -63,7 +63,7 @@ class WaitingRunner : public ScriptStarter {
 
  private:
   Run run_;
-  std::optional<ScriptResult> ergebnis_;
+  std::optional<ScriptResult> result_;
 };
 
 /// Starts nothing and reports no failure; an earlier conversion in the folder is still ended, since the run

@@ -12,14 +12,14 @@ namespace {
 PictureSize Turned(const PictureSize& size) { return {size.height, size.width}; }
 
 // The frame of a thumbnail line, and in `decoded` what its decoder delivers alone; nullopt for any other line.
-std::optional<PictureSize> ThumbnailFrame(const ConvertCall& call, const PictureSize& bild, PictureSize& decoded) {
+std::optional<PictureSize> ThumbnailFrame(const ConvertCall& call, const PictureSize& picture, PictureSize& decoded) {
   const auto& a = call.arguments;
   if (call.outputIndex + 1 != a.size() || call.inputIndex > call.outputIndex) return std::nullopt;
-  decoded = bild;
+  decoded = picture;
   if (call.inputIndex == 2 && a[0] == "-size") {
     const std::optional<PictureSize> hint = ParseGeometry(a[1]);
     if (!hint) return std::nullopt;
-    decoded = DecodedSize(bild, *hint);
+    decoded = DecodedSize(picture, *hint);
   } else if (call.inputIndex != 0) {
     return std::nullopt;
   }
@@ -38,20 +38,20 @@ std::optional<PictureSize> ThumbnailFrame(const ConvertCall& call, const Picture
 }
 
 std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const ConvertCall& copy,
-                                             const PictureSize& bild) {
+                                             const PictureSize& picture) {
   PictureSize alone;
-  const std::optional<PictureSize> frame = ThumbnailFrame(thumbnail, bild, alone);
+  const std::optional<PictureSize> frame = ThumbnailFrame(thumbnail, picture, alone);
   const size_t resize = OnlyResize(copy);
   if (!frame || resize == std::string::npos || copy.outputIndex + 1 != copy.arguments.size() ||
       HasJpegHint(copy.arguments)) {
     return std::nullopt;
   }
   const std::optional<PictureSize> copyFrame = ParseGeometry(copy.arguments[resize + 1]);
-  if (!copyFrame || copyFrame->width > 32767 || copyFrame->height > 32767 || Divisor(bild, *copyFrame) < 2) {
+  if (!copyFrame || copyFrame->width > 32767 || copyFrame->height > 32767 || Divisor(picture, *copyFrame) < 2) {
     return std::nullopt;
   }
   SharedDecode shared;
-  shared.decoded = DecodedSize(bild, *copyFrame);
+  shared.decoded = DecodedSize(picture, *copyFrame);
   // The thumbnail must come out as its line alone makes it, whichever way the picture is turned upright.
   for (const bool turned : {false, true}) {
     const auto sides = [turned](const PictureSize& size) { return turned ? Turned(size) : size; };
@@ -72,7 +72,7 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
   out.push_back(")");
   // The copy's own options in their order ("-resize" in front of the input acts as the picture is read, so it
   // stays first), its resize at the exact size a full decode gives.
-  const PictureSize target = ResizeTarget(bild, *copyFrame);
+  const PictureSize target = ResizeTarget(picture, *copyFrame);
   for (size_t i = 0; i < copy.outputIndex; ++i) {
     if (i == copy.inputIndex) continue;
     out.push_back(i == resize + 1 ? std::to_string(target.width) + "x" + std::to_string(target.height) + "!"
@@ -85,10 +85,10 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
 
 }  // namespace
 
-std::optional<SharedDecode> ShareDecode(const ConvertCall& a, const ConvertCall& b, const PictureSize& bild) {
+std::optional<SharedDecode> ShareDecode(const ConvertCall& a, const ConvertCall& b, const PictureSize& picture) {
   if (a.input != b.input) return std::nullopt;
-  if (std::optional<SharedDecode> shared = ThumbnailAndCopy(a, b, bild)) return shared;
-  std::optional<SharedDecode> shared = ThumbnailAndCopy(b, a, bild);
+  if (std::optional<SharedDecode> shared = ThumbnailAndCopy(a, b, picture)) return shared;
+  std::optional<SharedDecode> shared = ThumbnailAndCopy(b, a, picture);
   if (shared) std::swap(shared->outputIndex[0], shared->outputIndex[1]);
   return shared;
 }

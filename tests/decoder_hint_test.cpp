@@ -10,28 +10,28 @@ using Argumente = std::vector<std::string>;
 constexpr const char* kDraw = "fill black text 3,10 '\u00A9Muster' fill white text 3,11 '\u00A9Muster'";
 
 // A call as the script reader makes it: "/in.jpg" and "/out.jpg" stand for the two files.
-ConvertCall Call(Argumente argumente) {
-  ConvertCall aufruf;
-  aufruf.input = "/in.jpg";
-  aufruf.output = "/out.jpg";
-  for (size_t i = 0; i < argumente.size(); ++i) {
-    if (argumente[i] == aufruf.input) aufruf.inputIndex = i;
-    if (argumente[i] == aufruf.output) aufruf.outputIndex = i;
+ConvertCall Call(Argumente arguments) {
+  ConvertCall call;
+  call.input = "/in.jpg";
+  call.output = "/out.jpg";
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == call.input) call.inputIndex = i;
+    if (arguments[i] == call.output) call.outputIndex = i;
   }
-  aufruf.arguments = std::move(argumente);
-  return aufruf;
+  call.arguments = std::move(arguments);
+  return call;
 }
 
-TEST(DecoderHinweis, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
-  struct Fall {
+TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
+  struct Case {
     const char* name;
-    Argumente vorher;
+    Argumente before;
     PictureSize picture;
     Argumente nachher;  // empty: unchanged
-    PictureSize dekodiert;
+    PictureSize decoded;
   };
   const PictureSize foto{4000, 3000};
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"thumbnail of a 12-megapixel photo: 1/8",
        {"-size", "120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile", "*", "/out.jpg"},
        foto,
@@ -97,13 +97,13 @@ TEST(DecoderHinweis, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
        {},
        foto},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.name);
-    ConvertCall aufruf = Call(fall.vorher);
-    EXPECT_EQ(AddDecoderHint(aufruf, fall.picture), fall.dekodiert);
-    EXPECT_EQ(aufruf.arguments, fall.nachher.empty() ? fall.vorher : fall.nachher);
-    EXPECT_EQ(aufruf.arguments.at(aufruf.inputIndex), "/in.jpg");
-    EXPECT_EQ(aufruf.arguments.at(aufruf.outputIndex), "/out.jpg");
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ConvertCall call = Call(testCase.before);
+    EXPECT_EQ(AddDecoderHint(call, testCase.picture), testCase.decoded);
+    EXPECT_EQ(call.arguments, testCase.nachher.empty() ? testCase.before : testCase.nachher);
+    EXPECT_EQ(call.arguments.at(call.inputIndex), "/in.jpg");
+    EXPECT_EQ(call.arguments.at(call.outputIndex), "/out.jpg");
   }
 }
 

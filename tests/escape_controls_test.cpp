@@ -6,11 +6,11 @@ namespace quillmora {
 namespace {
 
 TEST(EscapeControls, WritesOutEveryControlAndLeavesTheRest) {
-  struct Fall {
+  struct Case {
     std::string text;
-    std::string gezeigt;
+    std::string shown;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"C:\\Bilder\\a b.jpg: Permission denied", "C:\\Bilder\\a b.jpg: Permission denied"},
       {"\x1b[2Jx.jpg", "\\x1b[2Jx.jpg"},
       {"x\r\ndel *.*\r\nrem.jpg", "x\\r\\ndel *.*\\r\\nrem.jpg"},
@@ -35,9 +35,9 @@ TEST(EscapeControls, WritesOutEveryControlAndLeavesTheRest) {
       {"\xC0\xAF", "\\xc0\\xaf"},
       {"", ""},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.gezeigt);
-    EXPECT_EQ(EscapeControls(fall.text), fall.gezeigt);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.shown);
+    EXPECT_EQ(EscapeControls(testCase.text), testCase.shown);
   }
 }
 

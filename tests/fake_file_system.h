@@ -19,9 +19,9 @@ class FakeFileSystem : public FileSystem {
   std::string notFoundText = "No such file or directory";
 
   /// Paths are normalised: "\" and "/" both separate; repeated and trailing separators do not count.
-  static std::string Normal(std::string_view pfad) {
+  static std::string Normal(std::string_view path) {
     std::string normal;
-    for (char c : pfad) {
+    for (char c : path) {
       if (c == '\\') c = '/';
       if (c == '/' && !normal.empty() && normal.back() == '/') continue;
       normal += c;
@@ -30,72 +30,72 @@ class FakeFileSystem : public FileSystem {
     return normal;
   }
 
-  void AddFolder(const std::string& pfad) { Add(pfad, Eintrag{true, ""}); }
-  void AddFile(const std::string& pfad, std::string bytes = "") { Add(pfad, Eintrag{false, std::move(bytes)}); }
-  void MakeReadOnly(const std::string& pfad) { schreibgeschuetzt_.insert(Normal(pfad)); }
-  void MakeUnreadable(const std::string& pfad) { unlesbar_.insert(Normal(pfad)); }
+  void AddFolder(const std::string& path) { Add(path, Entry{true, ""}); }
+  void AddFile(const std::string& path, std::string bytes = "") { Add(path, Entry{false, std::move(bytes)}); }
+  void MakeReadOnly(const std::string& path) { readOnly_.insert(Normal(path)); }
+  void MakeUnreadable(const std::string& path) { unreadable_.insert(Normal(path)); }
 
-  bool Exists(const std::string& pfad) const { return Find(pfad) != nullptr; }
-  std::string Bytes(const std::string& pfad) const {
-    const Eintrag* e = Find(pfad);
+  bool Exists(const std::string& path) const { return Find(path) != nullptr; }
+  std::string Bytes(const std::string& path) const {
+    const Entry* e = Find(path);
     return e ? e->bytes : "<missing>";
   }
   /// The names in a folder, in listing order.
   std::vector<std::string> Names(const std::string& folder) const {
-    std::vector<std::string> namen;
-    for (const auto& [pfad, e] : eintraege_) {
-      if (SplitPath(pfad).folder == Normal(folder)) namen.push_back(SplitPath(pfad).name);
+    std::vector<std::string> names;
+    for (const auto& [path, e] : entries_) {
+      if (SplitPath(path).folder == Normal(folder)) names.push_back(SplitPath(path).name);
     }
-    return namen;
+    return names;
   }
 
-  FileResult WriteFile(const std::string& pfad, std::string_view bytes) override {
-    const std::string p = Normal(pfad);
+  FileResult WriteFile(const std::string& path, std::string_view bytes) override {
+    const std::string p = Normal(path);
     if (!FolderExists(SplitPath(p).folder)) return NotFound();
-    if (schreibgeschuetzt_.count(p)) return {FileResult::Status::Other, "Permission denied"};
+    if (readOnly_.count(p)) return {FileResult::Status::Other, "Permission denied"};
     // A read-only folder takes no new file; the files in it stay writable, as on POSIX.
-    if (!Find(p) && schreibgeschuetzt_.count(SplitPath(p).folder)) return {FileResult::Status::Other, "Permission denied"};
-    if (Eintrag* e = Find(p)) {
+    if (!Find(p) && readOnly_.count(SplitPath(p).folder)) return {FileResult::Status::Other, "Permission denied"};
+    if (Entry* e = Find(p)) {
       if (e->folder) return {FileResult::Status::Other, "Is a directory"};
       e->bytes = std::string(bytes);
     } else {
-      eintraege_.push_back({p, Eintrag{false, std::string(bytes)}});
+      entries_.push_back({p, Entry{false, std::string(bytes)}});
     }
     return {};
   }
 
-  FileResult ReadFile(const std::string& pfad, std::string& bytes) override {
-    const Eintrag* e = Find(pfad);
+  FileResult ReadFile(const std::string& path, std::string& bytes) override {
+    const Entry* e = Find(path);
     if (!e) return NotFound();
     if (e->folder) return {FileResult::Status::Other, "Is a directory"};
-    if (unlesbar_.count(Normal(pfad))) return {FileResult::Status::Other, "Permission denied"};
+    if (unreadable_.count(Normal(path))) return {FileResult::Status::Other, "Permission denied"};
     bytes = e->bytes;
     return {};
   }
 
-  std::vector<std::string> DeleteMatching(const std::string& muster) override {
-    std::vector<std::string> fehler;
-    const PathParts teile = SplitPath(Normal(muster));
-    std::erase_if(eintraege_, [&](const auto& paar) {
-      const PathParts datei = SplitPath(paar.first);
-      if (paar.second.folder || datei.folder != teile.folder || !MatchesWildcard(datei.name, teile.name)) return false;
-      if (schreibgeschuetzt_.count(paar.first) || schreibgeschuetzt_.count(datei.folder)) {
-        fehler.push_back(datei.name + ": Permission denied");
+  std::vector<std::string> DeleteMatching(const std::string& pattern) override {
+    std::vector<std::string> error;
+    const PathParts parts = SplitPath(Normal(pattern));
+    std::erase_if(entries_, [&](const auto& pair) {
+      const PathParts file = SplitPath(pair.first);
+      if (pair.second.folder || file.folder != parts.folder || !MatchesWildcard(file.name, parts.name)) return false;
+      if (readOnly_.count(pair.first) || readOnly_.count(file.folder)) {
+        error.push_back(file.name + ": Permission denied");
         return false;
       }
       return true;
     });
-    return fehler;
+    return error;
   }
 
-  FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) override {
-    const PathParts teile = SplitPath(Normal(muster));
-    if (!FolderExists(teile.folder)) return NotFound();
-    if (unlesbar_.count(teile.folder)) return {FileResult::Status::Other, "Permission denied"};
-    for (const auto& [pfad, e] : eintraege_) {
-      const PathParts datei = SplitPath(pfad);
-      if (datei.folder != teile.folder || (e.folder && !mitOrdnern) || datei.name.starts_with('.')) continue;
-      if (MatchesWildcard(datei.name, teile.name)) namen.push_back(datei.name);
+  FileResult List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) override {
+    const PathParts parts = SplitPath(Normal(pattern));
+    if (!FolderExists(parts.folder)) return NotFound();
+    if (unreadable_.count(parts.folder)) return {FileResult::Status::Other, "Permission denied"};
+    for (const auto& [path, e] : entries_) {
+      const PathParts file = SplitPath(path);
+      if (file.folder != parts.folder || (e.folder && !withFolders) || file.name.starts_with('.')) continue;
+      if (MatchesWildcard(file.name, parts.name)) names.push_back(file.name);
     }
     return {};
   }
@@ -103,44 +103,44 @@ class FakeFileSystem : public FileSystem {
   FileResult NotFound() const { return {FileResult::Status::NotFound, notFoundText}; }
 
  private:
-  struct Eintrag {
+  struct Entry {
     bool folder;
     std::string bytes;
   };
 
-  void Add(const std::string& pfad, Eintrag eintrag) {
-    const std::string p = Normal(pfad);
-    if (Eintrag* e = Find(p)) {
-      *e = std::move(eintrag);
+  void Add(const std::string& path, Entry entry) {
+    const std::string p = Normal(path);
+    if (Entry* e = Find(p)) {
+      *e = std::move(entry);
     } else {
-      eintraege_.push_back({p, std::move(eintrag)});
+      entries_.push_back({p, std::move(entry)});
     }
   }
-  const Eintrag* Find(const std::string& pfad) const {
-    const std::string p = Normal(pfad);
-    for (const auto& [name, e] : eintraege_) {
+  const Entry* Find(const std::string& path) const {
+    const std::string p = Normal(path);
+    for (const auto& [name, e] : entries_) {
       if (name == p) return &e;
     }
     return nullptr;
   }
-  Eintrag* Find(const std::string& pfad) {
-    return const_cast<Eintrag*>(static_cast<const FakeFileSystem*>(this)->Find(pfad));
+  Entry* Find(const std::string& path) {
+    return const_cast<Entry*>(static_cast<const FakeFileSystem*>(this)->Find(path));
   }
   bool FolderExists(const std::string& folder) const {
-    const Eintrag* e = Find(folder);
+    const Entry* e = Find(folder);
     return e && e->folder;
   }
 
-  std::vector<std::pair<std::string, Eintrag>> eintraege_;
-  std::set<std::string> schreibgeschuetzt_;
-  std::set<std::string> unlesbar_;
+  std::vector<std::pair<std::string, Entry>> entries_;
+  std::set<std::string> readOnly_;
+  std::set<std::string> unreadable_;
 };
 
 /// Records the scripts it was asked to start; starts nothing.
 class RecordingStarter : public ScriptStarter {
  public:
-  std::string Start(const std::string& pfad) override {
-    gestartet.push_back(pfad);
+  std::string Start(const std::string& path) override {
+    gestartet.push_back(path);
     return "";
   }
   std::vector<std::string> gestartet;

@@ -9,25 +9,25 @@
 namespace quillmora {
 
 /// The file's bytes; empty when it cannot be read.
-inline std::string ReadWholeFile(const std::filesystem::path& pfad) {
-  std::ifstream file(pfad, std::ios::binary);
-  std::stringstream inhalt;
-  inhalt << file.rdbuf();
-  return inhalt.str();
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
 }
 
 /// A golden file below tests/golden.
 inline std::string Golden(const std::string& name) { return ReadWholeFile(std::string(QUILLMORA_GOLDEN_DIR) + "/" + name); }
 
 /// The lines of a text output file; bytes after the last CR LF are returned as a last line of their own.
-inline std::vector<std::string> CrLfZeilen(const std::string& bytes) {
-  std::vector<std::string> zeilen;
+inline std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
   size_t anfang = 0;
-  for (size_t ende; (ende = bytes.find("\r\n", anfang)) != std::string::npos; anfang = ende + 2) {
-    zeilen.push_back(bytes.substr(anfang, ende - anfang));
+  for (size_t end; (end = bytes.find("\r\n", anfang)) != std::string::npos; anfang = end + 2) {
+    lines.push_back(bytes.substr(anfang, end - anfang));
   }
-  if (anfang < bytes.size()) zeilen.push_back(bytes.substr(anfang));
-  return zeilen;
+  if (anfang < bytes.size()) lines.push_back(bytes.substr(anfang));
+  return lines;
 }
 
 }  // namespace quillmora

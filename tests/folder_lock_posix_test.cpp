@@ -20,17 +20,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<bool> gTerm{false};
-extern "C" void TermNotieren(int) { gTerm = true; }
+extern "C" void NoteTerm(int) { gTerm = true; }
 
-// A runner's part in its own process: SIGTERM only noted, so that the test decides when it ends. `rumpf`'s
+// A runner's part in its own process: SIGTERM only noted, so that the test decides when it ends. `body`'s
 // value is the exit status; it returns before _exit so that the lock is given up as a runner gives it up.
-pid_t Kind(const std::function<int()>& rumpf) {
+pid_t Kind(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
     struct sigaction notieren {};
-    notieren.sa_handler = TermNotieren;
+    notieren.sa_handler = NoteTerm;
     sigaction(SIGTERM, &notieren, nullptr);
-    _exit(rumpf());
+    _exit(body());
   }
   return pid;
 }
@@ -41,136 +41,136 @@ int Status(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-class LaeuferSperreTest : public testing::Test {
+class FolderLockTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string muster = (fs::temp_directory_path() / "quillmora-sperre-XXXXXX").string();
-    ASSERT_NE(mkdtemp(muster.data()), nullptr);
-    ordner_ = muster;
-    galerie_ = ordner_ + "/Galerie";
-    sperren_ = ordner_ + "/sperren";
-    fs::create_directories(galerie_);
+    std::string pattern = (fs::temp_directory_path() / "quillmora-sperre-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    gallery_ = folder_ + "/Galerie";
+    locks_ = folder_ + "/sperren";
+    fs::create_directories(gallery_);
   }
-  void TearDown() override { fs::remove_all(ordner_); }
+  void TearDown() override { fs::remove_all(folder_); }
 
   // Who holds `byte` of the folder's lock file (0: converting, 1: waiting), 0 for nobody.
-  pid_t Halter(off_t byte) const {
-    const int fd = open(FolderLock::Datei(sperren_, galerie_).c_str(), O_RDWR | O_CLOEXEC);
+  pid_t Holder(off_t byte) const {
+    const int fd = open(FolderLock::File(locks_, gallery_).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return 0;
-    struct flock bereich {};
-    bereich.l_type = F_WRLCK;
-    bereich.l_whence = SEEK_SET;
-    bereich.l_start = byte;
-    bereich.l_len = 1;
-    const bool gefragt = fcntl(fd, F_GETLK, &bereich) == 0;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = byte;
+    range.l_len = 1;
+    const bool asked = fcntl(fd, F_GETLK, &range) == 0;
     close(fd);
-    return gefragt && bereich.l_type != F_UNLCK ? bereich.l_pid : 0;
+    return asked && range.l_type != F_UNLCK ? range.l_pid : 0;
   }
 
-  bool WaitUntil(const std::function<bool()>& erfuellt) const {
-    for (int i = 0; i < 500 && !erfuellt(); ++i) poll(nullptr, 0, 10);
-    return erfuellt();
+  bool WaitUntil(const std::function<bool()>& met) const {
+    for (int i = 0; i < 500 && !met(); ++i) poll(nullptr, 0, 10);
+    return met();
   }
 
-  std::string ordner_, galerie_, sperren_;
+  std::string folder_, gallery_, locks_;
 };
 
-TEST_F(LaeuferSperreTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
-  int gehalten[2], weiter[2];
-  ASSERT_EQ(pipe(gehalten), 0);
-  ASSERT_EQ(pipe(weiter), 0);
+TEST_F(FolderLockTest, OfSeveralWaitingRunnersTheNewestGoesOn) {
+  int held[2], further[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(further), 0);
   // The converting runner: ends only when the test says so, after it was asked to.
-  const pid_t erster = Kind([&] {
-    const FolderLock sperre = FolderLock::Acquire(galerie_, sperren_, {});
-    (void)!write(gehalten[1], "h", 1);
+  const pid_t first = Kind([&] {
+    const FolderLock lock = FolderLock::Acquire(gallery_, locks_, {});
+    (void)!write(held[1], "h", 1);
     char c;
-    while (read(weiter[0], &c, 1) < 0 && errno == EINTR) {
+    while (read(further[0], &c, 1) < 0 && errno == EINTR) {
     }
-    return sperre.Outcome() == FolderLock::State::Held && gTerm ? 0 : 1;
+    return lock.Outcome() == FolderLock::State::Held && gTerm ? 0 : 1;
   });
   char c;
-  ASSERT_EQ(read(gehalten[0], &c, 1), 1);
-  EXPECT_EQ(Halter(0), erster);
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  EXPECT_EQ(Holder(0), first);
 
-  const auto wartender = [&](int basis) {
+  const auto waiting = [&](int basis) {
     return Kind([&, basis] {
-      const FolderLock sperre = FolderLock::Acquire(galerie_, sperren_, [] { return gTerm.load(); });
-      return basis + static_cast<int>(sperre.Outcome());
+      const FolderLock lock = FolderLock::Acquire(gallery_, locks_, [] { return gTerm.load(); });
+      return basis + static_cast<int>(lock.Outcome());
     });
   };
-  const pid_t zweiter = wartender(10);
-  ASSERT_TRUE(WaitUntil([&] { return Halter(1) == zweiter; }));
-  const pid_t dritter = wartender(20);
+  const pid_t second = waiting(10);
+  ASSERT_TRUE(WaitUntil([&] { return Holder(1) == second; }));
+  const pid_t third = waiting(20);
   // The second gives way to the third while the first is still ending.
-  EXPECT_EQ(Status(zweiter), 10 + static_cast<int>(FolderLock::State::Cancelled));
-  ASSERT_TRUE(WaitUntil([&] { return Halter(1) == dritter; }));
-  EXPECT_EQ(Halter(0), erster);
+  EXPECT_EQ(Status(second), 10 + static_cast<int>(FolderLock::State::Cancelled));
+  ASSERT_TRUE(WaitUntil([&] { return Holder(1) == third; }));
+  EXPECT_EQ(Holder(0), first);
 
-  (void)!write(weiter[1], "w", 1);
-  EXPECT_EQ(Status(erster), 0);
-  EXPECT_EQ(Status(dritter), 20 + static_cast<int>(FolderLock::State::Held));
+  (void)!write(further[1], "w", 1);
+  EXPECT_EQ(Status(first), 0);
+  EXPECT_EQ(Status(third), 20 + static_cast<int>(FolderLock::State::Held));
   // The last runner took the file with it.
-  EXPECT_FALSE(fs::exists(FolderLock::Datei(sperren_, galerie_)));
-  for (int fd : {gehalten[0], gehalten[1], weiter[0], weiter[1]}) close(fd);
+  EXPECT_FALSE(fs::exists(FolderLock::File(locks_, gallery_)));
+  for (int fd : {held[0], held[1], further[0], further[1]}) close(fd);
 }
 
-TEST_F(LaeuferSperreTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
-  const std::string file = FolderLock::Datei(sperren_, galerie_);
-  EXPECT_EQ(fs::path(file).parent_path(), fs::path(sperren_));
-  EXPECT_NE(file, FolderLock::Datei(sperren_, galerie_ + "2"));
+TEST_F(FolderLockTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
+  const std::string file = FolderLock::File(locks_, gallery_);
+  EXPECT_EQ(fs::path(file).parent_path(), fs::path(locks_));
+  EXPECT_NE(file, FolderLock::File(locks_, gallery_ + "2"));
   {
-    const FolderLock sperre = FolderLock::Acquire(galerie_, sperren_, {});
-    ASSERT_EQ(sperre.Outcome(), FolderLock::State::Held) << sperre.Reason();
-    std::ifstream inhalt(file);
+    const FolderLock lock = FolderLock::Acquire(gallery_, locks_, {});
+    ASSERT_EQ(lock.Outcome(), FolderLock::State::Held) << lock.Reason();
+    std::ifstream content(file);
     pid_t pid = 0;
-    inhalt >> pid;
+    content >> pid;
     EXPECT_EQ(pid, getpid());
-    EXPECT_TRUE(fs::is_empty(galerie_));
-    EXPECT_EQ(fs::status(sperren_).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(gallery_));
+    EXPECT_EQ(fs::status(locks_).permissions() & fs::perms::all, fs::perms::owner_all);
   }
   EXPECT_FALSE(fs::exists(file));
 
   // No place for the lock: the runner goes on, and says why nothing was stopped.
-  std::ofstream(ordner_ + "/datei") << "x";
-  const FolderLock ohne = FolderLock::Acquire(galerie_, ordner_ + "/datei/sperren", {});
+  std::ofstream(folder_ + "/datei") << "x";
+  const FolderLock ohne = FolderLock::Acquire(gallery_, folder_ + "/datei/sperren", {});
   EXPECT_EQ(ohne.Outcome(), FolderLock::State::NoLock);
-  EXPECT_NE(ohne.Reason().find(ordner_ + "/datei/sperren"), std::string::npos) << ohne.Reason();
+  EXPECT_NE(ohne.Reason().find(folder_ + "/datei/sperren"), std::string::npos) << ohne.Reason();
 }
 
-TEST_F(LaeuferSperreTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
-  struct Fall {
+TEST_F(FolderLockTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
+  struct Case {
     const char* laufzeit;
     const char* cache;
-    const char* heim;
+    const char* home;
     const char* folder;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"/run/user/1000", "/c", "/home/anna", "/run/user/1000/quillmora"},
       {nullptr, "/c", "/home/anna", "/c/quillmora"},
       {"relativ", "", "/home/anna", "/home/anna/.cache/quillmora"},
   };
-  const char* namen[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
-  std::optional<std::string> vorher[3];
+  const char* names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
+  std::optional<std::string> before[3];
   for (int i = 0; i < 3; ++i) {
-    if (const char* wert = std::getenv(namen[i])) vorher[i] = wert;
+    if (const char* value = std::getenv(names[i])) before[i] = value;
   }
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.folder);
-    const char* werte[] = {fall.laufzeit, fall.cache, fall.heim};
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.folder);
+    const char* values[] = {testCase.laufzeit, testCase.cache, testCase.home};
     for (int i = 0; i < 3; ++i) {
-      if (werte[i]) {
-        setenv(namen[i], werte[i], 1);
+      if (values[i]) {
+        setenv(names[i], values[i], 1);
       } else {
-        unsetenv(namen[i]);
+        unsetenv(names[i]);
       }
     }
-    EXPECT_EQ(FolderLock::DefaultFolder(), fall.folder);
+    EXPECT_EQ(FolderLock::DefaultFolder(), testCase.folder);
   }
   for (int i = 0; i < 3; ++i) {
-    if (vorher[i]) {
-      setenv(namen[i], vorher[i]->c_str(), 1);
+    if (before[i]) {
+      setenv(names[i], before[i]->c_str(), 1);
     } else {
-      unsetenv(namen[i]);
+      unsetenv(names[i]);
     }
   }
 }

@@ -15,7 +15,7 @@ namespace quillmora {
 namespace {
 
 // Compares bytes and, when they differ, names the first offset and shows the text around it.
-::testing::AssertionResult GleicheBytes(const std::string& ist, const std::string& soll) {
+::testing::AssertionResult SameBytes(const std::string& ist, const std::string& soll) {
   if (ist == soll) return ::testing::AssertionSuccess();
   size_t i = 0;
   while (i < ist.size() && i < soll.size() && ist[i] == soll[i]) ++i;
@@ -24,81 +24,81 @@ namespace {
                                        << "\n  wanted: ..." << soll.substr(von, 80);
 }
 
-std::vector<std::string> Zeilen(const std::string& bytes) {
+std::vector<std::string> Lines(const std::string& bytes) {
   EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "the last line has no CR LF";
-  return CrLfZeilen(bytes);
+  return CrLfLines(bytes);
 }
 
 // The table rows of an index page: the lines between "<table bgcolor=black>" and "</table>".
 std::vector<std::string> Tabelle(const std::string& bytes) {
-  const std::vector<std::string> alle = Zeilen(bytes);
+  const std::vector<std::string> all = Lines(bytes);
   // A shorter page must not be sliced: the test stops here instead (what ASSERT does in a test body).
-  if (alle.size() < 26) {
-    ADD_FAILURE() << "an index page has at least 26 lines, this one " << alle.size();
+  if (all.size() < 26) {
+    ADD_FAILURE() << "an index page has at least 26 lines, this one " << all.size();
     return {};
   }
-  return {alle.begin() + 21, alle.end() - 5};
+  return {all.begin() + 21, all.end() - 5};
 }
 
-class GalerieTest : public ::testing::Test {
+class GalleryRunTest : public ::testing::Test {
  protected:
-  static constexpr const char* kOrdner = "C:\\Bilder";
+  static constexpr const char* kFolder = "C:\\Bilder";
 
-  void SetUp() override { fs.AddFolder(kOrdner); }
+  void SetUp() override { fs.AddFolder(kFolder); }
 
-  void Pictures(std::initializer_list<const char*> namen) {
-    for (const char* name : namen) fs.AddFile(std::string(kOrdner) + "\\" + name, "jpeg");
+  void Pictures(std::initializer_list<const char*> names) {
+    for (const char* name : names) fs.AddFile(std::string(kFolder) + "\\" + name, "jpeg");
   }
-  GalleryResult Lauf(GalleryFields felder = {}) {
-    if (felder.Verzeichnis.empty()) felder.Verzeichnis = kOrdner;
-    return GalleryRun(fs, starter, felder, liste);
+  GalleryResult RunOf(GalleryFields fields = {}) {
+    if (fields.Verzeichnis.empty()) fields.Verzeichnis = kFolder;
+    return GalleryRun(fs, starter, fields, list);
   }
-  std::string Datei(const std::string& name) { return fs.Bytes(std::string(kOrdner) + "\\" + name); }
+  std::string Datei(const std::string& name) { return fs.Bytes(std::string(kFolder) + "\\" + name); }
 
   FakeFileSystem fs;
   RecordingStarter starter;
-  Bilderliste liste;
+  Bilderliste list;
 };
 
-TEST_F(GalerieTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
+TEST_F(GalleryRunTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
   Pictures({"d.jpg", "b.jpg", "a.jpg", "c.jpg"});
-  GalleryFields felder;
-  felder.Spalten = "3";
-  const GalleryResult ergebnis = Lauf(felder);
+  GalleryFields fields;
+  fields.Spalten = "3";
+  const GalleryResult result = RunOf(fields);
 
-  EXPECT_TRUE(ergebnis.report.Succeeded());
-  EXPECT_TRUE(GleicheBytes(Datei("index.htm"), Golden("galerie/index_n3_abcd.htm")));
-  EXPECT_TRUE(GleicheBytes(Datei("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
+  EXPECT_TRUE(result.report.Succeeded());
+  EXPECT_TRUE(SameBytes(Datei("index.htm"), Golden("galerie/index_n3_abcd.htm")));
+  EXPECT_TRUE(SameBytes(Datei("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
   EXPECT_EQ(starter.gestartet, std::vector<std::string>{"C:\\Bilder\\wizard.bat"});
   EXPECT_EQ(Datei("film.gif").size(), 861u);
   EXPECT_EQ(Datei("blank.gif").size(), 100u);
-  EXPECT_TRUE(GleicheBytes(Datei("picture.htm"), Golden("galerie/picture_abcd.htm")));
+  EXPECT_TRUE(SameBytes(Datei("picture.htm"), Golden("galerie/picture_abcd.htm")));
 }
 
 TEST(WizardZeilen, GiveTheFourWorkedLines) {
   // The stamp sign is the byte 0xB8 in both the golden file and the script's code page.
-  const std::vector<std::string> soll = Zeilen(Golden("galerie/wizard_urlaub_vier_zeilen.bat"));
-  const auto zeilen = [](const char* copyright, bool anpassen) {
+  const std::vector<std::string> soll = Lines(Golden("galerie/wizard_urlaub_vier_zeilen.bat"));
+  const auto lines = [](const char* copyright, bool anpassen) {
     std::vector<std::string> bytes;
     for (const std::string& line : WizardZeilen("C:\\Bilder", "urlaub.jpg", 640, 480, copyright, anpassen)) {
       bytes.push_back(Encode(line, Codepage::Cp850).value_or("<not encodable>"));
     }
     return bytes;
   };
-  EXPECT_EQ(zeilen("", false), (std::vector<std::string>{soll[0]}));
-  EXPECT_EQ(zeilen("Muster", true), (std::vector<std::string>{soll[0], soll[1]}));
-  EXPECT_EQ(zeilen("Muster", false), (std::vector<std::string>{soll[0], soll[2]}));
-  EXPECT_EQ(zeilen("", true), (std::vector<std::string>{soll[0], soll[3]}));
+  EXPECT_EQ(lines("", false), (std::vector<std::string>{soll[0]}));
+  EXPECT_EQ(lines("Muster", true), (std::vector<std::string>{soll[0], soll[1]}));
+  EXPECT_EQ(lines("Muster", false), (std::vector<std::string>{soll[0], soll[2]}));
+  EXPECT_EQ(lines("", true), (std::vector<std::string>{soll[0], soll[3]}));
 }
 
 TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
-  struct Fall {
+  struct Case {
     const char* folder;
     const char* name;
     const char* copyright;
-    const char* zweiteZeile;
+    const char* secondLine;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       // A blank copyright is not empty: the blanks are stamped.
       {"D:", "a.jpg", " ",
        "C:\\Programme\\VisualMagick\\bin\\convert \"D:\\a.jpg\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf"
@@ -110,11 +110,11 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
        " -pointsize 14 -draw \"fill black text 3,10 '©Peter\\'s 100%% \\\\o/' fill white text 3,11 '©Peter\\'s 100%%"
        " \\\\o/'\" \"D:\\100%%\\50%%_c.jpg\""},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.copyright);
-    const auto zeilen = WizardZeilen(fall.folder, fall.name, 640, 480, fall.copyright, false);
-    ASSERT_EQ(zeilen.size(), 2u);
-    EXPECT_EQ(zeilen[1], fall.zweiteZeile);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.copyright);
+    const auto lines = WizardZeilen(testCase.folder, testCase.name, 640, 480, testCase.copyright, false);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], testCase.secondLine);
   }
   // A folder that ends in "\" gives two separators in front of every name; several points all get the suffix.
   EXPECT_EQ(WizardZeilen("E:\\", "a.b.jpg", 640, 480, "", false)[0],
@@ -124,27 +124,27 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
 }
 
 TEST(Bildhoehe, FollowsTheRatio) {
-  struct Fall {
+  struct Case {
     int16_t width;
     uint8_t verhaeltnis;
     int16_t height;
   };
-  const Fall faelle[] = {{640, 1, 480},   {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
+  const Case cases[] = {{640, 1, 480},   {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
                          {-640, 1, -480}, {0, 1, 0},     {640, 3, 0},   {32767, 1, 24575}};
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(std::to_string(fall.width) + " " + std::to_string(fall.verhaeltnis));
-    EXPECT_EQ(Bildhoehe(fall.width, static_cast<Ratio>(fall.verhaeltnis)), fall.height);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(std::to_string(testCase.width) + " " + std::to_string(testCase.verhaeltnis));
+    EXPECT_EQ(Bildhoehe(testCase.width, static_cast<Ratio>(testCase.verhaeltnis)), testCase.height);
   }
 }
 
 TEST(ReadSettings, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
   using G = SettingsError::Reason;
-  struct Fall {
+  struct Case {
     const char* field;
     std::string text;
-    std::variant<int16_t, G> ergebnis;
+    std::variant<int16_t, G> result;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"Spalten", "5", int16_t{5}},
       {"Spalten", " 7 ", int16_t{7}},
       {"Spalten", "0", int16_t{0}},
@@ -191,41 +191,41 @@ TEST(ReadSettings, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
       {"Bildbreite", "0.5", G::TooSmall},
       {"Bildbreite", "1e-400", G::TooSmall},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(std::string(fall.field) + " '" + fall.text.substr(0, 20) + "'");
-    GalleryFields felder;
-    felder.Verzeichnis = "C:\\Bilder";
-    (std::string(fall.field) == "Spalten" ? felder.Spalten : felder.Bildbreite) = fall.text;
-    const auto gelesen = ReadSettings(felder);
-    if (const auto* zahl = std::get_if<int16_t>(&fall.ergebnis)) {
-      ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(gelesen));
-      const GalerieAuftrag& auftrag = std::get<GalerieAuftrag>(gelesen);
-      EXPECT_EQ(std::string(fall.field) == "Spalten" ? auftrag.TabelleSpalten : auftrag.Bildbreite, *zahl);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(std::string(testCase.field) + " '" + testCase.text.substr(0, 20) + "'");
+    GalleryFields fields;
+    fields.Verzeichnis = "C:\\Bilder";
+    (std::string(testCase.field) == "Spalten" ? fields.Spalten : fields.Bildbreite) = testCase.text;
+    const auto read = ReadSettings(fields);
+    if (const auto* number = std::get_if<int16_t>(&testCase.result)) {
+      ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(read));
+      const GalerieAuftrag& job = std::get<GalerieAuftrag>(read);
+      EXPECT_EQ(std::string(testCase.field) == "Spalten" ? job.TabelleSpalten : job.Bildbreite, *number);
     } else {
-      ASSERT_TRUE(std::holds_alternative<SettingsError>(gelesen));
-      const auto& errors = std::get<SettingsError>(gelesen);
-      EXPECT_EQ(errors.field, fall.field);
-      EXPECT_EQ(errors.text, fall.text);
-      EXPECT_EQ(errors.reason, std::get<G>(fall.ergebnis));
+      ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
+      const auto& errors = std::get<SettingsError>(read);
+      EXPECT_EQ(errors.field, testCase.field);
+      EXPECT_EQ(errors.text, testCase.text);
+      EXPECT_EQ(errors.reason, std::get<G>(testCase.result));
     }
   }
-  GalleryFields felder;
-  felder.Bildbreite = "abc";
-  EXPECT_EQ(std::get<SettingsError>(ReadSettings(felder)).Description(),
+  GalleryFields fields;
+  fields.Bildbreite = "abc";
+  EXPECT_EQ(std::get<SettingsError>(ReadSettings(fields)).Description(),
             "Bildbreite: 'abc' ist keine Zahl");
-  felder.Bildbreite = "0";
-  EXPECT_EQ(std::get<SettingsError>(ReadSettings(felder)).Description(),
+  fields.Bildbreite = "0";
+  EXPECT_EQ(std::get<SettingsError>(ReadSettings(fields)).Description(),
             "Bildbreite: '0' ist kleiner als 1");
 }
 
 TEST(ReadSettings, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
   using G = SettingsError::Reason;
-  struct Fall {
+  struct Case {
     const char* field;
     const char* text;
     G reason;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"Verzeichnis", "", G::Empty},
       // The line parser would drop the quotes and convert the pictures of the sibling folder C:\g\abc.
       {"Verzeichnis", "C:\\g\\a\"b\"c", G::DoubleQuote},
@@ -246,27 +246,27 @@ TEST(ReadSettings, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
       {"CopyrightTxt", "Anna \"AB\" Beispiel", G::DoubleQuote},
       {"CopyrightTxt", "€ Anna", G::NotEncodable},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(std::string(fall.field) + " " + fall.text);
-    GalleryFields felder;
-    felder.Verzeichnis = "C:\\Bilder";
-    (std::string(fall.field) == "Verzeichnis" ? felder.Verzeichnis : felder.CopyrightTxt) = fall.text;
-    const auto gelesen = ReadSettings(felder);
-    ASSERT_TRUE(std::holds_alternative<SettingsError>(gelesen));
-    EXPECT_EQ(std::get<SettingsError>(gelesen).field, fall.field);
-    EXPECT_EQ(std::get<SettingsError>(gelesen).reason, fall.reason);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(std::string(testCase.field) + " " + testCase.text);
+    GalleryFields fields;
+    fields.Verzeichnis = "C:\\Bilder";
+    (std::string(testCase.field) == "Verzeichnis" ? fields.Verzeichnis : fields.CopyrightTxt) = testCase.text;
+    const auto read = ReadSettings(fields);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
+    EXPECT_EQ(std::get<SettingsError>(read).field, testCase.field);
+    EXPECT_EQ(std::get<SettingsError>(read).reason, testCase.reason);
   }
 }
 
 TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
   // Every folder text the settings accept reaches the runner's line parser as that folder, and the picture is
   // named there.
-  struct Fall {
+  struct Case {
     const char* folder;
     bool windows;
-    const char* gelesenerOrdner;  ///< the folder the parser asks the runner about
+    const char* readFolder;  ///< the folder the parser asks the runner about
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"C:\\Bilder", true, "C:\\Bilder"},
       {"D:\\100% ^&|<> (x) 'y'", true, "D:\\100% ^&|<> (x) 'y'"},
       {"E:\\", true, "E:\\"},
@@ -275,49 +275,49 @@ TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
       // On POSIX "\\" separates: a folder named "Bilder\\" is not this one, and the runner's check says so.
       {"/home/anna/Bilder\\", false, "/home/anna/Bilder"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.folder);
-    GalleryFields felder;
-    felder.Verzeichnis = fall.folder;
-    felder.CopyrightTxt = "Anna";
-    ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(ReadSettings(felder)));
-    LineContext umfeld;
-    umfeld.windowsPaths = fall.windows;
-    umfeld.workingFolder = fall.gelesenerOrdner;
-    std::vector<std::string> gefragt;
-    umfeld.gleicherOrdner = [&](const std::string& folder) {
-      gefragt.push_back(folder);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.folder);
+    GalleryFields fields;
+    fields.Verzeichnis = testCase.folder;
+    fields.CopyrightTxt = "Anna";
+    ASSERT_TRUE(std::holds_alternative<GalerieAuftrag>(ReadSettings(fields)));
+    LineContext context;
+    context.windowsPaths = testCase.windows;
+    context.workingFolder = testCase.readFolder;
+    std::vector<std::string> asked;
+    context.sameFolder = [&](const std::string& folder) {
+      asked.push_back(folder);
       return true;
     };
-    umfeld.arialSubstitute = [] { return std::string("arial.ttf"); };
-    const std::string trenner = fall.windows ? "\\" : "/";
-    const std::string picture = std::string(fall.gelesenerOrdner).ends_with(trenner)
-                                 ? fall.gelesenerOrdner + std::string("a b.jpg")
-                                 : fall.gelesenerOrdner + trenner + "a b.jpg";
-    for (const std::string& line : WizardZeilen(fall.folder, "a b.jpg", 640, 480, "Anna", false)) {
-      const std::string gelesen = Decode(Encode(line, Codepage::Cp850).value(), Codepage::Cp850);
-      gefragt.clear();
-      const ScriptLine befehl = ParseScriptLine(gelesen, umfeld);
-      ASSERT_EQ(befehl.kind, ScriptLine::Kind::Call) << befehl.reason;
-      EXPECT_EQ(befehl.call.input, picture);
-      ASSERT_FALSE(gefragt.empty());
-      for (const std::string& folder : gefragt) EXPECT_EQ(folder, fall.gelesenerOrdner);
+    context.arialSubstitute = [] { return std::string("arial.ttf"); };
+    const std::string separator = testCase.windows ? "\\" : "/";
+    const std::string picture = std::string(testCase.readFolder).ends_with(separator)
+                                 ? testCase.readFolder + std::string("a b.jpg")
+                                 : testCase.readFolder + separator + "a b.jpg";
+    for (const std::string& line : WizardZeilen(testCase.folder, "a b.jpg", 640, 480, "Anna", false)) {
+      const std::string read = Decode(Encode(line, Codepage::Cp850).value(), Codepage::Cp850);
+      asked.clear();
+      const ScriptLine command = ParseScriptLine(read, context);
+      ASSERT_EQ(command.kind, ScriptLine::Kind::Call) << command.reason;
+      EXPECT_EQ(command.call.input, picture);
+      ASSERT_FALSE(asked.empty());
+      for (const std::string& folder : asked) EXPECT_EQ(folder, testCase.readFolder);
     }
   }
 }
 
-TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
-  struct Fall {
+TEST_F(GalleryRunTest, TableRowsFollowTheColumnCount) {
+  struct Case {
     const char* spalten;
-    int bilder;
-    std::vector<std::string> erwartet;  // the table rows, with "cell Xn" for a cell's three lines
+    int pictures;
+    std::vector<std::string> expected;  // the table rows, with "cell Xn" for a cell's three lines
   };
   const std::string film0 = "<td background=\"film.gif\" colspan=0 height=15></td>";
   const std::string schluss0 = "<td background=\"film.gif\" colspan=0  height=15></td>";
   const std::string abstand0 = "<td colspan=0 height=5 bgcolor=white></td>";
   const std::string film2 = "<td background=\"film.gif\" colspan=2 height=15></td>";
   const std::string abstand2 = "<td colspan=2 height=5 bgcolor=white></td>";
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"5", 0, {}},
       {"0", 0, {"<tr>", schluss0, "</tr>"}},
       {"0", 2, {"<tr>", film0,    "</tr>", "<tr>", "cell A1", "</tr>", "<tr>", film0,     "</tr>",
@@ -327,47 +327,47 @@ TEST_F(GalerieTest, TableRowsFollowTheColumnCount) {
                 "</tr>",   "<tr>",  abstand2, "</tr>", "<tr>",    film2,     "</tr>",  "<tr>", "cell B1",
                 "cell B2", "</tr>", "<tr>",   film2,   "</tr>",   "<tr>",    abstand2, "</tr>"}},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(std::string(fall.spalten) + " columns, " + std::to_string(fall.bilder) + " pictures");
-    FakeFileSystem leer;
-    leer.AddFolder(kOrdner);
-    for (int i = 0; i < fall.bilder; ++i) leer.AddFile(std::string(kOrdner) + "\\" + char('a' + i) + ".jpg");
-    GalleryFields felder;
-    felder.Verzeichnis = kOrdner;
-    felder.Spalten = fall.spalten;
-    GalleryRun(leer, starter, felder, liste);
-    std::vector<std::string> zeilen = Tabelle(leer.Bytes(std::string(kOrdner) + "\\index.htm"));
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(std::string(testCase.spalten) + " columns, " + std::to_string(testCase.pictures) + " pictures");
+    FakeFileSystem empty;
+    empty.AddFolder(kFolder);
+    for (int i = 0; i < testCase.pictures; ++i) empty.AddFile(std::string(kFolder) + "\\" + char('a' + i) + ".jpg");
+    GalleryFields fields;
+    fields.Verzeichnis = kFolder;
+    fields.Spalten = testCase.spalten;
+    GalleryRun(empty, starter, fields, list);
+    std::vector<std::string> lines = Tabelle(empty.Bytes(std::string(kFolder) + "\\index.htm"));
     // Fold each cell's three lines into "cell <label>" so the table's shape reads at a glance.
     std::vector<std::string> form;
-    for (size_t i = 0; i < zeilen.size(); ++i) {
-      if (zeilen[i].starts_with("<td style=")) {
-        form.push_back("cell " + zeilen[i + 1].substr(0, zeilen[i + 1].find('<')));
-        EXPECT_EQ(zeilen[i + 2], "</td>");
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with("<td style=")) {
+        form.push_back("cell " + lines[i + 1].substr(0, lines[i + 1].find('<')));
+        EXPECT_EQ(lines[i + 2], "</td>");
         i += 2;
       } else {
-        form.push_back(zeilen[i]);
+        form.push_back(lines[i]);
       }
     }
-    EXPECT_EQ(form, fall.erwartet);
+    EXPECT_EQ(form, testCase.expected);
   }
 }
 
-TEST_F(GalerieTest, LabelsBeginAgainAfterZ) {
-  for (int i = 0; i < 27; ++i) fs.AddFile(std::string(kOrdner) + "\\bild" + std::to_string(100 + i) + ".jpg");
-  GalleryFields felder;
-  felder.Spalten = "1";
-  Lauf(felder);
+TEST_F(GalleryRunTest, LabelsBeginAgainAfterZ) {
+  for (int i = 0; i < 27; ++i) fs.AddFile(std::string(kFolder) + "\\bild" + std::to_string(100 + i) + ".jpg");
+  GalleryFields fields;
+  fields.Spalten = "1";
+  RunOf(fields);
   const std::string index = Datei("index.htm");
   EXPECT_NE(index.find("Z1<br><a href=\"javascript:BildOeffnen( 25 ,"), std::string::npos);
   EXPECT_NE(index.find("A1<br><a href=\"javascript:BildOeffnen( 26 ,"), std::string::npos);
 }
 
-TEST_F(GalerieTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
+TEST_F(GalleryRunTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
   Pictures({"Peter's #1 & <b>.jpg", "50%.jpg", "Jürgen.jpg"});
-  GalleryFields felder;
-  felder.Seitentitel = "<i>Urlaub</i> & mehr";
-  Lauf(felder);
-  const std::vector<std::string> index = Zeilen(Datei("index.htm"));
+  GalleryFields fields;
+  fields.Seitentitel = "<i>Urlaub</i> & mehr";
+  RunOf(fields);
+  const std::vector<std::string> index = Lines(Datei("index.htm"));
   EXPECT_EQ(index[1], "<head><title><i>Urlaub</i> & mehr</title>");
   EXPECT_EQ(index[19], "<h1><i>Urlaub</i> & mehr</h1>");
   const std::string seite = Datei("index.htm");
@@ -382,83 +382,83 @@ TEST_F(GalerieTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
   EXPECT_NE(Datei("wizard.bat").find("\"C:\\Bilder\\50%%.jpg\""), std::string::npos);
 }
 
-TEST_F(GalerieTest, ViewerListsTheCopyTheScriptMakes) {
-  struct Fall {
+TEST_F(GalleryRunTest, ViewerListsTheCopyTheScriptMakes) {
+  struct Case {
     const char* copyright;
     bool anpassen;
-    const char* eintrag;
+    const char* entry;
   };
-  const Fall faelle[] = {{"", false, "\"haus.alt.jpg\");"},
+  const Case cases[] = {{"", false, "\"haus.alt.jpg\");"},
                          {"", true, "\"haus_a.alt_a.jpg\");"},
                          {"Muster", true, "\"haus_a.alt_a.jpg\");"},
                          {"Muster", false, "\"haus_c.alt_c.jpg\");"},
                          {" ", false, "\"haus_c.alt_c.jpg\");"}};
   Pictures({"haus.alt.jpg"});
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(std::string("'") + fall.copyright + "' " + (fall.anpassen ? "resized" : "as is"));
-    GalleryFields felder;
-    felder.CopyrightTxt = fall.copyright;
-    felder.Anpassen = fall.anpassen;
-    Lauf(felder);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(std::string("'") + testCase.copyright + "' " + (testCase.anpassen ? "resized" : "as is"));
+    GalleryFields fields;
+    fields.CopyrightTxt = testCase.copyright;
+    fields.Anpassen = testCase.anpassen;
+    RunOf(fields);
     // One picture: no entry line, just the closing one, right after "BildListe = new Array(".
-    EXPECT_EQ(Zeilen(Datei("picture.htm"))[7], fall.eintrag);
+    EXPECT_EQ(Lines(Datei("picture.htm"))[7], testCase.entry);
   }
 }
 
-TEST_F(GalerieTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
-  const GalleryResult ergebnis = Lauf();
-  EXPECT_TRUE(ergebnis.report.Succeeded());
-  EXPECT_EQ(Zeilen(Datei("index.htm"))[20], "<table bgcolor=black>");
-  EXPECT_EQ(Zeilen(Datei("index.htm"))[21], "</table>");
+TEST_F(GalleryRunTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
+  const GalleryResult result = RunOf();
+  EXPECT_TRUE(result.report.Succeeded());
+  EXPECT_EQ(Lines(Datei("index.htm"))[20], "<table bgcolor=black>");
+  EXPECT_EQ(Lines(Datei("index.htm"))[21], "</table>");
   EXPECT_EQ(Datei("wizard.bat"), "");
   EXPECT_EQ(starter.gestartet.size(), 1u);
-  EXPECT_EQ(Zeilen(Datei("picture.htm"))[7], "\"\");");
+  EXPECT_EQ(Lines(Datei("picture.htm"))[7], "\"\");");
 }
 
-TEST_F(GalerieTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
+TEST_F(GalleryRunTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
   // Were it still running, it would write the pictures again after they were deleted.
-  struct Beobachter : RecordingStarter {
+  struct Watcher : RecordingStarter {
     FakeFileSystem* fs;
     std::vector<bool> daumenDa;
     std::string StopEarlierConversion(const std::string& Verzeichnis) override {
       daumenDa.push_back(fs->Exists(Verzeichnis + "\\a_t.jpg"));
       return "";
     }
-  } beobachter;
-  beobachter.fs = &fs;
+  } watcher;
+  watcher.fs = &fs;
   Pictures({"a.jpg", "a_t.jpg"});
-  GalleryFields felder;
-  felder.Verzeichnis = kOrdner;
-  GalleryRun(fs, beobachter, felder, liste);
-  EXPECT_EQ(beobachter.daumenDa, std::vector<bool>{true});
-  EXPECT_FALSE(fs.Exists(std::string(kOrdner) + "\\a_t.jpg"));
+  GalleryFields fields;
+  fields.Verzeichnis = kFolder;
+  GalleryRun(fs, watcher, fields, list);
+  EXPECT_EQ(watcher.daumenDa, std::vector<bool>{true});
+  EXPECT_FALSE(fs.Exists(std::string(kFolder) + "\\a_t.jpg"));
 }
 
-TEST_F(GalerieTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
+TEST_F(GalleryRunTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
   Pictures({"urlaub.jpg", "urlaub_t.jpg", "urlaub_a.jpg", "urlaub_c.jpg", "mein_t.jpg", "notiz.txt"});
-  fs.AddFolder(std::string(kOrdner) + "\\alt_t.jpg");
-  Lauf();
-  EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"urlaub.jpg", "notiz.txt", "alt_t.jpg", "film.gif",
+  fs.AddFolder(std::string(kFolder) + "\\alt_t.jpg");
+  RunOf();
+  EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"urlaub.jpg", "notiz.txt", "alt_t.jpg", "film.gif",
                                                          "blank.gif", "wizard.bat", "index.htm", "picture.htm"}));
-  EXPECT_EQ(liste.anzahl, 1);
+  EXPECT_EQ(list.anzahl, 1);
 
   // The pictures go; the list keeps its old slot, but the viewer's closing entry is the empty name.
-  FakeFileSystem leer;
-  leer.AddFolder(kOrdner);
-  GalleryFields felder;
-  felder.Verzeichnis = kOrdner;
-  GalleryRun(leer, starter, felder, liste);
-  EXPECT_EQ(liste.anzahl, 0);
-  EXPECT_EQ(liste.namen[1], "urlaub.jpg");
-  EXPECT_EQ(Zeilen(leer.Bytes(std::string(kOrdner) + "\\picture.htm"))[7], "\"\");");
+  FakeFileSystem empty;
+  empty.AddFolder(kFolder);
+  GalleryFields fields;
+  fields.Verzeichnis = kFolder;
+  GalleryRun(empty, starter, fields, list);
+  EXPECT_EQ(list.anzahl, 0);
+  EXPECT_EQ(list.namen[1], "urlaub.jpg");
+  EXPECT_EQ(Lines(empty.Bytes(std::string(kFolder) + "\\picture.htm"))[7], "\"\");");
 }
 
-TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAWarning) {
-  struct Fall {
+TEST_F(GalleryRunTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAWarning) {
+  struct Case {
     const char* name;
     const char* reason;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"富士山.jpg", "cannot name"},
       {"€uro.jpg", "cannot name"},  // no "€" in code page 850
       {"Zitat \"x\".jpg", "\" or a \\"},
@@ -470,125 +470,125 @@ TEST_F(GalerieTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAW
       // "u" and the combining diaeresis: the script could only name the composed "ü", another file.
       {"Mu\xCC\x88ller.jpg", "decomposed"},
   };
-  for (const Fall& fall : faelle) Pictures({fall.name});
+  for (const Case& testCase : cases) Pictures({testCase.name});
   Pictures({"a.jpg"});
-  const GalleryResult ergebnis = Lauf();
-  EXPECT_TRUE(ergebnis.report.Succeeded());
-  ASSERT_EQ(ergebnis.report.warnings.size(), std::size(faelle));
-  for (size_t i = 0; i < std::size(faelle); ++i) {
-    SCOPED_TRACE(faelle[i].name);
-    EXPECT_TRUE(ergebnis.report.warnings[i].starts_with(std::string(faelle[i].name) + ": left out"));
-    EXPECT_NE(ergebnis.report.warnings[i].find(faelle[i].reason), std::string::npos) << ergebnis.report.warnings[i];
+  const GalleryResult result = RunOf();
+  EXPECT_TRUE(result.report.Succeeded());
+  ASSERT_EQ(result.report.warnings.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_TRUE(result.report.warnings[i].starts_with(std::string(cases[i].name) + ": left out"));
+    EXPECT_NE(result.report.warnings[i].find(cases[i].reason), std::string::npos) << result.report.warnings[i];
   }
-  EXPECT_EQ(liste.anzahl, 1);
-  EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 1u);
+  EXPECT_EQ(list.anzahl, 1);
+  EXPECT_EQ(Lines(Datei("wizard.bat")).size(), 1u);
 }
 
-TEST_F(GalerieTest, JpegFilesAreNamedOnceWithTheirCount) {
+TEST_F(GalleryRunTest, JpegFilesAreNamedOnceWithTheirCount) {
   Pictures({"a.jpeg", "b.jpg", "C.JPEG"});
-  const GalleryResult ergebnis = Lauf();
-  EXPECT_EQ(ergebnis.report.warnings, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
+  const GalleryResult result = RunOf();
+  EXPECT_EQ(result.report.warnings, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
                                                                  "a gallery takes .jpg files only"});
-  EXPECT_EQ(liste.anzahl, 1);
+  EXPECT_EQ(list.anzahl, 1);
 }
 
-TEST_F(GalerieTest, MoreThan500PicturesKeep500AndSaySo) {
-  for (int i = 0; i < 503; ++i) fs.AddFile(std::string(kOrdner) + "\\p" + std::to_string(1000 + i) + ".jpg");
-  const GalleryResult ergebnis = Lauf();
-  EXPECT_EQ(ergebnis.report.warnings,
+TEST_F(GalleryRunTest, MoreThan500PicturesKeep500AndSaySo) {
+  for (int i = 0; i < 503; ++i) fs.AddFile(std::string(kFolder) + "\\p" + std::to_string(1000 + i) + ".jpg");
+  const GalleryResult result = RunOf();
+  EXPECT_EQ(result.report.warnings,
             std::vector<std::string>{"3 pictures left out from p1500.jpg on: a gallery holds at most 500"});
-  EXPECT_EQ(liste.anzahl, 500);
-  EXPECT_EQ(Zeilen(Datei("wizard.bat")).size(), 500u);
-  const std::vector<std::string> viewer = Zeilen(Datei("picture.htm"));
+  EXPECT_EQ(list.anzahl, 500);
+  EXPECT_EQ(Lines(Datei("wizard.bat")).size(), 500u);
+  const std::vector<std::string> viewer = Lines(Datei("picture.htm"));
   EXPECT_EQ(viewer[7], "\"p1000.jpg\",");
   EXPECT_EQ(viewer[506], "\"p1499.jpg\");");
   EXPECT_NE(Datei("index.htm").find("BildOeffnen( 499 ,"), std::string::npos);
   EXPECT_EQ(Datei("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
 }
 
-TEST_F(GalerieTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
+TEST_F(GalleryRunTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
   // Browsers trim an address's outer spaces and read "png:" as a scheme.
-  struct Fall {
+  struct Case {
     const char* name;
     const char* daumen;
     const char* viewer;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {" a.jpg", "%20a_t.jpg", "\"%20a.jpg\","},
       {"  b c.jpg", "%20%20b c_t.jpg", "\"%20%20b c.jpg\","},
       {"png:b.jpg", "./png:b_t.jpg", "\"./png:b.jpg\");"},
   };
-  for (const Fall& fall : faelle) Pictures({fall.name});
-  Lauf();
+  for (const Case& testCase : cases) Pictures({testCase.name});
+  RunOf();
   const std::string index = Datei("index.htm");
   const std::string viewer = Datei("picture.htm");
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.name);
-    EXPECT_NE(index.find(std::string("<img src=\"") + fall.daumen + "\" alt=\"" + fall.name + "\""), std::string::npos);
-    EXPECT_NE(viewer.find(std::string("\r\n") + fall.viewer + "\r\n"), std::string::npos);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_NE(index.find(std::string("<img src=\"") + testCase.daumen + "\" alt=\"" + testCase.name + "\""), std::string::npos);
+    EXPECT_NE(viewer.find(std::string("\r\n") + testCase.viewer + "\r\n"), std::string::npos);
   }
 }
 
-TEST_F(GalerieTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
+TEST_F(GalleryRunTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
   // Its files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
   Pictures({"a.jpg", "a_t.jpg", "b.jpg"});
-  fs.AddFile(std::string(kOrdner) + "\\index.htm", "old page");
-  fs.MakeReadOnly(kOrdner);
-  const GalleryResult ergebnis = Lauf();
-  EXPECT_EQ(ergebnis.report.errors,
+  fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
+  fs.MakeReadOnly(kFolder);
+  const GalleryResult result = RunOf();
+  EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder") + ": the folder cannot be written: Permission denied"});
-  EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
+  EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
   EXPECT_EQ(Datei("index.htm"), "old page");
   EXPECT_TRUE(starter.gestartet.empty());
 }
 
-TEST_F(GalerieTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
+TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
   // Listed as pictures, they would get thumbnails such as a_t_t.jpg.
   Pictures({"a.jpg", "a_t.jpg", "b.jpg", "B_T.JPG", "b_c.jpg"});
-  for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kOrdner) + "\\" + name);
-  const GalleryResult ergebnis = Lauf();
-  EXPECT_EQ(liste.anzahl, 2);
+  for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kFolder) + "\\" + name);
+  const GalleryResult result = RunOf();
+  EXPECT_EQ(list.anzahl, 2);
   EXPECT_EQ(Datei("wizard.bat").find("_t_t"), std::string::npos);
-  EXPECT_EQ(ergebnis.report.errors,
+  EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder") +
                                      ": 3 pictures of an earlier run could not be deleted, first a_t.jpg: "
                                      "Permission denied"});
 }
 
-TEST_F(GalerieTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
+TEST_F(GalleryRunTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
   Pictures({"a.jpg"});
-  fs.AddFile(std::string(kOrdner) + "\\index.htm", "old page");
-  fs.MakeReadOnly(std::string(kOrdner) + "\\index.htm");
-  const GalleryResult ergebnis = Lauf();
+  fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
+  fs.MakeReadOnly(std::string(kFolder) + "\\index.htm");
+  const GalleryResult result = RunOf();
   EXPECT_EQ(Datei("index.htm"), "old page");
   EXPECT_NE(Datei("wizard.bat").find("a_t.jpg"), std::string::npos);
   EXPECT_NE(Datei("picture.htm"), "<missing>");
   EXPECT_EQ(starter.gestartet.size(), 1u);
-  EXPECT_EQ(ergebnis.report.errors,
+  EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder/index.htm") + ": Permission denied"});
 }
 
-TEST_F(GalerieTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
+TEST_F(GalleryRunTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
   // Its lines may be anybody's: one planted there would run with the user's rights.
   Pictures({"a.jpg"});
-  fs.AddFile(std::string(kOrdner) + "\\wizard.bat", "del *.*\r\n");
-  fs.MakeReadOnly(std::string(kOrdner) + "\\wizard.bat");
-  const GalleryResult ergebnis = Lauf();
+  fs.AddFile(std::string(kFolder) + "\\wizard.bat", "del *.*\r\n");
+  fs.MakeReadOnly(std::string(kFolder) + "\\wizard.bat");
+  const GalleryResult result = RunOf();
   EXPECT_EQ(Datei("wizard.bat"), "del *.*\r\n");
   EXPECT_TRUE(starter.gestartet.empty());
   const std::string wizard = NativePath("C:/Bilder/wizard.bat");
-  EXPECT_EQ(ergebnis.report.errors, (std::vector<std::string>{wizard + ": Permission denied",
+  EXPECT_EQ(result.report.errors, (std::vector<std::string>{wizard + ": Permission denied",
                                                                wizard + ": not started, this run could not write it"}));
 }
 
-TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
+TEST_F(GalleryRunTest, AFailureTheRunCannotGoOnFromStopsIt) {
   // A folder that does not exist: the first image fails, nothing else is tried, nothing is created.
-  FakeFileSystem ohneOrdner;
-  GalleryFields felder;
-  felder.Verzeichnis = "C:\\Fehlt";
-  const GalleryResult fehlt = GalleryRun(ohneOrdner, starter, felder, liste);
+  FakeFileSystem withoutFolder;
+  GalleryFields fields;
+  fields.Verzeichnis = "C:\\Fehlt";
+  const GalleryResult missing = GalleryRun(withoutFolder, starter, fields, list);
   EXPECT_EQ(
-      fehlt.report.errors,
+      missing.report.errors,
       std::vector<std::string>{NativePath("C:/Fehlt") + ": the folder cannot be written: No such file or directory"});
   EXPECT_TRUE(starter.gestartet.empty());
 
@@ -599,34 +599,34 @@ TEST_F(GalerieTest, AFailureTheRunCannotGoOnFromStopsIt) {
     setzen(f);
     return f;
   };
-  const GalleryFields falscheFelder[] = {mit([](GalleryFields& f) { f.Spalten = "abc"; }),
+  const GalleryFields wrongFields[] = {mit([](GalleryFields& f) { f.Spalten = "abc"; }),
                                          mit([](GalleryFields& f) { f.CopyrightTxt = "x\r\ndel *.*"; }),
                                          mit([](GalleryFields& f) { f.Bildbreite = "0"; })};
-  for (GalleryFields falsch : falscheFelder) {
-    SCOPED_TRACE(falsch.Spalten + falsch.CopyrightTxt + falsch.Bildbreite);
-    const GalleryResult ergebnis = Lauf(falsch);
-    EXPECT_TRUE(ergebnis.settingsError.has_value());
-    EXPECT_EQ(fs.Names(kOrdner), (std::vector<std::string>{"a.jpg", "a_t.jpg"}));
+  for (GalleryFields wrong : wrongFields) {
+    SCOPED_TRACE(wrong.Spalten + wrong.CopyrightTxt + wrong.Bildbreite);
+    const GalleryResult result = RunOf(wrong);
+    EXPECT_TRUE(result.settingsError.has_value());
+    EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg"}));
     EXPECT_TRUE(starter.gestartet.empty());
   }
-  felder = {};
-  felder.Verzeichnis = "-x";  // the script would read its file arguments as options
-  fs.AddFolder(felder.Verzeichnis);
-  EXPECT_EQ(GalleryRun(fs, starter, felder, liste).settingsError->reason, SettingsError::Reason::Sign);
-  EXPECT_TRUE(fs.Names(felder.Verzeichnis).empty());
+  fields = {};
+  fields.Verzeichnis = "-x";  // the script would read its file arguments as options
+  fs.AddFolder(fields.Verzeichnis);
+  EXPECT_EQ(GalleryRun(fs, starter, fields, list).settingsError->reason, SettingsError::Reason::Sign);
+  EXPECT_TRUE(fs.Names(fields.Verzeichnis).empty());
 
   // An empty folder text would write into the root folder.
-  felder = {};
-  felder.Verzeichnis = "";
-  EXPECT_EQ(GalleryRun(fs, starter, felder, liste).settingsError->reason, SettingsError::Reason::Empty);
+  fields = {};
+  fields.Verzeichnis = "";
+  EXPECT_EQ(GalleryRun(fs, starter, fields, list).settingsError->reason, SettingsError::Reason::Empty);
 }
 
-TEST_F(GalerieTest, AFolderEndingInASeparatorChangesOnlyTheScript) {
+TEST_F(GalleryRunTest, AFolderEndingInASeparatorChangesOnlyTheScript) {
   fs.AddFolder("C:\\");
   fs.AddFile("C:\\a.jpg");
-  GalleryFields felder;
-  felder.Verzeichnis = "C:\\";
-  GalleryRun(fs, starter, felder, liste);
+  GalleryFields fields;
+  fields.Verzeichnis = "C:\\";
+  GalleryRun(fs, starter, fields, list);
   EXPECT_NE(fs.Bytes("C:\\index.htm").find("<img src=\"a_t.jpg\""), std::string::npos);
   EXPECT_NE(fs.Bytes("C:\\wizard.bat").find("\"C:\\\\a.jpg\""), std::string::npos);
   EXPECT_EQ(starter.gestartet.back(), "C:\\\\wizard.bat");

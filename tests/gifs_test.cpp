@@ -22,13 +22,13 @@ using Operation = std::string (*)(FileSystem&, const std::string&);
 struct Datei {
   const char* name;
   std::string_view (*bytes)();
-  std::size_t groesse;
+  std::size_t size;
   int width;
   int height;
   std::string_view nachTrailer;  // what follows the GIF trailer 0x3B
 };
 
-const Datei kDateien[] = {
+const Datei kFiles[] = {
     {"film.gif", FilmGif, 861, 16, 15, std::string_view("\x1A", 1)},
     {"blank.gif", BlankGif, 100, 18, 12, std::string_view("\x1A", 1)},
     {"abzw.gif", AbzwGif, 232, 60, 60, std::string_view("\x1A\r\n", 3)},
@@ -36,21 +36,21 @@ const Datei kDateien[] = {
 };
 
 int Byte(std::string_view bytes, std::size_t pos) { return static_cast<unsigned char>(bytes.at(pos)); }
-int Zahl16(std::string_view bytes, std::size_t pos) { return Byte(bytes, pos) | Byte(bytes, pos + 1) << 8; }
+int Number16(std::string_view bytes, std::size_t pos) { return Byte(bytes, pos) | Byte(bytes, pos + 1) << 8; }
 
-std::string ReadWholeFile(const std::filesystem::path& pfad) {
-  std::ifstream file(pfad, std::ios::binary);
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TEST(GrafikBytes, SizeScreenAndTheBytesAfterTheTrailer) {
-  for (const Datei& d : kDateien) {
+  for (const Datei& d : kFiles) {
     SCOPED_TRACE(d.name);
     const std::string_view bytes = d.bytes();
-    ASSERT_EQ(bytes.size(), d.groesse);
+    ASSERT_EQ(bytes.size(), d.size);
     EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
-    EXPECT_EQ(Zahl16(bytes, 6), d.width);
-    EXPECT_EQ(Zahl16(bytes, 8), d.height);
+    EXPECT_EQ(Number16(bytes, 6), d.width);
+    EXPECT_EQ(Number16(bytes, 8), d.height);
     // A reader stops at the trailer; the bytes after it belong to the file all the same, and no line end is added.
     const std::size_t trailer = bytes.size() - d.nachTrailer.size() - 1;
     EXPECT_EQ(Byte(bytes, trailer), 0x3B);
@@ -76,10 +76,10 @@ TEST(GrafikBytes, FilmHasTheGreyTableAndOneInterlacedImage) {
   EXPECT_EQ(film.substr(91, 3), "\x1A\x1A\x1A");
   // No extension block: the image descriptor follows the colour table directly.
   EXPECT_EQ(Byte(film, 781), 0x2C);
-  EXPECT_EQ(Zahl16(film, 782), 0);
-  EXPECT_EQ(Zahl16(film, 784), 0);
-  EXPECT_EQ(Zahl16(film, 786), 16);
-  EXPECT_EQ(Zahl16(film, 788), 15);
+  EXPECT_EQ(Number16(film, 782), 0);
+  EXPECT_EQ(Number16(film, 784), 0);
+  EXPECT_EQ(Number16(film, 786), 16);
+  EXPECT_EQ(Number16(film, 788), 15);
   EXPECT_EQ(Byte(film, 790), 0x40);
   EXPECT_EQ(Byte(film, 791), 8);
   EXPECT_EQ(Byte(film, 792), 65);
@@ -96,18 +96,18 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
   const std::string baumFarben =
       "\x00\x00\x00\xBF\x00\x00\x00\xBF\x00\xBF\xBF\x00\x00\x00\xBF\xBF\x00\xBF\x00\xBF\xBF\xC0\xC0\xC0"
       "\x80\x80\x80\xFF\x00\x00\x00\xFF\x00\xFF\xFF\x00\x00\x00\xFF\xFF\x00\xFF\x00\xFF\xFF\xFF\xFF\xFF"s;
-  struct Fall {
+  struct Case {
     const char* name;
     std::string_view bytes;
     const std::string& farben;
-    int width, height, transparent, bildFlags, n;
+    int width, height, transparent, pictureFlags, n;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"blank.gif", BlankGif(), blankFarben, 18, 12, 0, 0x40, 16},
       {"abzw.gif", AbzwGif(), baumFarben, 60, 60, 15, 0x00, 146},
       {"linie.gif", LinieGif(), baumFarben, 60, 35, 15, 0x00, 89},
   };
-  for (const Fall& f : faelle) {
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.name);
     ASSERT_EQ(f.farben.size(), 48u);
     const std::string_view b = f.bytes;
@@ -116,11 +116,11 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
     EXPECT_EQ(b.substr(61, 7), "\x21\xF9\x04\x01\x00\x00"s + static_cast<char>(f.transparent));
     EXPECT_EQ(Byte(b, 68), 0x00);
     EXPECT_EQ(Byte(b, 69), 0x2C);
-    EXPECT_EQ(Zahl16(b, 70), 0);
-    EXPECT_EQ(Zahl16(b, 72), 0);
-    EXPECT_EQ(Zahl16(b, 74), f.width);
-    EXPECT_EQ(Zahl16(b, 76), f.height);
-    EXPECT_EQ(Byte(b, 78), f.bildFlags);
+    EXPECT_EQ(Number16(b, 70), 0);
+    EXPECT_EQ(Number16(b, 72), 0);
+    EXPECT_EQ(Number16(b, 74), f.width);
+    EXPECT_EQ(Number16(b, 76), f.height);
+    EXPECT_EQ(Byte(b, 78), f.pictureFlags);
     EXPECT_EQ(Byte(b, 79), 4);
     EXPECT_EQ(Byte(b, 80), f.n);
     EXPECT_EQ(Byte(b, 81 + f.n), 0x00);
@@ -134,7 +134,7 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
 // tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see GrafikDecode).
 // They are the reference for builds without ImageMagick; never regenerate them from the tables.
 TEST(GrafikBytes, MatchTheGoldenFiles) {
-  for (const Datei& d : kDateien) {
+  for (const Datei& d : kFiles) {
     SCOPED_TRACE(d.name);
     const std::string golden = ReadWholeFile(std::filesystem::path(QUILLMORA_GOLDEN_DIR) / "gif" / d.name);
     const std::string_view bytes = d.bytes();
@@ -147,117 +147,117 @@ TEST(GrafikBytes, MatchTheGoldenFiles) {
 }
 
 // Records the exact path texts it is asked to write, then behaves as the fake.
-class PfadRecorder : public FakeFileSystem {
+class PathRecorder : public FakeFileSystem {
  public:
-  FileResult WriteFile(const std::string& pfad, std::string_view bytes) override {
-    pfade.push_back(pfad);
-    return FakeFileSystem::WriteFile(pfad, bytes);
+  FileResult WriteFile(const std::string& path, std::string_view bytes) override {
+    paths.push_back(path);
+    return FakeFileSystem::WriteFile(path, bytes);
   }
-  std::vector<std::string> pfade;
+  std::vector<std::string> paths;
 };
 
-struct Paar {
+struct Pair {
   const char* name;
   Operation operation;
-  const char* erste;
-  std::string_view (*ersteBytes)();
-  const char* zweite;
-  std::string_view (*zweiteBytes)();
+  const char* first;
+  std::string_view (*firstBytes)();
+  const char* second;
+  std::string_view (*secondBytes)();
 };
 
-const Paar kPaare[] = {
+const Pair kPairs[] = {
     {"Grafik", Grafik, "film.gif", FilmGif, "blank.gif", BlankGif},
     {"GrafikUebersicht", GrafikUebersicht, "abzw.gif", AbzwGif, "linie.gif", LinieGif},
 };
 
 TEST(Grafik, WritesBothPicturesInOrderToTheFolderTextPlusBackslashAndName) {
-  for (const Paar& p : kPaare) {
+  for (const Pair& p : kPairs) {
     for (const std::string verzeichnis : {"C:\\Fotos\\Urlaub", "C:\\Fotos\\Urlaub\\"}) {
       SCOPED_TRACE(std::string(p.name) + " " + verzeichnis);
-      PfadRecorder fs;
+      PathRecorder fs;
       fs.AddFolder("C:\\Fotos\\Urlaub");
       EXPECT_EQ(p.operation(fs, verzeichnis), "");
       // Nothing is added to or taken from the folder text, not even when it already ends in "\".
-      EXPECT_EQ(fs.pfade, (std::vector<std::string>{verzeichnis + "\\" + p.erste, verzeichnis + "\\" + p.zweite}));
-      EXPECT_EQ(fs.Names("C:\\Fotos\\Urlaub"), (std::vector<std::string>{p.erste, p.zweite}));
-      EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.erste)), p.ersteBytes());
-      EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.zweite)), p.zweiteBytes());
+      EXPECT_EQ(fs.paths, (std::vector<std::string>{verzeichnis + "\\" + p.first, verzeichnis + "\\" + p.second}));
+      EXPECT_EQ(fs.Names("C:\\Fotos\\Urlaub"), (std::vector<std::string>{p.first, p.second}));
+      EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.first)), p.firstBytes());
+      EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.second)), p.secondBytes());
     }
   }
 }
 
 TEST(Grafik, ReplacesLongerFilesAndASecondCallChangesNothing) {
-  for (const Paar& p : kPaare) {
+  for (const Pair& p : kPairs) {
     SCOPED_TRACE(p.name);
     FakeFileSystem fs;
     fs.AddFolder("D:\\Galerie");
-    fs.AddFile(std::string("D:\\Galerie\\") + p.erste, std::string(5000, 'x'));
-    fs.AddFile(std::string("D:\\Galerie\\") + p.zweite, std::string(5000, '\n'));
+    fs.AddFile(std::string("D:\\Galerie\\") + p.first, std::string(5000, 'x'));
+    fs.AddFile(std::string("D:\\Galerie\\") + p.second, std::string(5000, '\n'));
     ASSERT_EQ(p.operation(fs, "D:\\Galerie"), "");
-    const std::string erste = fs.Bytes(std::string("D:\\Galerie\\") + p.erste);
-    const std::string zweite = fs.Bytes(std::string("D:\\Galerie\\") + p.zweite);
-    EXPECT_EQ(erste, p.ersteBytes());
-    EXPECT_EQ(zweite, p.zweiteBytes());
+    const std::string first = fs.Bytes(std::string("D:\\Galerie\\") + p.first);
+    const std::string second = fs.Bytes(std::string("D:\\Galerie\\") + p.second);
+    EXPECT_EQ(first, p.firstBytes());
+    EXPECT_EQ(second, p.secondBytes());
     ASSERT_EQ(p.operation(fs, "D:\\Galerie"), "");
-    EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.erste), erste);
-    EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.zweite), zweite);
-    EXPECT_EQ(fs.Names("D:\\Galerie"), (std::vector<std::string>{p.erste, p.zweite}));
+    EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.first), first);
+    EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.second), second);
+    EXPECT_EQ(fs.Names("D:\\Galerie"), (std::vector<std::string>{p.first, p.second}));
   }
 }
 
 TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
-  enum class Hindernis { ErsteSchreibgeschuetzt, ZweiteSchreibgeschuetzt, ErsteIstOrdner, FolderMissing };
-  struct Fall {
-    Hindernis hindernis;
-    bool ersteGeschrieben;
-    bool zweiteGeschrieben;
-    std::string grundErste;   // the result names the first file with this reason, or
-    std::string grundZweite;  // the second file with this one
+  enum class Obstacle { FirstReadOnly, SecondReadOnly, FirstIsFolder, FolderMissing };
+  struct Case {
+    Obstacle obstacle;
+    bool firstWritten;
+    bool secondWritten;
+    std::string firstReason;   // the result names the first file with this reason, or
+    std::string secondReason;  // the second file with this one
   };
-  const Fall faelle[] = {
-      {Hindernis::ErsteSchreibgeschuetzt, false, false, "Permission denied", ""},
-      {Hindernis::ZweiteSchreibgeschuetzt, true, false, "", "Permission denied"},
-      {Hindernis::ErsteIstOrdner, false, false, "Is a directory", ""},
-      {Hindernis::FolderMissing, false, false, "No such file or directory", ""},
+  const Case cases[] = {
+      {Obstacle::FirstReadOnly, false, false, "Permission denied", ""},
+      {Obstacle::SecondReadOnly, true, false, "", "Permission denied"},
+      {Obstacle::FirstIsFolder, false, false, "Is a directory", ""},
+      {Obstacle::FolderMissing, false, false, "No such file or directory", ""},
   };
-  for (const Paar& p : kPaare) {
-    for (const Fall& f : faelle) {
-      SCOPED_TRACE(std::string(p.name) + " case " + std::to_string(static_cast<int>(f.hindernis)));
+  for (const Pair& p : kPairs) {
+    for (const Case& f : cases) {
+      SCOPED_TRACE(std::string(p.name) + " case " + std::to_string(static_cast<int>(f.obstacle)));
       FakeFileSystem fs;
       const std::string folder = "E:\\Bilder";
-      const std::string erste = folder + "\\" + p.erste;
-      const std::string zweite = folder + "\\" + p.zweite;
-      if (f.hindernis != Hindernis::FolderMissing) fs.AddFolder(folder);
-      switch (f.hindernis) {
-        case Hindernis::ErsteSchreibgeschuetzt:
-          fs.AddFile(erste, "alt");
-          fs.MakeReadOnly(erste);
+      const std::string first = folder + "\\" + p.first;
+      const std::string second = folder + "\\" + p.second;
+      if (f.obstacle != Obstacle::FolderMissing) fs.AddFolder(folder);
+      switch (f.obstacle) {
+        case Obstacle::FirstReadOnly:
+          fs.AddFile(first, "alt");
+          fs.MakeReadOnly(first);
           break;
-        case Hindernis::ZweiteSchreibgeschuetzt:
-          fs.AddFile(zweite, "alt");
-          fs.MakeReadOnly(zweite);
+        case Obstacle::SecondReadOnly:
+          fs.AddFile(second, "alt");
+          fs.MakeReadOnly(second);
           break;
-        case Hindernis::ErsteIstOrdner:
-          fs.AddFolder(erste);
+        case Obstacle::FirstIsFolder:
+          fs.AddFolder(first);
           break;
-        case Hindernis::FolderMissing:
+        case Obstacle::FolderMissing:
           break;
       }
-      const std::string erwartet = !f.grundErste.empty() ? std::string(p.erste) + ": " + f.grundErste
-                                                         : std::string(p.zweite) + ": " + f.grundZweite;
-      EXPECT_EQ(p.operation(fs, folder), erwartet);
-      EXPECT_EQ(fs.Bytes(erste) == p.ersteBytes(), f.ersteGeschrieben);
-      EXPECT_EQ(fs.Bytes(zweite) == p.zweiteBytes(), f.zweiteGeschrieben);
+      const std::string expected = !f.firstReason.empty() ? std::string(p.first) + ": " + f.firstReason
+                                                         : std::string(p.second) + ": " + f.secondReason;
+      EXPECT_EQ(p.operation(fs, folder), expected);
+      EXPECT_EQ(fs.Bytes(first) == p.firstBytes(), f.firstWritten);
+      EXPECT_EQ(fs.Bytes(second) == p.secondBytes(), f.secondWritten);
       // The second file is not even attempted after the first failed.
-      if (f.hindernis == Hindernis::ErsteSchreibgeschuetzt || f.hindernis == Hindernis::ErsteIstOrdner) {
-        EXPECT_FALSE(fs.Exists(zweite));
+      if (f.obstacle == Obstacle::FirstReadOnly || f.obstacle == Obstacle::FirstIsFolder) {
+        EXPECT_FALSE(fs.Exists(second));
       }
       // A file that could not be written stays as it was.
-      if (f.hindernis == Hindernis::ErsteSchreibgeschuetzt) {
-        EXPECT_EQ(fs.Bytes(erste), "alt");
+      if (f.obstacle == Obstacle::FirstReadOnly) {
+        EXPECT_EQ(fs.Bytes(first), "alt");
       }
-      if (f.hindernis == Hindernis::ZweiteSchreibgeschuetzt) {
-        EXPECT_EQ(fs.Bytes(zweite), "alt");
+      if (f.obstacle == Obstacle::SecondReadOnly) {
+        EXPECT_EQ(fs.Bytes(second), "alt");
       }
     }
   }
@@ -276,25 +276,25 @@ class GrafikDecode : public ::testing::Test {
     if (!std::filesystem::exists(kConvert) || !std::filesystem::exists(kIdentify)) {
       GTEST_FAIL() << "ImageMagick is not installed at " << kConvert << " (package imagemagick)";
     }
-    ordner_ = std::filesystem::temp_directory_path() /
+    folder_ = std::filesystem::temp_directory_path() /
               ("quillmora_grafik_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(ordner_);
+    std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
-    if (!ordner_.empty()) std::filesystem::remove_all(ordner_);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   // Runs a command; its standard output and error come back as texts.
-  int Execute(const std::string& befehl, std::string& aus, std::string& errors) {
-    const auto ausPfad = ordner_ / "aus.txt";
-    const auto fehlerPfad = ordner_ / "fehler.txt";
-    const int rc = std::system((befehl + " >\"" + ausPfad.string() + "\" 2>\"" + fehlerPfad.string() + "\"").c_str());
-    aus = ReadWholeFile(ausPfad);
-    errors = ReadWholeFile(fehlerPfad);
+  int Execute(const std::string& command, std::string& aus, std::string& errors) {
+    const auto fromPath = folder_ / "aus.txt";
+    const auto errorPath = folder_ / "fehler.txt";
+    const int rc = std::system((command + " >\"" + fromPath.string() + "\" 2>\"" + errorPath.string() + "\"").c_str());
+    aus = ReadWholeFile(fromPath);
+    errors = ReadWholeFile(errorPath);
     return rc;
   }
 
-  std::filesystem::path ordner_;
+  std::filesystem::path folder_;
 };
 
 struct Pixel {
@@ -338,52 +338,52 @@ TEST_F(GrafikDecode, EveryWrittenFileDecodesToItsPicture) {
   ASSERT_EQ(Grafik(fs, "C:\\Galerie"), "");
   ASSERT_EQ(GrafikUebersicht(fs, "C:\\Galerie"), "");
 
-  struct Fall {
+  struct Case {
     const char* name;
     int width, height;
     const char* interlace;
-    Pixel (*erwartet)(int x, int y);
+    Pixel (*expected)(int x, int y);
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"film.gif", 16, 15, "GIF", Film},
       {"blank.gif", 18, 12, "GIF", Blank},
       {"abzw.gif", 60, 60, "None", Abzw},
       {"linie.gif", 60, 35, "None", Linie},
   };
-  for (const Fall& f : faelle) {
+  for (const Case& f : cases) {
     SCOPED_TRACE(f.name);
-    const std::filesystem::path file = ordner_ / f.name;
+    const std::filesystem::path file = folder_ / f.name;
     {
       const std::string bytes = fs.Bytes(std::string("C:\\Galerie\\") + f.name);
       std::ofstream aus(file, std::ios::binary);
       aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const std::string quelle = "\"" + file.string() + "\"";
+    const std::string source = "\"" + file.string() + "\"";
 
     std::string aus, errors;
-    ASSERT_EQ(Execute(std::string(kIdentify) + " -format \"%w %h %[interlace] %n\" " + quelle, aus, errors), 0)
+    ASSERT_EQ(Execute(std::string(kIdentify) + " -format \"%w %h %[interlace] %n\" " + source, aus, errors), 0)
         << errors;
     EXPECT_EQ(errors, "");  // a reader that had to repair something says so here
     EXPECT_EQ(aus, std::to_string(f.width) + " " + std::to_string(f.height) + " " + f.interlace + " 1");
 
-    ASSERT_EQ(Execute(std::string(kConvert) + " " + quelle + " -depth 8 rgba:-", aus, errors), 0) << errors;
+    ASSERT_EQ(Execute(std::string(kConvert) + " " + source + " -depth 8 rgba:-", aus, errors), 0) << errors;
     EXPECT_EQ(errors, "");
     ASSERT_EQ(aus.size(), static_cast<std::size_t>(f.width * f.height * 4));
-    int falsch = 0;
+    int wrong = 0;
     std::ostringstream report;
     for (int y = 0; y < f.height; ++y) {
       for (int x = 0; x < f.width; ++x) {
         const std::size_t i = static_cast<std::size_t>(y * f.width + x) * 4;
         const Pixel ist{Byte(aus, i), Byte(aus, i + 1), Byte(aus, i + 2), Byte(aus, i + 3)};
-        const Pixel soll = f.erwartet(x, y);
+        const Pixel soll = f.expected(x, y);
         if (ist == soll) continue;
-        if (++falsch <= 10) {
+        if (++wrong <= 10) {
           report << " (" << x << "," << y << ") is " << ist.r << "," << ist.g << "," << ist.b << "," << ist.a
                   << " not " << soll.r << "," << soll.g << "," << soll.b << "," << soll.a << ";";
         }
       }
     }
-    EXPECT_EQ(falsch, 0) << report.str();
+    EXPECT_EQ(wrong, 0) << report.str();
   }
 }
 

@@ -10,54 +10,54 @@
 namespace quillmora {
 namespace {
 
-constexpr const char* kOrdner = "D:\\Reisen";
+constexpr const char* kFolder = "D:\\Reisen";
 
-class UebersichtTest : public ::testing::Test {
+class OverviewTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs.AddFolder(kOrdner); }
+  void SetUp() override { fs.AddFolder(kFolder); }
 
-  void Galerie(const std::string& name, const std::string& index, std::initializer_list<const char*> bilder = {}) {
-    fs.AddFolder(std::string(kOrdner) + "\\" + name);
-    fs.AddFile(std::string(kOrdner) + "\\" + name + "\\index.htm", index);
-    for (const char* picture : bilder) fs.AddFile(std::string(kOrdner) + "\\" + name + "\\" + picture);
+  void Galerie(const std::string& name, const std::string& index, std::initializer_list<const char*> pictures = {}) {
+    fs.AddFolder(std::string(kFolder) + "\\" + name);
+    fs.AddFile(std::string(kFolder) + "\\" + name + "\\index.htm", index);
+    for (const char* picture : pictures) fs.AddFile(std::string(kFolder) + "\\" + name + "\\" + picture);
   }
-  Report Lauf() { return OverviewRun(fs, "Unsere Reisen", kOrdner); }
-  std::vector<std::string> Seite() { return CrLfZeilen(fs.Bytes(std::string(kOrdner) + "\\index.htm")); }
+  Report RunOf() { return OverviewRun(fs, "Unsere Reisen", kFolder); }
+  std::vector<std::string> Page() { return CrLfLines(fs.Bytes(std::string(kFolder) + "\\index.htm")); }
   // The page's rows between the table's head and its tail.
-  std::vector<std::string> Zeilen() {
-    const std::vector<std::string> alle = Seite();
-    if (alle.size() < 19) {
-      ADD_FAILURE() << "an overview page has at least 19 lines, this one " << alle.size();
+  std::vector<std::string> Lines() {
+    const std::vector<std::string> all = Page();
+    if (all.size() < 19) {
+      ADD_FAILURE() << "an overview page has at least 19 lines, this one " << all.size();
       return {};
     }
-    return {alle.begin() + 15, alle.end() - 4};
+    return {all.begin() + 15, all.end() - 4};
   }
 
   FakeFileSystem fs;
 };
 
-TEST_F(UebersichtTest, TwoGalleriesGiveThePage) {
+TEST_F(OverviewTest, TwoGalleriesGiveThePage) {
   Galerie("Urlaub", "<html>\r\n<head><title>Urlaub 2026</title>\r\n",
           {"a_t.jpg", "a.jpg", "b_t.jpg", "c_t.jpg", "d_t.jpg", "e_t.jpg", "f_t.jpg", "g_t.jpg"});
   Galerie("Peter's Party", "<TITLE>Gartenfest \xE4</Title>", {"x_t.jpg"});
-  const Report report = Lauf();
+  const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_TRUE(report.warnings.empty());
-  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\index.htm"), Golden("uebersicht/zwei_galerien.htm"));
-  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\abzw.gif").size(), 232u);
-  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\linie.gif").size(), 175u);
+  EXPECT_EQ(fs.Bytes(std::string(kFolder) + "\\index.htm"), Golden("uebersicht/zwei_galerien.htm"));
+  EXPECT_EQ(fs.Bytes(std::string(kFolder) + "\\abzw.gif").size(), 232u);
+  EXPECT_EQ(fs.Bytes(std::string(kFolder) + "\\linie.gif").size(), 175u);
 }
 
-TEST_F(UebersichtTest, OnlyFoldersWithAGalleryGetRowsInListingOrder) {
+TEST_F(OverviewTest, OnlyFoldersWithAGalleryGetRowsInListingOrder) {
   Galerie("Zypern", "<title>Z</title>");
-  fs.AddFolder(std::string(kOrdner) + "\\Leer");                   // no index.htm
-  Galerie("fotos.alt", "<title>alt</title>");                       // a dot: not listed by "*."
-  fs.AddFile(std::string(kOrdner) + "\\LIESMICH", "a file");        // listed, but no index.htm inside
-  fs.AddFolder(std::string(kOrdner) + "\\.versteckt");
+  fs.AddFolder(std::string(kFolder) + "\\Leer");              // no index.htm
+  Galerie("fotos.alt", "<title>alt</title>");                 // a dot: not listed by "*."
+  fs.AddFile(std::string(kFolder) + "\\LIESMICH", "a file");  // listed, but no index.htm inside
+  fs.AddFolder(std::string(kFolder) + "\\.versteckt");
   Galerie("Alpen", "<title>A</title>");
-  EXPECT_TRUE(Lauf().Succeeded());
+  EXPECT_TRUE(RunOf().Succeeded());
   std::vector<std::string> titel;
-  for (const std::string& line : Zeilen()) {
+  for (const std::string& line : Lines()) {
     if (line.starts_with("<td colspan=6")) titel.push_back(line);
   }
   EXPECT_EQ(titel, (std::vector<std::string>{
@@ -65,133 +65,133 @@ TEST_F(UebersichtTest, OnlyFoldersWithAGalleryGetRowsInListingOrder) {
                        "<td colspan=6 valign=bottom><a href='Alpen/index.htm'><b>A</b></a></td>"}));
 }
 
-TEST_F(UebersichtTest, TitlesComeFromTheGalleryPageByteForByte) {
-  struct Fall {
+TEST_F(OverviewTest, TitlesComeFromTheGalleryPageByteForByte) {
+  struct Case {
     const char* seite;
     const char* titel;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"", "unknown"},
       {"<title>ohne Ende", "unknown"},
       {"</title><title>verkehrt", "unknown"},
       {"<title></title>", ""},
       {"<title>Zeile 1\r\nZeile 2</title>", "Zeile 1\r\nZeile 2"},
-      {"<title>Zeile 1\rZeile 2</title>", "Zeile 1\r\nZeile 2"},      // a lone CR ends a line
-      {"<title>LF\nbleibt</title>", "LF\nbleibt"},                     // a lone LF does not
+      {"<title>Zeile 1\rZeile 2</title>", "Zeile 1\r\nZeile 2"},              // a lone CR ends a line
+      {"<title>LF\nbleibt</title>", "LF\nbleibt"},                            // a lone LF does not
       {"<title>Gr\xFC\xDF" "e \x81\x8D</title>", "Gr\xFC\xDF" "e \x81\x8D"},  // bytes without a character too
       {"<title><i>Markup</i></title>", "<i>Markup</i>"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.seite);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.seite);
     FakeFileSystem neu;
     fs = neu;
     SetUp();
-    Galerie("G", fall.seite);
-    Lauf();
-    const std::string seite = fs.Bytes(std::string(kOrdner) + "\\index.htm");
-    EXPECT_NE(seite.find(std::string("\r\n<td colspan=6 valign=bottom><a href='G/index.htm'><b>") + fall.titel +
+    Galerie("G", testCase.seite);
+    RunOf();
+    const std::string seite = fs.Bytes(std::string(kFolder) + "\\index.htm");
+    EXPECT_NE(seite.find(std::string("\r\n<td colspan=6 valign=bottom><a href='G/index.htm'><b>") + testCase.titel +
                          "</b></a></td>\r\n</tr>\r\n"),
               std::string::npos);
   }
 }
 
-TEST_F(UebersichtTest, EveryGalleryKeepsFiveCellsAndItsLink) {
+TEST_F(OverviewTest, EveryGalleryKeepsFiveCellsAndItsLink) {
   for (int k : {0, 3, 4, 5, 7}) {
     SCOPED_TRACE(std::to_string(k) + " thumbnails");
     FakeFileSystem neu;
     fs = neu;
     SetUp();
     Galerie("G", "<title>G</title>");
-    for (int i = 0; i < k; ++i) fs.AddFile(std::string(kOrdner) + "\\G\\" + char('a' + i) + "_t.jpg");
-    Lauf();
-    const std::vector<std::string> zeilen = Zeilen();
-    ASSERT_EQ(zeilen.size(), 13u);
+    for (int i = 0; i < k; ++i) fs.AddFile(std::string(kFolder) + "\\G\\" + char('a' + i) + "_t.jpg");
+    RunOf();
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 13u);
     for (int i = 0; i < 5; ++i) {
       const std::string t = std::string(1, char('a' + i)) + "_t.jpg";
-      EXPECT_EQ(zeilen[6 + i], i < k ? "<td><img src='G/" + t + "' alt='" + t + "' border=0 width=80></td>"
+      EXPECT_EQ(lines[6 + i], i < k ? "<td><img src='G/" + t + "' alt='" + t + "' border=0 width=80></td>"
                                      : std::string("<td></td>"));
     }
-    EXPECT_EQ(zeilen[11], "<td><a href='G/index.htm'>weiter ...</a></td>");
-    EXPECT_EQ(zeilen[12], "</tr>");
+    EXPECT_EQ(lines[11], "<td><a href='G/index.htm'>weiter ...</a></td>");
+    EXPECT_EQ(lines[12], "</tr>");
   }
 }
 
-TEST_F(UebersichtTest, AnEmptyFolderGivesAnEmptyTable) {
-  EXPECT_TRUE(Lauf().Succeeded());
-  EXPECT_TRUE(Zeilen().empty());
-  EXPECT_EQ(Seite().size(), 19u);
+TEST_F(OverviewTest, AnEmptyFolderGivesAnEmptyTable) {
+  EXPECT_TRUE(RunOf().Succeeded());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Page().size(), 19u);
 }
 
-TEST_F(UebersichtTest, ItsOwnGalleryPageIsReplacedAndOddNamesStayLinks) {
-  fs.AddFile(std::string(kOrdner) + "\\index.htm", "the folder's own gallery");
+TEST_F(OverviewTest, ItsOwnGalleryPageIsReplacedAndOddNamesStayLinks) {
+  fs.AddFile(std::string(kFolder) + "\\index.htm", "the folder's own gallery");
   Galerie("Meine Reise #2 & 100%", "<title>R</title>", {"<b>_t.jpg"});
-  Lauf();
-  const std::vector<std::string> zeilen = Zeilen();
-  EXPECT_EQ(zeilen[2], "<td colspan=6 valign=bottom><a href='Meine Reise %232 %26 100%25/index.htm'><b>R</b></a></td>");
-  EXPECT_EQ(zeilen[6], "<td><img src='Meine Reise %232 %26 100%25/%3Cb%3E_t.jpg' alt='&lt;b&gt;_t.jpg' border=0 "
+  RunOf();
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(lines[2], "<td colspan=6 valign=bottom><a href='Meine Reise %232 %26 100%25/index.htm'><b>R</b></a></td>");
+  EXPECT_EQ(lines[6], "<td><img src='Meine Reise %232 %26 100%25/%3Cb%3E_t.jpg' alt='&lt;b&gt;_t.jpg' border=0 "
                        "width=80></td>");
 }
 
-TEST_F(UebersichtTest, FoldersBrowsersWouldMisreadAreLinkedToTheirOwnGallery) {
+TEST_F(OverviewTest, FoldersBrowsersWouldMisreadAreLinkedToTheirOwnGallery) {
   // Outer spaces are trimmed by browsers, "png:" is read as a scheme.
   Galerie(" Rand ", "<title>R</title>", {"a_t.jpg"});
   Galerie("png:x", "<title>P</title>", {"b_t.jpg"});
-  Lauf();
-  const std::vector<std::string> zeilen = Zeilen();
-  ASSERT_EQ(zeilen.size(), 26u);
-  EXPECT_EQ(zeilen[2], "<td colspan=6 valign=bottom><a href='%20Rand /index.htm'><b>R</b></a></td>");
-  EXPECT_EQ(zeilen[6], "<td><img src='%20Rand /a_t.jpg' alt='a_t.jpg' border=0 width=80></td>");
-  EXPECT_EQ(zeilen[15], "<td colspan=6 valign=bottom><a href='./png:x/index.htm'><b>P</b></a></td>");
-  EXPECT_EQ(zeilen[19], "<td><img src='./png:x/b_t.jpg' alt='b_t.jpg' border=0 width=80></td>");
-  EXPECT_EQ(zeilen[24], "<td><a href='./png:x/index.htm'>weiter ...</a></td>");
+  RunOf();
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines[2], "<td colspan=6 valign=bottom><a href='%20Rand /index.htm'><b>R</b></a></td>");
+  EXPECT_EQ(lines[6], "<td><img src='%20Rand /a_t.jpg' alt='a_t.jpg' border=0 width=80></td>");
+  EXPECT_EQ(lines[15], "<td colspan=6 valign=bottom><a href='./png:x/index.htm'><b>P</b></a></td>");
+  EXPECT_EQ(lines[19], "<td><img src='./png:x/b_t.jpg' alt='b_t.jpg' border=0 width=80></td>");
+  EXPECT_EQ(lines[24], "<td><a href='./png:x/index.htm'>weiter ...</a></td>");
 }
 
-TEST_F(UebersichtTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
+TEST_F(OverviewTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
   Galerie("写真", "<title>Fotos</title>", {"a_t.jpg"});
   Galerie("Alpen", "<title>A</title>");
-  const Report report = Lauf();
+  const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_EQ(report.warnings,
             std::vector<std::string>{NativePath("D:/Reisen/写真") +
                                      ": left out of the overview, the page cannot name this folder"});
-  EXPECT_EQ(Zeilen().size(), 13u);
-  EXPECT_EQ(fs.Bytes(std::string(kOrdner) + "\\index.htm").find('?'), std::string::npos);
+  EXPECT_EQ(Lines().size(), 13u);
+  EXPECT_EQ(fs.Bytes(std::string(kFolder) + "\\index.htm").find('?'), std::string::npos);
 }
 
-TEST_F(UebersichtTest, MoreThanFiftyFoldersKeepTheFirstFifty) {
+TEST_F(OverviewTest, MoreThanFiftyFoldersKeepTheFirstFifty) {
   for (int i = 0; i < 52; ++i) Galerie("G" + std::to_string(100 + i), "<title>t</title>");
-  const Report report = Lauf();
+  const Report report = RunOf();
   ASSERT_EQ(report.warnings.size(), 1u);
   EXPECT_NE(report.warnings[0].find("2 subfolders left out"), std::string::npos);
-  EXPECT_EQ(Zeilen().size(), 50u * 13);
-  EXPECT_EQ(Zeilen()[50 * 13 - 11], "<td colspan=6 valign=bottom><a href='G149/index.htm'><b>t</b></a></td>");
+  EXPECT_EQ(Lines().size(), 50u * 13);
+  EXPECT_EQ(Lines()[50 * 13 - 11], "<td colspan=6 valign=bottom><a href='G149/index.htm'><b>t</b></a></td>");
 }
 
-TEST_F(UebersichtTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
+TEST_F(OverviewTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
   Galerie("Gesperrt", "<title>x</title>");
-  fs.MakeUnreadable(std::string(kOrdner) + "\\Gesperrt\\index.htm");
+  fs.MakeUnreadable(std::string(kFolder) + "\\Gesperrt\\index.htm");
   Galerie("Offen", "<title>o</title>");
-  const Report report = Lauf();
+  const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_EQ(report.warnings,
             std::vector<std::string>{NativePath("D:/Reisen/Gesperrt/index.htm") +
                                      ": Permission denied (left out of the overview)"});
-  EXPECT_EQ(Zeilen().size(), 13u);
+  EXPECT_EQ(Lines().size(), 13u);
 
-  FakeFileSystem leer;
-  EXPECT_EQ(OverviewRun(leer, "T", "D:\\Fehlt").errors,
+  FakeFileSystem empty;
+  EXPECT_EQ(OverviewRun(empty, "T", "D:\\Fehlt").errors,
             std::vector<std::string>{NativePath("D:/Fehlt/abzw.gif") + ": No such file or directory"});
-  fs.MakeReadOnly(std::string(kOrdner) + "\\index.htm");
-  EXPECT_EQ(Lauf().errors, std::vector<std::string>{NativePath("D:/Reisen/index.htm") + ": Permission denied"});
+  fs.MakeReadOnly(std::string(kFolder) + "\\index.htm");
+  EXPECT_EQ(RunOf().errors, std::vector<std::string>{NativePath("D:/Reisen/index.htm") + ": Permission denied"});
 }
 
 // On a German desktop the system calls a missing file "Datei oder Verzeichnis nicht gefunden": a subfolder
 // without a gallery is still left out silently, and one that cannot be read is still named.
-TEST_F(UebersichtTest, AMissingGalleryIsLeftOutSilentlyInTheSystemsOwnLanguage) {
+TEST_F(OverviewTest, AMissingGalleryIsLeftOutSilentlyInTheSystemsOwnLanguage) {
   fs.notFoundText = "Datei oder Verzeichnis nicht gefunden";
   Galerie("Alpen", "<title>A</title>");
-  fs.AddFolder(std::string(kOrdner) + "\\Leer");
-  const Report report = Lauf();
+  fs.AddFolder(std::string(kFolder) + "\\Leer");
+  const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
 }

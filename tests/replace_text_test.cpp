@@ -10,14 +10,14 @@ namespace quillmora {
 namespace {
 
 TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
-  struct Fall {
+  struct Case {
     const char* text;
     const char* suche;
-    const char* ersatz;
+    const char* replacement;
     int vergleich;
-    const char* ergebnis;
+    const char* result;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"urlaub.jpg", ".", "_c.", 0, "urlaub_c.jpg"},
       {"a.b.jpg", ".", "_t.", 0, "a_t.b_t.jpg"},
       {"ohne", ".", "_t.", 0, "ohne"},
@@ -28,9 +28,9 @@ TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
       {"%50%", "%", "%%", 0, "%%50%%"},
       {"text", "", "x", 0, "text"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(std::string(fall.text) + " / " + fall.suche);
-    EXPECT_EQ(TextErsetzen(fall.text, fall.suche, fall.ersatz, static_cast<Compare>(fall.vergleich)), fall.ergebnis);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(std::string(testCase.text) + " / " + testCase.suche);
+    EXPECT_EQ(TextErsetzen(testCase.text, testCase.suche, testCase.replacement, static_cast<Compare>(testCase.vergleich)), testCase.result);
   }
 }
 
@@ -50,11 +50,11 @@ TEST(HtmlText, LeavesOrdinaryNamesAloneAndDisarmsTheRest) {
   EXPECT_EQ(UrlPart("Hügel im Abendlicht (2)-_.jpg"), "Hügel im Abendlicht (2)-_.jpg");
   EXPECT_EQ(UrlPart("a%#?\"'<>&\\b\tc"), "a%25%23%3F%22%27%3C%3E%26%5Cb%09c");
   // Browsers trim outer spaces and read "x:" in front of the first "/" as a scheme.
-  const std::pair<const char*, const char*> faelle[] = {
+  const std::pair<const char*, const char*> cases[] = {
       {" a b .jpg ", "%20a b .jpg%20"}, {"   ", "%20%20%20"},           {"png:b.jpg", "./png:b.jpg"},
       {"C:x/index.htm", "./C:x/index.htm"}, {"a/png:b.jpg", "a/png:b.jpg"}, {" x/ y ", "%20x/ y%20"},
   };
-  for (const auto& [name, url] : faelle) EXPECT_EQ(UrlPart(name), url) << name;
+  for (const auto& [name, url] : cases) EXPECT_EQ(UrlPart(name), url) << name;
   EXPECT_EQ(HtmlText("Hügel (2).jpg"), "Hügel (2).jpg");
   EXPECT_EQ(HtmlText("<a href='x'>&\""), "&lt;a href=&#39;x&#39;&gt;&amp;&quot;");
 }

@@ -15,16 +15,16 @@ using Argumente = std::vector<std::string>;
 constexpr const char* kArial = "/fonts/LiberationSans-Regular.ttf";
 constexpr const char* kDraw = "fill black text 3,10 '\u00A9Muster' fill white text 3,11 '\u00A9Muster'";
 
-LineContext Umfeld(std::string arial = kArial, std::string folder = "/home/anna") {
-  LineContext umfeld;
-  umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
+LineContext Context(std::string arial = kArial, std::string folder = "/home/anna") {
+  LineContext context;
+  context.variable = [](const std::string& name) -> std::optional<std::string> {
     static const std::map<std::string, std::string> kVariables{{"SystemRoot", "C:\\WINDOWS"}, {"ORDNER", "/home/anna"}};
     const auto it = kVariables.find(name);
     return it == kVariables.end() ? std::nullopt : std::optional(it->second);
   };
-  umfeld.workingFolder = std::move(folder);
-  umfeld.arialSubstitute = [arial]() { return arial; };
-  return umfeld;
+  context.workingFolder = std::move(folder);
+  context.arialSubstitute = [arial]() { return arial; };
+  return context;
 }
 
 std::string Konverter(std::string_view rest) { return std::string(kConvertProgram) + " " + std::string(rest); }
@@ -33,12 +33,12 @@ TEST(ScriptLine, TurnsTheWriterLinesIntoConvertCalls) {
   // The four lines the writer makes for /home/anna/Pictures, urlaub.jpg, 640x480 and "Muster", as written to
   // wizard.bat (0xB8 is the copyright sign in CP850).
   const std::string in = "/home/anna/Bilder/urlaub.jpg";
-  struct Fall {
+  struct Case {
     const char* line;
     Argumente arguments;
     std::string output;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"/home/anna/Bilder\\urlaub.jpg\" -resize 120x120 "
        "+profile \"*\" \"/home/anna/Bilder\\urlaub_t.jpg\"",
        {"-size", "120x160", in, "-resize", "120x120", "+profile", "*", "/home/anna/Bilder/urlaub_t.jpg"},
@@ -59,28 +59,28 @@ TEST(ScriptLine, TurnsTheWriterLinesIntoConvertCalls) {
        {"-resize", "640x480", in, "/home/anna/Bilder/urlaub_a.jpg"},
        "/home/anna/Bilder/urlaub_a.jpg"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.line);
-    const ScriptLine befehl =
-        ParseScriptLine(Decode(fall.line, Codepage::Cp850), Umfeld(kArial, "/home/anna/Bilder"));
-    ASSERT_EQ(befehl.kind, Kind::Call) << befehl.reason;
-    EXPECT_EQ(befehl.call.arguments, fall.arguments);
-    EXPECT_EQ(befehl.call.input, in);
-    EXPECT_EQ(befehl.call.output, fall.output);
-    EXPECT_EQ(befehl.call.arguments.at(befehl.call.inputIndex), in);
-    EXPECT_EQ(befehl.call.arguments.at(befehl.call.outputIndex), fall.output);
-    EXPECT_FALSE(befehl.call.noFont);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.line);
+    const ScriptLine command =
+        ParseScriptLine(Decode(testCase.line, Codepage::Cp850), Context(kArial, "/home/anna/Bilder"));
+    ASSERT_EQ(command.kind, Kind::Call) << command.reason;
+    EXPECT_EQ(command.call.arguments, testCase.arguments);
+    EXPECT_EQ(command.call.input, in);
+    EXPECT_EQ(command.call.output, testCase.output);
+    EXPECT_EQ(command.call.arguments.at(command.call.inputIndex), in);
+    EXPECT_EQ(command.call.arguments.at(command.call.outputIndex), testCase.output);
+    EXPECT_FALSE(command.call.noFont);
   }
 }
 
 TEST(ScriptLine, ReadsTheLineAsTheCommandInterpreterAndTheCRuntimeDo) {
   // Expected values from the batch file rules ("%" expansion, "^" outside quotes) and CommandLineToArgvW. The
   // -size value passes unchanged, so it shows the splitting; the files show the "\" mapping.
-  struct Fall {
+  struct Case {
     std::string line;
     Argumente arguments;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       // "%%" is one "%"; ImageMagick gets the output's "%" doubled, else it would read "%d" as a frame number.
       {Konverter("\"/home/anna\\50%%d.jpg\" \"/home/anna\\50%%d_t.jpg\""),
        {"/home/anna/50%d.jpg", "/home/anna/50%%d_t.jpg"}},
@@ -105,22 +105,22 @@ TEST(ScriptLine, ReadsTheLineAsTheCommandInterpreterAndTheCRuntimeDo) {
       {"c:\\programme\\visualmagick\\BIN\\Convert.EXE a.jpg a_t.jpg", {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
       {"\"C:\\Programme\\VisualMagick\\bin\\convert\" a.jpg a_t.jpg", {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.line);
-    const ScriptLine befehl = ParseScriptLine(fall.line, Umfeld());
-    ASSERT_EQ(befehl.kind, Kind::Call) << befehl.reason;
-    EXPECT_EQ(befehl.call.arguments, fall.arguments);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.line);
+    const ScriptLine command = ParseScriptLine(testCase.line, Context());
+    ASSERT_EQ(command.kind, Kind::Call) << command.reason;
+    EXPECT_EQ(command.call.arguments, testCase.arguments);
   }
-  const ScriptLine prozent = ParseScriptLine(faelle[0].line, Umfeld());
-  EXPECT_EQ(prozent.call.output, "/home/anna/50%d_t.jpg");
+  const ScriptLine percent = ParseScriptLine(cases[0].line, Context());
+  EXPECT_EQ(percent.call.output, "/home/anna/50%d_t.jpg");
 }
 
 TEST(ScriptLine, RunsNothingItDoesNotUnderstand) {
-  struct Fall {
+  struct Case {
     std::string line;
     const char* reason;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"del *.*", "not a convert command: del"},
       {"format c:", "not a convert command: format"},
       {"convert a.jpg b.jpg", "not a convert command: convert"},
@@ -141,21 +141,21 @@ TEST(ScriptLine, RunsNothingItDoesNotUnderstand) {
       {Konverter("a.jpg \"\""), "empty file name"},
       {Konverter("a.jpg a_t.jpg -resize"), "option -resize lacks its value"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.line);
-    const ScriptLine befehl = ParseScriptLine(fall.line, Umfeld());
-    EXPECT_EQ(befehl.kind, Kind::Refused);
-    EXPECT_NE(befehl.reason.find(fall.reason), std::string::npos) << befehl.reason;
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.line);
+    const ScriptLine command = ParseScriptLine(testCase.line, Context());
+    EXPECT_EQ(command.kind, Kind::Refused);
+    EXPECT_NE(command.reason.find(testCase.reason), std::string::npos) << command.reason;
   }
 }
 
 TEST(ScriptLine, ReadsOnlyPicturesOfTheScriptsFolderAndWritesOnlyTheirDerivedNames) {
   // The script lies in /home/anna/fold写真; a line that would read or write anything else is refused whole.
-  struct Fall {
-    std::string dateien;
+  struct Case {
+    std::string files;
     const char* reason;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"a.jpg \\x\\y.jpg", "not in the script's folder: \\x\\y.jpg"},
       {"a.jpg /tmp/a_t.jpg", "not in the script's folder: /tmp/a_t.jpg"},
       {"/etc/a.jpg a_t.jpg", "not in the script's folder: /etc/a.jpg"},
@@ -184,52 +184,52 @@ TEST(ScriptLine, ReadsOnlyPicturesOfTheScriptsFolderAndWritesOnlyTheirDerivedNam
       {"-size a\"b c\"d a.jpg a_t.jpg", "quotes inside an argument: ab cd"},
       {"\"a.jpg\\\" a_t.jpg\"", "quotes inside an argument"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.dateien);
-    const ScriptLine befehl =
-        ParseScriptLine(Konverter(fall.dateien), Umfeld(kArial, "/home/anna/fold\xE5\x86\x99\xE7\x9C\x9F"));
-    EXPECT_EQ(befehl.kind, Kind::Refused);
-    EXPECT_NE(befehl.reason.find(fall.reason), std::string::npos) << befehl.reason;
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.files);
+    const ScriptLine command =
+        ParseScriptLine(Konverter(testCase.files), Context(kArial, "/home/anna/fold\xE5\x86\x99\xE7\x9C\x9F"));
+    EXPECT_EQ(command.kind, Kind::Refused);
+    EXPECT_NE(command.reason.find(testCase.reason), std::string::npos) << command.reason;
   }
 }
 
 TEST(ScriptLine, AFolderIsTheScriptsWhenTheSystemSaysSoAndTheCallNamesItsOwn) {
   // Another text for the same folder (a link, "C:" for "c:") counts as the folder; the call names the files in
   // the script's folder as the runner found it. A folder the system does not know is none.
-  LineContext umfeld = Umfeld(kArial, "/srv/echt");
-  umfeld.gleicherOrdner = [](const std::string& folder) { return folder == "/home/anna/link"; };
-  ScriptLine befehl = ParseScriptLine(Konverter("\"/home/anna/link\\a.jpg\" \"/home/anna/link\\a_t.jpg\""), umfeld);
-  ASSERT_EQ(befehl.kind, Kind::Call) << befehl.reason;
-  EXPECT_EQ(befehl.call.arguments, (Argumente{"/srv/echt/a.jpg", "/srv/echt/a_t.jpg"}));
-  befehl = ParseScriptLine(Konverter("\"/srv/echt\\a.jpg\" \"/srv/echt\\a_t.jpg\""), umfeld);
-  EXPECT_EQ(befehl.kind, Kind::Refused);
+  LineContext context = Context(kArial, "/srv/echt");
+  context.sameFolder = [](const std::string& folder) { return folder == "/home/anna/link"; };
+  ScriptLine command = ParseScriptLine(Konverter("\"/home/anna/link\\a.jpg\" \"/home/anna/link\\a_t.jpg\""), context);
+  ASSERT_EQ(command.kind, Kind::Call) << command.reason;
+  EXPECT_EQ(command.call.arguments, (Argumente{"/srv/echt/a.jpg", "/srv/echt/a_t.jpg"}));
+  command = ParseScriptLine(Konverter("\"/srv/echt\\a.jpg\" \"/srv/echt\\a_t.jpg\""), context);
+  EXPECT_EQ(command.kind, Kind::Refused);
 
   // Windows paths: the drive's root with its doubled separator, and no ":" in a name (a file's hidden stream).
-  LineContext windows = Umfeld(kArial, "C:\\");
+  LineContext windows = Context(kArial, "C:\\");
   windows.windowsPaths = true;
-  befehl = ParseScriptLine(Konverter("\"C:\\\\a.jpg\" \"C:\\\\a_t.jpg\""), windows);
-  ASSERT_EQ(befehl.kind, Kind::Call) << befehl.reason;
-  EXPECT_EQ(befehl.call.arguments, (Argumente{"C:\\a.jpg", "C:\\a_t.jpg"}));
-  for (const char* dateien : {"a.jpg a:b_t.jpg", "a.jpg D:\\a_t.jpg", "a.jpg \\\\server\\share\\a_t.jpg"}) {
-    SCOPED_TRACE(dateien);
-    EXPECT_EQ(ParseScriptLine(Konverter(dateien), windows).kind, Kind::Refused);
+  command = ParseScriptLine(Konverter("\"C:\\\\a.jpg\" \"C:\\\\a_t.jpg\""), windows);
+  ASSERT_EQ(command.kind, Kind::Call) << command.reason;
+  EXPECT_EQ(command.call.arguments, (Argumente{"C:\\a.jpg", "C:\\a_t.jpg"}));
+  for (const char* files : {"a.jpg a:b_t.jpg", "a.jpg D:\\a_t.jpg", "a.jpg \\\\server\\share\\a_t.jpg"}) {
+    SCOPED_TRACE(files);
+    EXPECT_EQ(ParseScriptLine(Konverter(files), windows).kind, Kind::Refused);
   }
 }
 
 TEST(ScriptLine, SkipsEmptyLinesSilently) {
   for (const char* line : {"", "  \t ", "@"}) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(ParseScriptLine(line, Umfeld()).kind, Kind::Empty);
+    EXPECT_EQ(ParseScriptLine(line, Context()).kind, Kind::Empty);
   }
 }
 
 TEST(ScriptLine, PutsAnInstalledFontInPlaceOfArial) {
-  struct Fall {
-    const char* schrift;
+  struct Case {
+    const char* font;
     std::string arial;
     Argumente arguments;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"%SystemRoot%\\Fonts\\arial.ttf", kArial, {"x", "-font", kArial, "y"}},
       {"C:\\WINDOWS\\FONTS\\ARIAL.TTF", kArial, {"x", "-font", kArial, "y"}},
       {"D:\\Schriften\\frei.ttf", kArial, {"x", "-font", "D:/Schriften/frei.ttf", "y"}},
@@ -237,16 +237,16 @@ TEST(ScriptLine, PutsAnInstalledFontInPlaceOfArial) {
       // Nothing stands in for Arial: ImageMagick's default font draws the stamp rather than no picture at all.
       {"%SystemRoot%\\Fonts\\arial.ttf", "", {"x", "y"}},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.schrift);
-    const ScriptLine befehl =
-        ParseScriptLine(Konverter("a.jpg -font " + std::string(fall.schrift) + " a_c.jpg"), Umfeld(fall.arial));
-    ASSERT_EQ(befehl.kind, Kind::Call) << befehl.reason;
-    Argumente erwartet = fall.arguments;
-    erwartet.front() = "/home/anna/a.jpg";
-    erwartet.back() = "/home/anna/a_c.jpg";
-    EXPECT_EQ(befehl.call.arguments, erwartet);
-    EXPECT_EQ(befehl.call.noFont, fall.arial.empty());
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.font);
+    const ScriptLine command =
+        ParseScriptLine(Konverter("a.jpg -font " + std::string(testCase.font) + " a_c.jpg"), Context(testCase.arial));
+    ASSERT_EQ(command.kind, Kind::Call) << command.reason;
+    Argumente expected = testCase.arguments;
+    expected.front() = "/home/anna/a.jpg";
+    expected.back() = "/home/anna/a_c.jpg";
+    EXPECT_EQ(command.call.arguments, expected);
+    EXPECT_EQ(command.call.noFont, testCase.arial.empty());
   }
 }
 

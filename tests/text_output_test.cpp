@@ -8,13 +8,13 @@ namespace quillmora {
 namespace {
 
 TEST(Encode, MapsEachCodepageByItsOwnTable) {
-  struct Fall {
+  struct Case {
     const char* utf8;
     Codepage codepage;
     const char* bytes;
   };
   // Expected bytes from the code pages' published tables.
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"urlaub.jpg", Codepage::Windows1252, "urlaub.jpg"},
       {"Jürgen ©", Codepage::Windows1252, "J\xFCrgen \xA9"},
       {"€ „ ‘ ™ Ÿ", Codepage::Windows1252, "\x80 \x84 \x91 \x99 \x9F"},
@@ -22,9 +22,9 @@ TEST(Encode, MapsEachCodepageByItsOwnTable) {
       {"Jürgen ©", Codepage::Cp850, "J\x81rgen \xB8"},
       {"ÄÖÜäöüß", Codepage::Cp850, "\x8E\x99\x9A\x84\x94\x81\xE1"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.utf8);
-    EXPECT_EQ(Encode(fall.utf8, fall.codepage), std::string(fall.bytes));
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.utf8);
+    EXPECT_EQ(Encode(testCase.utf8, testCase.codepage), std::string(testCase.bytes));
   }
 }
 
@@ -37,10 +37,10 @@ TEST(Encode, RefusesWhatTheCodepageCannotHold) {
 }
 
 TEST(Decode, EveryByteSurvivesTheRoundTrip) {
-  std::string alle;
-  for (int b = 0; b < 256; ++b) alle += static_cast<char>(b);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   for (Codepage cp : {Codepage::Windows1252, Codepage::Cp850}) {
-    EXPECT_EQ(Encode(Decode(alle, cp), cp), alle);
+    EXPECT_EQ(Encode(Decode(all, cp), cp), all);
   }
 }
 

@@ -6,12 +6,12 @@ namespace quillmora {
 namespace {
 
 TEST(MatchesWildcard, MatchesAsTheWindowsListingDoes) {
-  struct Fall {
+  struct Case {
     const char* name;
-    const char* muster;
-    bool passt;
+    const char* pattern;
+    bool fits;
   };
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"urlaub.jpg", "*.jpg", true},     {"URLAUB.JPG", "*.jpg", true},   {"a.jpg.bak", "*.jpg", false},
       {"jpg", "*.jpg", false},           {".jpg", "*.jpg", true},         {"a.b.jpg", "*.jpg", true},
       {"a_t.jpg", "*_t.jpg", true},      {"A_T.JPG", "*_t.jpg", true},    {"a_tt.jpg", "*_t.jpg", false},
@@ -19,9 +19,9 @@ TEST(MatchesWildcard, MatchesAsTheWindowsListingDoes) {
       {"index.htm", "*.", false},        {"a.jpg", "?.jpg", true},        {"ab.jpg", "?.jpg", false},
       {"Jürgen.JPG", "*.jpg", true},     {"x", "*", true},                {"", "*", true},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(std::string(fall.name) + " ~ " + fall.muster);
-    EXPECT_EQ(MatchesWildcard(fall.name, fall.muster), fall.passt);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(std::string(testCase.name) + " ~ " + testCase.pattern);
+    EXPECT_EQ(MatchesWildcard(testCase.name, testCase.pattern), testCase.fits);
   }
 }
 

@@ -14,37 +14,37 @@
 #include "text/codepage.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 
 namespace {
 
-constexpr size_t kNamen = 12;
+constexpr size_t kNames = 12;
 
-struct Lauf {
+struct RunOf {
   FakeFileSystem fs;
-  std::unique_ptr<Bilderliste> liste = std::make_unique<Bilderliste>();
-  GalleryResult ergebnis;
+  std::unique_ptr<Bilderliste> list = std::make_unique<Bilderliste>();
+  GalleryResult result;
 };
 
-std::unique_ptr<Lauf> Galerie(const GalleryFields& felder, const std::vector<std::string>& namen) {
-  auto lauf = std::make_unique<Lauf>();
-  lauf->fs.AddFolder(felder.Verzeichnis);
-  for (const std::string& name : namen) lauf->fs.AddFile(felder.Verzeichnis + "\\" + name, "jpeg");
+std::unique_ptr<RunOf> Galerie(const GalleryFields& fields, const std::vector<std::string>& names) {
+  auto run = std::make_unique<RunOf>();
+  run->fs.AddFolder(fields.Verzeichnis);
+  for (const std::string& name : names) run->fs.AddFile(fields.Verzeichnis + "\\" + name, "jpeg");
   RecordingStarter starter;
-  lauf->ergebnis = GalleryRun(lauf->fs, starter, felder, *lauf->liste);
-  return lauf;
+  run->result = GalleryRun(run->fs, starter, fields, *run->list);
+  return run;
 }
 
 // The script's lines as the runner reads them: decoded, cut at LF, every CR dropped.
-std::vector<std::string> SkriptZeilen(const std::string& bytes) {
-  std::vector<std::string> zeilen;
-  std::istringstream strom(Decode(bytes, Codepage::Cp850));
+std::vector<std::string> ScriptLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream stream(Decode(bytes, Codepage::Cp850));
   std::string line;
-  while (std::getline(strom, line)) {
+  while (std::getline(stream, line)) {
     std::erase(line, '\r');
-    if (!line.empty()) zeilen.push_back(line);
+    if (!line.empty()) lines.push_back(line);
   }
-  return zeilen;
+  return lines;
 }
 
 // What shapes a page: tags, attribute quotes and lines.
@@ -58,7 +58,7 @@ std::string Gestalt(const std::string& seite) {
 
 // The file a link names as a browser reads it: blanks around it trimmed, a scheme ("png:") making it no file of
 // the folder, "./" naming the page's own folder.
-std::string BrowserLiest(std::string_view url) {
+std::string BrowserReads(std::string_view url) {
   constexpr std::string_view kLeer = " \t\n\r\f";
   url.remove_prefix(std::min(url.size(), url.find_first_not_of(kLeer)));
   url = url.substr(0, url.find_last_not_of(kLeer) + 1);
@@ -66,89 +66,89 @@ std::string BrowserLiest(std::string_view url) {
   if (schema != std::string_view::npos && url[schema] == ':')
     return "<the scheme " + std::string(url.substr(0, schema)) + ">";
   if (url.starts_with("./")) url.remove_prefix(2);
-  return fuzz::ProzentGelesen(url);
+  return fuzz::PercentRead(url);
 }
 
 // The texts between `anfang` and the next `"`, in page order.
-std::vector<std::string> Werte(const std::string& seite, std::string_view anfang) {
-  std::vector<std::string> werte;
-  for (size_t ort = seite.find(anfang); ort != std::string::npos; ort = seite.find(anfang, ort)) {
-    ort += anfang.size();
-    const size_t ende = seite.find('"', ort);
-    werte.push_back(seite.substr(ort, ende - ort));
+std::vector<std::string> Values(const std::string& seite, std::string_view anfang) {
+  std::vector<std::string> values;
+  for (size_t place = seite.find(anfang); place != std::string::npos; place = seite.find(anfang, place)) {
+    place += anfang.size();
+    const size_t end = seite.find('"', place);
+    values.push_back(seite.substr(place, end - place));
   }
-  return werte;
+  return values;
 }
 
 // Each thumbnail in index.htm and each entry of the viewer's list names the derived file of its picture.
-void LinksPruefen(const Lauf& lauf, const GalleryFields& felder) {
-  const Bilderliste& liste = *lauf.liste;
-  const std::string ersatz = felder.Anpassen ? "_a." : felder.CopyrightTxt.empty() ? "" : "_c.";
-  const std::string index = Decode(lauf.fs.Bytes(felder.Verzeichnis + "/index.htm"), Codepage::Windows1252);
-  const std::string picture = Decode(lauf.fs.Bytes(felder.Verzeichnis + "/picture.htm"), Codepage::Windows1252);
-  const std::vector<std::string> bilder = Werte(index, "<img src=\"");
+void CheckLinks(const RunOf& run, const GalleryFields& fields) {
+  const Bilderliste& list = *run.list;
+  const std::string replacement = fields.Anpassen ? "_a." : fields.CopyrightTxt.empty() ? "" : "_c.";
+  const std::string index = Decode(run.fs.Bytes(fields.Verzeichnis + "/index.htm"), Codepage::Windows1252);
+  const std::string picture = Decode(run.fs.Bytes(fields.Verzeichnis + "/picture.htm"), Codepage::Windows1252);
+  const std::vector<std::string> pictures = Values(index, "<img src=\"");
   // The list's entries: one a line from "BildListe = new Array(" on, each in quotes.
-  std::vector<std::string> eintraege = Werte(picture.substr(picture.find("new Array(")), "\n\"");
-  eintraege.resize(std::min<size_t>(eintraege.size(), liste.anzahl));
-  FUZZ_CHECK(bilder.size() == static_cast<size_t>(liste.anzahl) && eintraege.size() == bilder.size(),
+  std::vector<std::string> entries = Values(picture.substr(picture.find("new Array(")), "\n\"");
+  entries.resize(std::min<size_t>(entries.size(), list.anzahl));
+  FUZZ_CHECK(pictures.size() == static_cast<size_t>(list.anzahl) && entries.size() == pictures.size(),
              "thumbnails or viewer entries missing");
-  for (int p = 1; p <= liste.anzahl; ++p) {
-    const std::string& name = liste.namen[p];
+  for (int p = 1; p <= list.anzahl; ++p) {
+    const std::string& name = list.namen[p];
     const std::string daumen = DerivedName(name, "_t.");
-    const std::string kopie = ersatz.empty() ? name : DerivedName(name, ersatz);
-    FUZZ_CHECK(BrowserLiest(bilder[p - 1]) == daumen, Zeigen(name) + ": the thumbnail's link " + Zeigen(bilder[p - 1]) +
-                                                          " names " + Zeigen(BrowserLiest(bilder[p - 1])));
-    FUZZ_CHECK(BrowserLiest(eintraege[p - 1]) == kopie, Zeigen(name) + ": the viewer's entry " +
-                                                            Zeigen(eintraege[p - 1]) + " names " +
-                                                            Zeigen(BrowserLiest(eintraege[p - 1])));
+    const std::string copy = replacement.empty() ? name : DerivedName(name, replacement);
+    FUZZ_CHECK(BrowserReads(pictures[p - 1]) == daumen, Show(name) + ": the thumbnail's link " + Show(pictures[p - 1]) +
+                                                          " names " + Show(BrowserReads(pictures[p - 1])));
+    FUZZ_CHECK(BrowserReads(entries[p - 1]) == copy, Show(name) + ": the viewer's entry " +
+                                                            Show(entries[p - 1]) + " names " +
+                                                            Show(BrowserReads(entries[p - 1])));
   }
 }
 
-void SkriptPruefen(const Lauf& lauf, const GalleryFields& felder, size_t zeilenJeBild) {
-  const std::string folder = FakeFileSystem::Normal(felder.Verzeichnis);
-  LineContext umfeld;
-  umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
+void CheckScript(const RunOf& run, const GalleryFields& fields, size_t linesPerPicture) {
+  const std::string folder = FakeFileSystem::Normal(fields.Verzeichnis);
+  LineContext context;
+  context.variable = [](const std::string& name) -> std::optional<std::string> {
     if (name == "SystemRoot") return "C:\\Windows";
     return std::nullopt;
   };
   // The runner's own check of a line's folder is by file identity; here it is the folder's text.
-  umfeld.workingFolder = folder;
-  umfeld.gleicherOrdner = [&](const std::string& zeilenOrdner) {
-    return FakeFileSystem::Normal(zeilenOrdner) == folder;
+  context.workingFolder = folder;
+  context.sameFolder = [&](const std::string& linesFolder) {
+    return FakeFileSystem::Normal(linesFolder) == folder;
   };
-  umfeld.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
+  context.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
 
-  std::map<std::string, int> gelesen, geschrieben;
-  for (const std::string& line : SkriptZeilen(lauf.fs.Bytes(folder + "/wizard.bat"))) {
-    const ScriptLine befehl = ParseScriptLine(line, umfeld);
-    FUZZ_CHECK(befehl.kind == ScriptLine::Kind::Call,
-               "the folder " + Zeigen(felder.Verzeichnis) + " gave the line " + Zeigen(line) + ": " + befehl.reason);
-    ++gelesen[FakeFileSystem::Normal(befehl.call.input)];
-    ++geschrieben[FakeFileSystem::Normal(befehl.call.output)];
+  std::map<std::string, int> read, written;
+  for (const std::string& line : ScriptLines(run.fs.Bytes(folder + "/wizard.bat"))) {
+    const ScriptLine command = ParseScriptLine(line, context);
+    FUZZ_CHECK(command.kind == ScriptLine::Kind::Call,
+               "the folder " + Show(fields.Verzeichnis) + " gave the line " + Show(line) + ": " + command.reason);
+    ++read[FakeFileSystem::Normal(command.call.input)];
+    ++written[FakeFileSystem::Normal(command.call.output)];
   }
 
-  const Bilderliste& liste = *lauf.liste;
-  std::map<std::string, int> bilder, abgeleitete;
-  for (int p = 1; p <= liste.anzahl; ++p) {
-    const std::string& name = liste.namen[p];
-    FUZZ_CHECK(lauf.fs.Exists(folder + "/" + name), "listed but not in the folder: " + Zeigen(name));
-    bilder[FakeFileSystem::Normal(folder + "/" + name)] = static_cast<int>(zeilenJeBild);
-    for (const char* ersatz : {"_t.", "_a.", "_c."}) {
-      abgeleitete[FakeFileSystem::Normal(folder + "/" + DerivedName(name, ersatz))] = 0;
+  const Bilderliste& list = *run.list;
+  std::map<std::string, int> pictures, derivedNames;
+  for (int p = 1; p <= list.anzahl; ++p) {
+    const std::string& name = list.namen[p];
+    FUZZ_CHECK(run.fs.Exists(folder + "/" + name), "listed but not in the folder: " + Show(name));
+    pictures[FakeFileSystem::Normal(folder + "/" + name)] = static_cast<int>(linesPerPicture);
+    for (const char* replacement : {"_t.", "_a.", "_c."}) {
+      derivedNames[FakeFileSystem::Normal(folder + "/" + DerivedName(name, replacement))] = 0;
     }
   }
-  for (const auto& [file, anzahl] : gelesen) {
-    FUZZ_CHECK(bilder.count(file) && bilder.at(file) == anzahl,
-               "the script reads " + Zeigen(file) + " " + std::to_string(anzahl) + " times; the folder is " +
-                   Zeigen(felder.Verzeichnis));
+  for (const auto& [file, count] : read) {
+    FUZZ_CHECK(pictures.count(file) && pictures.at(file) == count,
+               "the script reads " + Show(file) + " " + std::to_string(count) + " times; the folder is " +
+                   Show(fields.Verzeichnis));
   }
-  FUZZ_CHECK(gelesen.size() == bilder.size(), "listed pictures missing from the script");
-  for (const auto& [file, anzahl] : geschrieben) {
-    FUZZ_CHECK(anzahl == 1 && abgeleitete.count(file), "the script writes " + Zeigen(file) + " " +
-                                                            std::to_string(anzahl) + " times; the folder is " +
-                                                            Zeigen(felder.Verzeichnis));
+  FUZZ_CHECK(read.size() == pictures.size(), "listed pictures missing from the script");
+  for (const auto& [file, count] : written) {
+    FUZZ_CHECK(count == 1 && derivedNames.count(file), "the script writes " + Show(file) + " " +
+                                                            std::to_string(count) + " times; the folder is " +
+                                                            Show(fields.Verzeichnis));
   }
-  FUZZ_CHECK(geschrieben.size() == bilder.size() * zeilenJeBild, "derived files missing from the script");
+  FUZZ_CHECK(written.size() == pictures.size() * linesPerPicture, "derived files missing from the script");
 }
 
 }  // namespace
@@ -156,34 +156,34 @@ void SkriptPruefen(const Lauf& lauf, const GalleryFields& felder, size_t zeilenJ
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 2000) return 0;
   // A byte of choices, then copyright, folder and picture names as fields; every name gets ".jpg" so it is listed.
-  auto teile = fuzz::Felder(fuzz::Text(data + 1, size - 1), 2 + kNamen);
-  GalleryFields felder;
-  felder.Anpassen = data[0] & 1;
-  felder.CopyrightTxt = data[0] & 2 ? teile[0] : "";
-  felder.Option43 = !(data[0] & 4);
-  felder.Spalten = std::to_string(data[0] >> 4);
-  felder.Verzeichnis = "/" + teile[1];
-  std::vector<std::string> namen, schlicht;
-  for (size_t i = 2; i < teile.size(); ++i) {
-    const std::string& name = teile[i];
+  auto parts = fuzz::Fields(fuzz::Text(data + 1, size - 1), 2 + kNames);
+  GalleryFields fields;
+  fields.Anpassen = data[0] & 1;
+  fields.CopyrightTxt = data[0] & 2 ? parts[0] : "";
+  fields.Option43 = !(data[0] & 4);
+  fields.Spalten = std::to_string(data[0] >> 4);
+  fields.Verzeichnis = "/" + parts[1];
+  std::vector<std::string> names, schlicht;
+  for (size_t i = 2; i < parts.size(); ++i) {
+    const std::string& name = parts[i];
     if (name.empty() || name.find_first_of("/\\") != std::string::npos) continue;
-    namen.push_back(name + ".jpg");
+    names.push_back(name + ".jpg");
   }
-  const auto lauf = Galerie(felder, namen);
-  if (lauf->ergebnis.settingsError || !lauf->fs.Exists(felder.Verzeichnis + "/wizard.bat")) return 0;
+  const auto run = Galerie(fields, names);
+  if (run->result.settingsError || !run->fs.Exists(fields.Verzeichnis + "/wizard.bat")) return 0;
 
-  const bool kopie = felder.Anpassen || !felder.CopyrightTxt.empty();
-  SkriptPruefen(*lauf, felder, kopie ? 2 : 1);
-  LinksPruefen(*lauf, felder);
+  const bool copy = fields.Anpassen || !fields.CopyrightTxt.empty();
+  CheckScript(*run, fields, copy ? 2 : 1);
+  CheckLinks(*run, fields);
 
   // The same run over as many plain names gives pages of the same shape: no name adds markup or lines.
-  for (int p = 1; p <= lauf->liste->anzahl; ++p) schlicht.push_back("n" + std::to_string(p) + ".jpg");
-  const auto vergleich = Galerie(felder, schlicht);
+  for (int p = 1; p <= run->list->anzahl; ++p) schlicht.push_back("n" + std::to_string(p) + ".jpg");
+  const auto vergleich = Galerie(fields, schlicht);
   for (const char* seite : {"/index.htm", "/picture.htm"}) {
-    const std::string bytes = lauf->fs.Bytes(felder.Verzeichnis + seite);
+    const std::string bytes = run->fs.Bytes(fields.Verzeichnis + seite);
     FUZZ_CHECK(
-        Gestalt(bytes) == Gestalt(vergleich->fs.Bytes(felder.Verzeichnis + seite)),
-        std::string(seite) + " changes shape with the names, the first listed being " + Zeigen(lauf->liste->namen[1]));
+        Gestalt(bytes) == Gestalt(vergleich->fs.Bytes(fields.Verzeichnis + seite)),
+        std::string(seite) + " changes shape with the names, the first listed being " + Show(run->list->namen[1]));
   }
   return 0;
 }

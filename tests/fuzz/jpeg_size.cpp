@@ -11,22 +11,22 @@
 #include "fuzzer-common.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 
 namespace {
 
 // The reader takes a path, so every input goes through one file of this process. The path outlives the static
 // destructors: the file is removed at exit, after them.
 const std::string& Datei() {
-  static const std::string* pfad = [] {
+  static const std::string* path = [] {
     const auto p = std::filesystem::temp_directory_path() / ("quillmora-fuzz-" + std::to_string(getpid()) + ".jpg");
     std::atexit([] { std::filesystem::remove(Datei()); });
     return new std::string(p.string());
   }();
-  return *pfad;
+  return *path;
 }
 
-std::optional<PictureSize> GroesseVon(std::string_view bytes) {
+std::optional<PictureSize> SizeOf(std::string_view bytes) {
   std::ofstream(Datei(), std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return ReadJpegSize(Datei());
@@ -36,12 +36,12 @@ std::optional<PictureSize> GroesseVon(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Text(data, size);
-  const auto groesse = GroesseVon(bytes);
-  if (!groesse) return 0;
-  FUZZ_CHECK(bytes.starts_with("\xFF\xD8"), "a size without the JPEG start in " + Zeigen(bytes.substr(0, 16)));
-  FUZZ_CHECK(groesse->width >= 1 && groesse->width <= 0xFFFF && groesse->height >= 1 && groesse->height <= 0xFFFF,
-             std::to_string(groesse->width) + "x" + std::to_string(groesse->height));
-  const auto mitRest = GroesseVon(std::string(bytes) + "\xFF\xC0\x00\x11\x08\x00\x01\x00\x01" + "\xFF\xD9");
-  FUZZ_CHECK(mitRest == groesse, "bytes behind the header changed the size of " + Zeigen(bytes.substr(0, 64)));
+  const auto pictureSize = SizeOf(bytes);
+  if (!pictureSize) return 0;
+  FUZZ_CHECK(bytes.starts_with("\xFF\xD8"), "a size without the JPEG start in " + Show(bytes.substr(0, 16)));
+  FUZZ_CHECK(pictureSize->width >= 1 && pictureSize->width <= 0xFFFF && pictureSize->height >= 1 && pictureSize->height <= 0xFFFF,
+             std::to_string(pictureSize->width) + "x" + std::to_string(pictureSize->height));
+  const auto withRest = SizeOf(std::string(bytes) + "\xFF\xC0\x00\x11\x08\x00\x01\x00\x01" + "\xFF\xD9");
+  FUZZ_CHECK(withRest == pictureSize, "bytes behind the header changed the size of " + Show(bytes.substr(0, 64)));
   return 0;
 }

@@ -4,7 +4,7 @@
 #include "fuzzer-common.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 
 namespace {
 
@@ -19,24 +19,24 @@ std::string Klein(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto felder = fuzz::Felder(fuzz::Text(data, size), 2);
-  const std::string& seite = felder[0];
+  const auto fields = fuzz::Fields(fuzz::Text(data, size), 2);
+  const std::string& seite = fields[0];
   const std::string klein = Klein(seite);
 
   const std::string titel = TitelLesen(seite);
   const size_t anfang = klein.find("<title>");
-  const size_t ende = anfang == std::string::npos ? anfang : klein.find("</title>", anfang + 7);
-  if (ende == std::string::npos) {
-    FUZZ_CHECK(titel == "unknown", Zeigen(seite) + " gave " + Zeigen(titel));
+  const size_t end = anfang == std::string::npos ? anfang : klein.find("</title>", anfang + 7);
+  if (end == std::string::npos) {
+    FUZZ_CHECK(titel == "unknown", Show(seite) + " gave " + Show(titel));
   } else {
-    FUZZ_CHECK(titel == seite.substr(anfang + 7, ende - anfang - 7), Zeigen(seite) + " gave " + Zeigen(titel));
+    FUZZ_CHECK(titel == seite.substr(anfang + 7, end - anfang - 7), Show(seite) + " gave " + Show(titel));
   }
 
   // A title without an end tag inside comes back exactly, in any letter case of the tags and with any tail.
-  const std::string& gesetzt = felder[1];
-  if (Klein(gesetzt).find("</title>") == std::string::npos) {
-    const std::string gelesen = TitelLesen("<html><head><TiTle>" + gesetzt + "</TITLE>" + seite);
-    FUZZ_CHECK(gelesen == gesetzt, Zeigen(gesetzt) + " read as " + Zeigen(gelesen));
+  const std::string& isSet = fields[1];
+  if (Klein(isSet).find("</title>") == std::string::npos) {
+    const std::string read = TitelLesen("<html><head><TiTle>" + isSet + "</TITLE>" + seite);
+    FUZZ_CHECK(read == isSet, Show(isSet) + " read as " + Show(read));
   }
   return 0;
 }

@@ -11,59 +11,59 @@
 #include "text/codepage.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 
 namespace {
 
-LineContext Umfeld(bool windowsPaths) {
-  LineContext umfeld;
-  umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
+LineContext Context(bool windowsPaths) {
+  LineContext context;
+  context.variable = [](const std::string& name) -> std::optional<std::string> {
     if (name == "SystemRoot") return "C:\\Windows";
     if (name == "X") return "a b\"c%";
     return std::nullopt;
   };
-  umfeld.workingFolder = windowsPaths ? "C:\\g" : "/g";
-  umfeld.windowsPaths = windowsPaths;
-  umfeld.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
-  return umfeld;
+  context.workingFolder = windowsPaths ? "C:\\g" : "/g";
+  context.windowsPaths = windowsPaths;
+  context.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
+  return context;
 }
 
-void AufrufPruefen(const ConvertCall& call, const std::string& line) {
+void CheckCall(const ConvertCall& call, const std::string& line) {
   const auto& a = call.arguments;
   FUZZ_CHECK(
       call.inputIndex < a.size() && call.outputIndex < a.size() && call.inputIndex != call.outputIndex,
-      "file places out of the arguments for " + Zeigen(line));
-  FUZZ_CHECK(a[call.inputIndex] == call.input, Zeigen(line) + ": input " + Zeigen(call.input) +
-                                                           " but the argument is " + Zeigen(a[call.inputIndex]));
+      "file places out of the arguments for " + Show(line));
+  FUZZ_CHECK(a[call.inputIndex] == call.input, Show(line) + ": input " + Show(call.input) +
+                                                           " but the argument is " + Show(a[call.inputIndex]));
   FUZZ_CHECK(
       a[call.outputIndex] == AsOutputArgument(call.output),
-      Zeigen(line) + ": output " + Zeigen(call.output) + " but the argument is " + Zeigen(a[call.outputIndex]));
+      Show(line) + ": output " + Show(call.output) + " but the argument is " + Show(a[call.outputIndex]));
 }
 
 // A file directly in `folder`: its name after the folder and one separator, with no separator of its own.
-std::string NameIn(const std::string& file, const std::string& folder, char trenner) {
-  if (!file.starts_with(folder + trenner)) return "";
+std::string NameIn(const std::string& file, const std::string& folder, char separator) {
+  if (!file.starts_with(folder + separator)) return "";
   const std::string name = file.substr(folder.size() + 1);
   return name.find_first_of("/\\") == std::string::npos ? name : "";
 }
 
-void OrdnerPruefen(const ConvertCall& call, const std::string& line, bool windowsPaths) {
-  const LineContext umfeld = Umfeld(windowsPaths);
-  const char trenner = windowsPaths ? '\\' : '/';
-  const std::string picture = NameIn(call.input, umfeld.workingFolder, trenner);
-  const std::string output = NameIn(call.output, umfeld.workingFolder, trenner);
-  FUZZ_CHECK(!picture.empty() && !output.empty(), Zeigen(line) + " reads " + Zeigen(call.input) + " and writes " +
-                                                    Zeigen(call.output) + ", not both in the script's folder");
+void CheckFolder(const ConvertCall& call, const std::string& line, bool windowsPaths) {
+  const LineContext context = Context(windowsPaths);
+  const char separator = windowsPaths ? '\\' : '/';
+  const std::string picture = NameIn(call.input, context.workingFolder, separator);
+  const std::string output = NameIn(call.output, context.workingFolder, separator);
+  FUZZ_CHECK(!picture.empty() && !output.empty(), Show(line) + " reads " + Show(call.input) + " and writes " +
+                                                    Show(call.output) + ", not both in the script's folder");
   std::string klein = picture;
   for (char& c : klein) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  FUZZ_CHECK(klein.ends_with(".jpg"), Zeigen(line) + " reads " + Zeigen(picture) + ", not a .jpg picture");
-  bool abgeleitet = false;
-  for (const char* zusatz : {"_t.", "_a.", "_c."}) {
+  FUZZ_CHECK(klein.ends_with(".jpg"), Show(line) + " reads " + Show(picture) + ", not a .jpg picture");
+  bool derived = false;
+  for (const char* extra : {"_t.", "_a.", "_c."}) {
     std::string name;
-    for (const char c : picture) name += c == '.' ? std::string(zusatz) : std::string(1, c);
-    abgeleitet = abgeleitet || name == output;
+    for (const char c : picture) name += c == '.' ? std::string(extra) : std::string(1, c);
+    derived = derived || name == output;
   }
-  FUZZ_CHECK(abgeleitet, Zeigen(line) + " writes " + Zeigen(output) + ", no derived name of " + Zeigen(picture));
+  FUZZ_CHECK(derived, Show(line) + " writes " + Show(output) + ", no derived name of " + Show(picture));
 }
 
 }  // namespace
@@ -77,21 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::erase(line, '\r');
 
   for (const bool windowsPaths : {false, true}) {
-    ScriptLine befehl = ParseScriptLine(line, Umfeld(windowsPaths));
-    if (befehl.kind != ScriptLine::Kind::Call) continue;
-    ConvertCall& call = befehl.call;
-    AufrufPruefen(call, line);
-    OrdnerPruefen(call, line, windowsPaths);
+    ScriptLine command = ParseScriptLine(line, Context(windowsPaths));
+    if (command.kind != ScriptLine::Kind::Call) continue;
+    ConvertCall& call = command.call;
+    CheckCall(call, line);
+    CheckFolder(call, line, windowsPaths);
     if (!windowsPaths) {
       FUZZ_CHECK(call.input.starts_with('/') && call.output.starts_with('/'),
-                 Zeigen(line) + " gave the relative " + Zeigen(call.input) + " / " + Zeigen(call.output));
+                 Show(line) + " gave the relative " + Show(call.input) + " / " + Show(call.output));
     }
     if (picture.width == 0 || picture.height == 0) continue;
-    const PictureSize geliefert = AddDecoderHint(call, picture);
-    AufrufPruefen(call, line);
-    FUZZ_CHECK(geliefert.width >= 1 && geliefert.height >= 1 && geliefert.width <= picture.width &&
-                   geliefert.height <= picture.height,
-               Zeigen(line) + ": " + std::to_string(geliefert.width) + "x" + std::to_string(geliefert.height) +
+    const PictureSize delivered = AddDecoderHint(call, picture);
+    CheckCall(call, line);
+    FUZZ_CHECK(delivered.width >= 1 && delivered.height >= 1 && delivered.width <= picture.width &&
+                   delivered.height <= picture.height,
+               Show(line) + ": " + std::to_string(delivered.width) + "x" + std::to_string(delivered.height) +
                    " from " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
   }
   return 0;

@@ -7,29 +7,29 @@
 #include "fuzzer-common.h"
 
 using namespace quillmora;
-using fuzz::Zeigen;
+using fuzz::Show;
 
 namespace {
 
 char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // passt[i][j]: the first i characters of the name match the first j of the pattern.
-bool Vergleich(std::string_view name, std::string_view muster) {
-  if (muster.ends_with("*.")) {
+bool Vergleich(std::string_view name, std::string_view pattern) {
+  if (pattern.ends_with("*.")) {
     if (name.find('.') != std::string_view::npos) return false;
-    muster.remove_suffix(1);
+    pattern.remove_suffix(1);
   }
-  std::vector<std::vector<bool>> passt(name.size() + 1, std::vector<bool>(muster.size() + 1, false));
-  passt[0][0] = true;
-  for (size_t j = 1; j <= muster.size(); ++j) passt[0][j] = muster[j - 1] == '*' && passt[0][j - 1];
+  std::vector<std::vector<bool>> fits(name.size() + 1, std::vector<bool>(pattern.size() + 1, false));
+  fits[0][0] = true;
+  for (size_t j = 1; j <= pattern.size(); ++j) fits[0][j] = pattern[j - 1] == '*' && fits[0][j - 1];
   for (size_t i = 1; i <= name.size(); ++i) {
-    for (size_t j = 1; j <= muster.size(); ++j) {
-      const char m = muster[j - 1];
-      passt[i][j] = m == '*' ? passt[i - 1][j] || passt[i][j - 1]
-                             : passt[i - 1][j - 1] && (m == '?' || Klein(m) == Klein(name[i - 1]));
+    for (size_t j = 1; j <= pattern.size(); ++j) {
+      const char m = pattern[j - 1];
+      fits[i][j] = m == '*' ? fits[i - 1][j] || fits[i][j - 1]
+                             : fits[i - 1][j - 1] && (m == '?' || Klein(m) == Klein(name[i - 1]));
     }
   }
-  return passt[name.size()][muster.size()];
+  return fits[name.size()][pattern.size()];
 }
 
 std::string Gross(std::string text) {
@@ -43,17 +43,17 @@ std::string Gross(std::string text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 200) return 0;  // the comparison is quadratic; file names are short
-  const auto felder = fuzz::Felder(fuzz::Text(data, size), 2);
-  const std::string& name = felder[0];
-  const std::string& muster = felder[1];
+  const auto fields = fuzz::Fields(fuzz::Text(data, size), 2);
+  const std::string& name = fields[0];
+  const std::string& pattern = fields[1];
 
-  const bool passt = MatchesWildcard(name, muster);
-  FUZZ_CHECK(passt == Vergleich(name, muster),
-             Zeigen(name) + (passt ? " matched " : " did not match ") + Zeigen(muster));
-  FUZZ_CHECK(MatchesWildcard(name, "*"), Zeigen(name) + " did not match *");
+  const bool fits = MatchesWildcard(name, pattern);
+  FUZZ_CHECK(fits == Vergleich(name, pattern),
+             Show(name) + (fits ? " matched " : " did not match ") + Show(pattern));
+  FUZZ_CHECK(MatchesWildcard(name, "*"), Show(name) + " did not match *");
   if (name.find_first_of("*?") == std::string::npos) {
     FUZZ_CHECK(MatchesWildcard(name, name) && MatchesWildcard(Gross(name), name) && MatchesWildcard(name, Gross(name)),
-               Zeigen(name) + " did not match itself");
+               Show(name) + " did not match itself");
   }
   return 0;
 }

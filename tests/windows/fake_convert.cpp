@@ -20,9 +20,9 @@ std::wstring Klein(std::wstring text) {
   return text;
 }
 
-std::wstring FileNameOf(const std::wstring& pfad) {
-  const size_t trenner = pfad.find_last_of(L"\\/");
-  return trenner == std::wstring::npos ? pfad : pfad.substr(trenner + 1);
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
 void Tell(const std::wstring& text) {
@@ -37,11 +37,11 @@ void Tell(const std::wstring& text) {
 }  // namespace
 
 int main() {
-  int anzahl = 0;
-  wchar_t** roh = CommandLineToArgvW(GetCommandLineW(), &anzahl);
-  std::vector<std::wstring> arguments(roh + 1, roh + anzahl);
-  const std::wstring program = Klein(FileNameOf(roh[0]));
-  LocalFree(roh);
+  int count = 0;
+  wchar_t** raw = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> arguments(raw + 1, raw + count);
+  const std::wstring program = Klein(FileNameOf(raw[0]));
+  LocalFree(raw);
   if (program.starts_with(L"magick")) {
     if (arguments.empty() || arguments.front() != L"convert") {
       Tell(L"magick: this stand-in knows only \"magick convert ...\"\n");

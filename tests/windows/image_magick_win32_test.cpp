@@ -9,19 +9,19 @@
 namespace quillmora {
 namespace {
 
-struct Fall {
+struct Case {
   const char* name;
-  std::set<std::string> dateien;
+  std::set<std::string> files;
   std::string searchPath;
   std::string registryFolder;
-  std::optional<ImageMagickCall> erwartet;
+  std::optional<ImageMagickCall> expected;
 };
 
 TEST(FindImageMagickOn, TakesTheScriptsPathThenPathThenRegistry) {
   const std::string fest = "C:\\Programme\\VisualMagick\\bin\\convert.exe";
   const std::string im7 = "C:\\Program Files\\ImageMagick-7.1.1-Q16-HDRI";
   const std::string im6 = "C:\\Program Files\\ImageMagick-6.9.13-Q16";
-  const Fall faelle[] = {
+  const Case cases[] = {
       {"the script's own path wins", {fest, im7 + "\\magick.exe"}, im7, "", ImageMagickCall{fest, {}}},
       {"ImageMagick 7 on PATH: magick.exe as convert",
        {im7 + "\\magick.exe"},
@@ -56,51 +56,51 @@ TEST(FindImageMagickOn, TakesTheScriptsPathThenPathThenRegistry) {
       {"a registry folder without the programs", {}, "", im7, std::nullopt},
       {"none at all", {"C:\\Windows\\System32\\convert.exe"}, "C:\\Windows\\System32", "", std::nullopt},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.name);
-    ImageMagickSearch umfeld;
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ImageMagickSearch context;
     // Letter case does not matter to Windows' file names.
-    umfeld.isFile = [&](const std::string& pfad) {
-      return std::any_of(fall.dateien.begin(), fall.dateien.end(), [&](const std::string& file) {
+    context.isFile = [&](const std::string& path) {
+      return std::any_of(testCase.files.begin(), testCase.files.end(), [&](const std::string& file) {
         return CompareStringOrdinal(std::wstring(file.begin(), file.end()).c_str(), -1,
-                                    std::wstring(pfad.begin(), pfad.end()).c_str(), -1, TRUE) == CSTR_EQUAL;
+                                    std::wstring(path.begin(), path.end()).c_str(), -1, TRUE) == CSTR_EQUAL;
       });
     };
-    umfeld.searchPath = fall.searchPath;
-    umfeld.registryFolder = fall.registryFolder;
-    umfeld.systemFolders = {"C:\\Windows\\System32", "C:\\Windows\\SysWOW64", "C:\\Windows"};
-    const std::optional<ImageMagickCall> call = FindImageMagickOn(umfeld);
-    ASSERT_EQ(call.has_value(), fall.erwartet.has_value());
+    context.searchPath = testCase.searchPath;
+    context.registryFolder = testCase.registryFolder;
+    context.systemFolders = {"C:\\Windows\\System32", "C:\\Windows\\SysWOW64", "C:\\Windows"};
+    const std::optional<ImageMagickCall> call = FindImageMagickOn(context);
+    ASSERT_EQ(call.has_value(), testCase.expected.has_value());
     if (!call) continue;
-    EXPECT_EQ(call->program, fall.erwartet->program);
-    EXPECT_EQ(call->leading, fall.erwartet->leading);
+    EXPECT_EQ(call->program, testCase.expected->program);
+    EXPECT_EQ(call->leading, testCase.expected->leading);
   }
 }
 
 TEST(FindImageMagickOn, ReadsWhatTheInstallerWritesIntoTheRegistry) {
   // Run where HKLM may be written (Wine, an administrator); the key is removed again.
-  HKEY schluessel;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ImageMagick", 0, KEY_READ, &schluessel) == ERROR_SUCCESS) {
-    RegCloseKey(schluessel);
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ImageMagick", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegCloseKey(key);
     GTEST_SKIP() << "an ImageMagick is installed here; its key is left alone";
   }
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ImageMagick\\Current", 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
-                      nullptr, &schluessel, nullptr) != ERROR_SUCCESS) {
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
     GTEST_SKIP() << "HKLM cannot be written here";
   }
-  const std::wstring wert = L"C:\\Program Files\\ImageMagick-7.1.1-Q16-HDRI";
-  RegSetValueExW(schluessel, L"BinPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(wert.c_str()),
-                 static_cast<DWORD>((wert.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(schluessel);
+  const std::wstring value = L"C:\\Program Files\\ImageMagick-7.1.1-Q16-HDRI";
+  RegSetValueExW(key, L"BinPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
 
-  const ImageMagickSearch umfeld = SystemImageMagickSearch();
+  const ImageMagickSearch context = SystemImageMagickSearch();
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ImageMagick\\Current", KEY_WOW64_64KEY, 0);
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ImageMagick", KEY_WOW64_64KEY, 0);
 
-  EXPECT_EQ(umfeld.registryFolder, "C:\\Program Files\\ImageMagick-7.1.1-Q16-HDRI");
-  ASSERT_FALSE(umfeld.systemFolders.empty());
-  EXPECT_TRUE(umfeld.isFile(umfeld.systemFolders.front() + "\\kernel32.dll"));
-  EXPECT_FALSE(umfeld.isFile(umfeld.systemFolders.front()));
+  EXPECT_EQ(context.registryFolder, "C:\\Program Files\\ImageMagick-7.1.1-Q16-HDRI");
+  ASSERT_FALSE(context.systemFolders.empty());
+  EXPECT_TRUE(context.isFile(context.systemFolders.front() + "\\kernel32.dll"));
+  EXPECT_FALSE(context.isFile(context.systemFolders.front()));
 }
 
 }  // namespace

@@ -17,207 +17,207 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const fs::path& pfad) { return FromUtf16(pfad.wstring()); }
-fs::path Pfad8(const std::string& utf8) { return fs::path(*ToUtf16(utf8)); }
+std::string Utf8(const fs::path& path) { return FromUtf16(path.wstring()); }
+fs::path Path8(const std::string& utf8) { return fs::path(*ToUtf16(utf8)); }
 
-std::string Lesen(const fs::path& pfad) {
-  std::ifstream ein(pfad, std::ios::binary);
+std::string Lesen(const fs::path& path) {
+  std::ifstream ein(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
 }
 
-void Schreiben(const fs::path& pfad, std::string_view bytes) {
-  std::ofstream aus(pfad, std::ios::binary);
+void Write(const fs::path& path, std::string_view bytes) {
+  std::ofstream aus(path, std::ios::binary);
   aus << bytes;
 }
 
-std::vector<std::string> Sortiert(std::vector<std::string> namen) {
-  std::sort(namen.begin(), namen.end());
-  return namen;
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class RealFileSystemWin32Test : public testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> zaehler = 0;
-    ordner_ = fs::temp_directory_path() /
-              ("quillmora_win32_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(zaehler++));
-    fs::remove_all(ordner_);
-    ASSERT_TRUE(fs::create_directories(ordner_));
+    static std::atomic<int> counter = 0;
+    folder_ = fs::temp_directory_path() /
+              ("quillmora_win32_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++));
+    fs::remove_all(folder_);
+    ASSERT_TRUE(fs::create_directories(folder_));
   }
 
   void TearDown() override {
     // Read-only, hidden and system entries refuse to be removed until their attributes are plain again.
     std::error_code errors;
-    for (auto it = fs::recursive_directory_iterator(ordner_, errors); !errors && it != fs::end(it);
+    for (auto it = fs::recursive_directory_iterator(folder_, errors); !errors && it != fs::end(it);
          it.increment(errors)) {
       SetFileAttributesW(it->path().c_str(), it->is_directory() ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
     }
-    fs::remove_all(ordner_, errors);
+    fs::remove_all(folder_, errors);
   }
 
   /// A path as the core builds it, in UTF-8: folder text, "\", name.
-  std::string Pfad(const std::string& name) const { return Utf8(ordner_) + "\\" + name; }
-  fs::path Nativ(const std::string& name) const { return ordner_ / Pfad8(name); }
+  std::string Path(const std::string& name) const { return Utf8(folder_) + "\\" + name; }
+  fs::path Native(const std::string& name) const { return folder_ / Path8(name); }
 
   void Attributes(const std::string& name, DWORD attribute) {
-    ASSERT_TRUE(SetFileAttributesW(Nativ(name).c_str(), attribute)) << name;
+    ASSERT_TRUE(SetFileAttributesW(Native(name).c_str(), attribute)) << name;
   }
 
-  std::vector<std::string> Liste(const std::string& muster, bool mitOrdnern) {
-    std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(Pfad(muster), mitOrdnern, namen).reason, "") << muster;
-    return namen;
+  std::vector<std::string> Listing(const std::string& pattern, bool withFolders) {
+    std::vector<std::string> names;
+    EXPECT_EQ(files_.List(Path(pattern), withFolders, names).reason, "") << pattern;
+    return names;
   }
 
   /// The short name Windows gave the file; empty when the volume makes none.
-  std::string KurzName(const std::string& name) const {
-    WIN32_FIND_DATAW daten;
-    const HANDLE suche = FindFirstFileW(Nativ(name).c_str(), &daten);
+  std::string ShortName(const std::string& name) const {
+    WIN32_FIND_DATAW data;
+    const HANDLE suche = FindFirstFileW(Native(name).c_str(), &data);
     if (suche == INVALID_HANDLE_VALUE) return "";
     FindClose(suche);
-    return FromUtf16(daten.cAlternateFileName);
+    return FromUtf16(data.cAlternateFileName);
   }
 
   /// Everything in the test folder, in name order: what a write left behind.
   std::vector<std::string> Namen() const {
-    std::vector<std::string> namen;
-    for (const auto& eintrag : fs::directory_iterator(ordner_)) namen.push_back(Utf8(eintrag.path().filename()));
-    return Sortiert(namen);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(Utf8(entry.path().filename()));
+    return Sorted(names);
   }
 
-  fs::path ordner_;
-  RealFileSystem dateien_;
+  fs::path folder_;
+  RealFileSystem files_;
 };
 
 TEST_F(RealFileSystemWin32Test, BytesPassUntranslatedBothWays) {
   // No text mode anywhere: CR LF stays CR LF, a lone LF gets no CR, and Ctrl-Z ends nothing.
-  std::string alleBytes = "\r\n\n\r\x1A";
-  for (int b = 0; b < 256; ++b) alleBytes += static_cast<char>(b);
+  std::string allBytes = "\r\n\n\r\x1A";
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
   std::string gross;
   for (int i = 0; i < 300'000; ++i) gross += static_cast<char>((i * 7 + i / 251) & 0xFF);
 
-  for (const std::string& bytes : {alleBytes, gross, std::string()}) {
+  for (const std::string& bytes : {allBytes, gross, std::string()}) {
     SCOPED_TRACE(bytes.size());
-    ASSERT_EQ(dateien_.WriteFile(Pfad("film.gif"), bytes).reason, "");
-    EXPECT_EQ(Lesen(Nativ("film.gif")), bytes);
-    std::string gelesen = "vorher";
-    ASSERT_EQ(dateien_.ReadFile(Pfad("film.gif"), gelesen).reason, "");
-    EXPECT_EQ(gelesen, bytes);
+    ASSERT_EQ(files_.WriteFile(Path("film.gif"), bytes).reason, "");
+    EXPECT_EQ(Lesen(Native("film.gif")), bytes);
+    std::string read = "vorher";
+    ASSERT_EQ(files_.ReadFile(Path("film.gif"), read).reason, "");
+    EXPECT_EQ(read, bytes);
   }
 }
 
 TEST_F(RealFileSystemWin32Test, WriteAndReadReportWhyAndLeaveThingsAlone) {
-  fs::create_directory(Nativ("index.htm"));
-  Schreiben(Nativ("datei"), "bleibt");
-  struct Fall {
-    std::string pfad;
+  fs::create_directory(Native("index.htm"));
+  Write(Native("datei"), "bleibt");
+  struct Case {
+    std::string path;
     std::string reason;
   };
-  const Fall faelle[] = {
-      {Pfad("index.htm"), "Is a directory"},
-      {Pfad("fehlt\\x.htm"), "No such file or directory"},
-      {Pfad("datei\\x.htm"), "Not a directory"},
-      {Pfad("ung\xFCltig.htm"), "Invalid or incomplete multibyte or wide character"},
+  const Case cases[] = {
+      {Path("index.htm"), "Is a directory"},
+      {Path("fehlt\\x.htm"), "No such file or directory"},
+      {Path("datei\\x.htm"), "Not a directory"},
+      {Path("ung\xFCltig.htm"), "Invalid or incomplete multibyte or wide character"},
   };
-  for (const Fall& fall : faelle) {
-    SCOPED_TRACE(fall.pfad);
-    EXPECT_EQ(dateien_.WriteFile(fall.pfad, "neu").reason, fall.reason);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.path);
+    EXPECT_EQ(files_.WriteFile(testCase.path, "neu").reason, testCase.reason);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(fall.pfad, bytes).reason, fall.reason);
+    EXPECT_EQ(files_.ReadFile(testCase.path, bytes).reason, testCase.reason);
     EXPECT_EQ(bytes, "vorher");
   }
-  EXPECT_TRUE(fs::is_empty(Nativ("index.htm")));
-  EXPECT_FALSE(fs::exists(Nativ("fehlt")));
-  EXPECT_EQ(Lesen(Nativ("datei")), "bleibt");
+  EXPECT_TRUE(fs::is_empty(Native("index.htm")));
+  EXPECT_FALSE(fs::exists(Native("fehlt")));
+  EXPECT_EQ(Lesen(Native("datei")), "bleibt");
 }
 
 TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsBytes) {
   // Wine run as root would write through it as Linux root does; Windows never does.
-  Schreiben(Nativ("wizard.bat"), "old script");
-  Schreiben(Nativ("a_t.jpg"), "old thumbnail");
+  Write(Native("wizard.bat"), "old script");
+  Write(Native("a_t.jpg"), "old thumbnail");
   Attributes("wizard.bat", FILE_ATTRIBUTE_READONLY);
   Attributes("a_t.jpg", FILE_ATTRIBUTE_READONLY);
 
-  EXPECT_EQ(dateien_.WriteFile(Pfad("wizard.bat"), "new").reason, "Permission denied");
-  EXPECT_EQ(Lesen(Nativ("wizard.bat")), "old script");
-  EXPECT_EQ(dateien_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{"a_t.jpg: Permission denied"});
-  EXPECT_EQ(Lesen(Nativ("a_t.jpg")), "old thumbnail");
+  EXPECT_EQ(files_.WriteFile(Path("wizard.bat"), "new").reason, "Permission denied");
+  EXPECT_EQ(Lesen(Native("wizard.bat")), "old script");
+  EXPECT_EQ(files_.DeleteMatching(Path("*_t.jpg")), std::vector<std::string>{"a_t.jpg: Permission denied"});
+  EXPECT_EQ(Lesen(Native("a_t.jpg")), "old thumbnail");
 }
 
 TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
   // A page open in a program that shares it with nobody: a reason POSIX has no word for, so Windows' text.
-  Schreiben(Nativ("index.htm"), "offen");
-  const HANDLE notDone = CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  Write(Native("index.htm"), "offen");
+  const HANDLE notDone = CreateFileW(Native("index.htm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(notDone, INVALID_HANDLE_VALUE);
-  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu").reason;
+  const std::string reason = files_.WriteFile(Path("index.htm"), "neu").reason;
   std::string bytes;
-  const std::string leseGrund = dateien_.ReadFile(Pfad("index.htm"), bytes).reason;
+  const std::string readReason = files_.ReadFile(Path("index.htm"), bytes).reason;
   CloseHandle(notDone);
 
   EXPECT_NE(reason, "");
-  EXPECT_NE(leseGrund, "");
-  for (const std::string& text : {reason, leseGrund}) {
+  EXPECT_NE(readReason, "");
+  for (const std::string& text : {reason, readReason}) {
     EXPECT_EQ(text.find("Windows error"), std::string::npos) << text;
     EXPECT_FALSE(text.ends_with(".") || text.ends_with("\n")) << text;
   }
-  EXPECT_EQ(Lesen(Nativ("index.htm")), "offen");
+  EXPECT_EQ(Lesen(Native("index.htm")), "offen");
   // The new bytes waited beside it and went when they could not take its place.
   EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
 }
 
 TEST_F(RealFileSystemWin32Test, ReplacingLeavesNothingBeside) {
-  Schreiben(Nativ("index.htm"), "a long old page");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu").reason, "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("picture.htm"), "viewer").reason, "");
-  EXPECT_EQ(dateien_.WriteFile(Pfad("fehlt\\x.htm"), "neu").reason, "No such file or directory");
-  EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
+  Write(Native("index.htm"), "a long old page");
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "neu").reason, "");
+  EXPECT_EQ(files_.WriteFile(Path("picture.htm"), "viewer").reason, "");
+  EXPECT_EQ(files_.WriteFile(Path("fehlt\\x.htm"), "neu").reason, "No such file or directory");
+  EXPECT_EQ(Lesen(Native("index.htm")), "neu");
   EXPECT_EQ(Namen(), (std::vector<std::string>{"index.htm", "picture.htm"}));
 }
 
 TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
   // A browser that has the old page open and shares it fully: written in place, it would read the new bytes
   // (or a fragment of them) through its open handle. Replaced whole, its handle keeps the old file.
-  Schreiben(Nativ("index.htm"), "the earlier good page");
-  const HANDLE leser =
-      CreateFileW(Nativ("index.htm").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Write(Native("index.htm"), "the earlier good page");
+  const HANDLE reader =
+      CreateFileW(Native("index.htm").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(leser, INVALID_HANDLE_VALUE);
-  const std::string reason = dateien_.WriteFile(Pfad("index.htm"), "neu").reason;
-  char puffer[64] = {};
-  DWORD gelesen = 0;
-  ReadFile(leser, puffer, sizeof puffer, &gelesen, nullptr);
-  CloseHandle(leser);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const std::string reason = files_.WriteFile(Path("index.htm"), "neu").reason;
+  char buffer[64] = {};
+  DWORD read = 0;
+  ReadFile(reader, buffer, sizeof buffer, &read, nullptr);
+  CloseHandle(reader);
 
-  EXPECT_EQ(std::string(puffer, gelesen), "the earlier good page");
+  EXPECT_EQ(std::string(buffer, read), "the earlier good page");
   // Windows versions without POSIX rename refuse to replace an open file; then the old one simply stays.
-  EXPECT_EQ(Lesen(Nativ("index.htm")), reason.empty() ? "neu" : "the earlier good page") << reason;
+  EXPECT_EQ(Lesen(Native("index.htm")), reason.empty() ? "neu" : "the earlier good page") << reason;
   EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
 }
 
 TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {
   // NUL names the device in every folder: it gives no bytes, CON would wait for the keyboard.
-  for (const std::string& geraet : {std::string("NUL"), Pfad("nul")}) {
+  for (const std::string& geraet : {std::string("NUL"), Path("nul")}) {
     SCOPED_TRACE(geraet);
     std::string bytes = "vorher";
-    EXPECT_EQ(dateien_.ReadFile(geraet, bytes).reason, "Not a regular file");
+    EXPECT_EQ(files_.ReadFile(geraet, bytes).reason, "Not a regular file");
     EXPECT_EQ(bytes, "vorher");
   }
 }
 
 TEST_F(RealFileSystemWin32Test, HiddenFileIsReplacedAndStaysHidden) {
   // CREATE_ALWAYS with plain attributes refuses a hidden file on Windows; the page is replaced all the same.
-  Schreiben(Nativ("index.htm"), "a long old page");
+  Write(Native("index.htm"), "a long old page");
   Attributes("index.htm", FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(dateien_.WriteFile(Pfad("index.htm"), "neu").reason, "");
-  EXPECT_EQ(Lesen(Nativ("index.htm")), "neu");
-  EXPECT_TRUE(GetFileAttributesW(Nativ("index.htm").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "neu").reason, "");
+  EXPECT_EQ(Lesen(Native("index.htm")), "neu");
+  EXPECT_TRUE(GetFileAttributesW(Native("index.htm").c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST_F(RealFileSystemWin32Test, ListLeavesOutHiddenAndSystemEntriesByAttribute) {
   for (const char* file : {"a.jpg", "versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
-    Schreiben(Nativ(file), "x");
+    Write(Native(file), "x");
   }
-  for (const char* unter : {"sub", "versteckt", "system"}) fs::create_directory(Nativ(unter));
+  for (const char* below : {"sub", "versteckt", "system"}) fs::create_directory(Native(below));
   Attributes("versteckt.jpg", FILE_ATTRIBUTE_HIDDEN);
   Attributes("system.jpg", FILE_ATTRIBUTE_SYSTEM);
   Attributes("beides.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
@@ -225,136 +225,136 @@ TEST_F(RealFileSystemWin32Test, ListLeavesOutHiddenAndSystemEntriesByAttribute) 
   Attributes("versteckt", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
   Attributes("system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
 
-  EXPECT_EQ(Sortiert(Liste("*.jpg", false)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg"}));
-  EXPECT_EQ(Sortiert(Liste("*", true)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg", "sub"}));
-  EXPECT_EQ(dateien_.DeleteMatching(Pfad("*.jpg")),
+  EXPECT_EQ(Sorted(Listing("*.jpg", false)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg"}));
+  EXPECT_EQ(Sorted(Listing("*", true)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg", "sub"}));
+  EXPECT_EQ(files_.DeleteMatching(Path("*.jpg")),
             std::vector<std::string>{"schreibgeschuetzt.jpg: Permission denied"});
   // Hidden and system pictures are not the gallery's to delete.
-  for (const char* bleibt : {"versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
-    EXPECT_TRUE(fs::exists(Nativ(bleibt))) << bleibt;
+  for (const char* stays : {"versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
+    EXPECT_TRUE(fs::exists(Native(stays))) << stays;
   }
-  EXPECT_FALSE(fs::exists(Nativ("a.jpg")));
+  EXPECT_FALSE(fs::exists(Native("a.jpg")));
 }
 
 TEST_F(RealFileSystemWin32Test, StarDotListsNamesWithoutADotOnly) {
   // Wine hands back every name for "*." (the trailing dot is dropped as in any Win32 path); Windows does not.
-  for (const char* file : {"ohne", "a.jpg", "a.b", "liesmich.", "index.htm"}) Schreiben(Nativ(file), "x");
-  for (const char* unter : {"Reise", "fotos.alt", "Meine Bilder"}) fs::create_directory(Nativ(unter));
+  for (const char* file : {"ohne", "a.jpg", "a.b", "liesmich.", "index.htm"}) Write(Native(file), "x");
+  for (const char* below : {"Reise", "fotos.alt", "Meine Bilder"}) fs::create_directory(Native(below));
 
   // "liesmich." is the file "liesmich": Windows drops the trailing dot when it makes it.
-  EXPECT_EQ(Sortiert(Liste("*.", false)), (std::vector<std::string>{"liesmich", "ohne"}));
-  EXPECT_EQ(Sortiert(Liste("*.", true)), (std::vector<std::string>{"Meine Bilder", "Reise", "liesmich", "ohne"}));
+  EXPECT_EQ(Sorted(Listing("*.", false)), (std::vector<std::string>{"liesmich", "ohne"}));
+  EXPECT_EQ(Sorted(Listing("*.", true)), (std::vector<std::string>{"Meine Bilder", "Reise", "liesmich", "ohne"}));
 }
 
 TEST_F(RealFileSystemWin32Test, StarDotJpgAlsoMatchesByTheShortName) {
   // The 8.3 name carries the first three letters of the last extension: x.jpgx is X~1.JPG, which "*.jpg" matches,
   // while x.jpeg is X~1.JPE, which it does not.
-  for (const char* file : {"a.jpg", "x.jpgx", "y.jpg_alt", "z.jpeg", "b.jpg.bak"}) Schreiben(Nativ(file), "x");
-  const std::string kurz = KurzName("x.jpgx");
-  if (kurz.empty()) GTEST_SKIP() << "this volume makes no 8.3 names";
-  EXPECT_TRUE(kurz.ends_with(".JPG")) << kurz;
-  EXPECT_TRUE(KurzName("z.jpeg").ends_with(".JPE")) << KurzName("z.jpeg");
+  for (const char* file : {"a.jpg", "x.jpgx", "y.jpg_alt", "z.jpeg", "b.jpg.bak"}) Write(Native(file), "x");
+  const std::string shortName = ShortName("x.jpgx");
+  if (shortName.empty()) GTEST_SKIP() << "this volume makes no 8.3 names";
+  EXPECT_TRUE(shortName.ends_with(".JPG")) << shortName;
+  EXPECT_TRUE(ShortName("z.jpeg").ends_with(".JPE")) << ShortName("z.jpeg");
 
-  EXPECT_EQ(Sortiert(Liste("*.jpg", false)), (std::vector<std::string>{"a.jpg", "x.jpgx", "y.jpg_alt"}));
-  EXPECT_EQ(Liste("*.jpe", false), std::vector<std::string>{"z.jpeg"});
+  EXPECT_EQ(Sorted(Listing("*.jpg", false)), (std::vector<std::string>{"a.jpg", "x.jpgx", "y.jpg_alt"}));
+  EXPECT_EQ(Listing("*.jpe", false), std::vector<std::string>{"z.jpeg"});
 }
 
 TEST_F(RealFileSystemWin32Test, NamesTravelAsUtf16BothWays) {
   // Latin-1 letters, a blank, CJK and a character outside the BMP (a surrogate pair in UTF-16).
-  const std::vector<std::string> namen = {
+  const std::vector<std::string> names = {
       "\xC3\x84rger \xC3\xBC"
       "ber.jpg",
       "\xE6\x97\xA5\xE6\x9C\xAC.jpg", "\xF0\x9F\x98\x80.jpg",
       "Stra\xC3\x9F"
       "e.jpg"};
-  for (const std::string& name : namen) {
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(dateien_.WriteFile(Pfad(name), name).reason, "");
-    EXPECT_EQ(Lesen(Nativ(name)), name);
+    ASSERT_EQ(files_.WriteFile(Path(name), name).reason, "");
+    EXPECT_EQ(Lesen(Native(name)), name);
     std::string bytes;
-    EXPECT_EQ(dateien_.ReadFile(Pfad(name), bytes).reason, "");
+    EXPECT_EQ(files_.ReadFile(Path(name), bytes).reason, "");
     EXPECT_EQ(bytes, name);
   }
-  EXPECT_EQ(Sortiert(Liste("*.jpg", false)), Sortiert(namen));
+  EXPECT_EQ(Sorted(Listing("*.jpg", false)), Sorted(names));
   fs::create_directory(
-      Nativ("Reise S\xC3\xBC"
+      Native("Reise S\xC3\xBC"
             "d"));
-  Schreiben(Nativ("Reise S\xC3\xBC"
+  Write(Native("Reise S\xC3\xBC"
                   "d") /
                 L"\x00D6l_t.jpg",
             "x");
-  EXPECT_EQ(Liste("Reise S\xC3\xBC"
+  EXPECT_EQ(Listing("Reise S\xC3\xBC"
                   "d\\*_t.jpg",
                   false),
             std::vector<std::string>{"\xC3\x96l_t.jpg"});
-  EXPECT_EQ(dateien_.DeleteMatching(Pfad("Reise S\xC3\xBC"
+  EXPECT_EQ(files_.DeleteMatching(Path("Reise S\xC3\xBC"
                                          "d\\*_t.jpg")),
             std::vector<std::string>{});
   EXPECT_TRUE(
-      fs::is_empty(Nativ("Reise S\xC3\xBC"
+      fs::is_empty(Native("Reise S\xC3\xBC"
                          "d")));
 }
 
 TEST_F(RealFileSystemWin32Test, ListKeepsTheOrderOfFindNextFile) {
-  for (int i = 0; i < 40; ++i) Schreiben(Nativ("bild" + std::to_string((i * 17) % 40) + ".jpg"), "x");
-  for (const char* unter : {"zweig", "ast"}) fs::create_directory(Nativ(unter));
+  for (int i = 0; i < 40; ++i) Write(Native("bild" + std::to_string((i * 17) % 40) + ".jpg"), "x");
+  for (const char* below : {"zweig", "ast"}) fs::create_directory(Native(below));
 
-  std::vector<std::string> roh;
-  WIN32_FIND_DATAW daten;
-  const HANDLE suche = FindFirstFileW((ordner_ / L"*").c_str(), &daten);
+  std::vector<std::string> raw;
+  WIN32_FIND_DATAW data;
+  const HANDLE suche = FindFirstFileW((folder_ / L"*").c_str(), &data);
   ASSERT_NE(suche, INVALID_HANDLE_VALUE);
   do {
-    const std::wstring_view name = daten.cFileName;
-    if (name != L"." && name != L"..") roh.push_back(FromUtf16(name));
-  } while (FindNextFileW(suche, &daten));
+    const std::wstring_view name = data.cFileName;
+    if (name != L"." && name != L"..") raw.push_back(FromUtf16(name));
+  } while (FindNextFileW(suche, &data));
   FindClose(suche);
 
-  EXPECT_EQ(Liste("*", true), roh);
+  EXPECT_EQ(Listing("*", true), raw);
 }
 
 TEST_F(RealFileSystemWin32Test, SeparatorsOfAnyKindNameTheSameFile) {
-  fs::create_directory(Nativ("dir"));
-  const std::string basis = Utf8(ordner_);
-  for (const std::string trenner : {"\\", "/\\", "//", "/", "\\\\"}) {
-    SCOPED_TRACE(trenner);
-    ASSERT_EQ(dateien_.WriteFile(basis + trenner + "dir" + trenner + "x.jpg", trenner).reason, "");
-    EXPECT_EQ(Lesen(Nativ("dir") / L"x.jpg"), trenner);
-    std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(basis + trenner + "dir" + trenner + "*.jpg", false, namen).reason, "");
-    EXPECT_EQ(namen, std::vector<std::string>{"x.jpg"});
+  fs::create_directory(Native("dir"));
+  const std::string basis = Utf8(folder_);
+  for (const std::string separator : {"\\", "/\\", "//", "/", "\\\\"}) {
+    SCOPED_TRACE(separator);
+    ASSERT_EQ(files_.WriteFile(basis + separator + "dir" + separator + "x.jpg", separator).reason, "");
+    EXPECT_EQ(Lesen(Native("dir") / L"x.jpg"), separator);
+    std::vector<std::string> names;
+    EXPECT_EQ(files_.List(basis + separator + "dir" + separator + "*.jpg", false, names).reason, "");
+    EXPECT_EQ(names, std::vector<std::string>{"x.jpg"});
   }
-  EXPECT_EQ(dateien_.DeleteMatching(basis + "/dir/\\*.jpg"), std::vector<std::string>{});
-  EXPECT_FALSE(fs::exists(Nativ("dir") / L"x.jpg"));
+  EXPECT_EQ(files_.DeleteMatching(basis + "/dir/\\*.jpg"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(Native("dir") / L"x.jpg"));
 }
 
 TEST_F(RealFileSystemWin32Test, ListReportsAFolderThatCannotBeListedAndDeleteIgnoresIt) {
-  Schreiben(Nativ("datei"), "x");
-  fs::create_directory(Nativ("leer"));
-  const std::pair<std::string, std::string> faelle[] = {
+  Write(Native("datei"), "x");
+  fs::create_directory(Native("leer"));
+  const std::pair<std::string, std::string> cases[] = {
       {"fehlt\\*.jpg", "No such file or directory"},
       {"datei\\*.jpg", "Not a directory"},
       {"leer\\*.jpg", ""},
   };
-  for (const auto& [muster, reason] : faelle) {
-    SCOPED_TRACE(muster);
-    std::vector<std::string> namen;
-    EXPECT_EQ(dateien_.List(Pfad(muster), true, namen).reason, reason);
-    EXPECT_TRUE(namen.empty());
-    EXPECT_EQ(dateien_.DeleteMatching(Pfad(muster)), std::vector<std::string>{});
+  for (const auto& [pattern, reason] : cases) {
+    SCOPED_TRACE(pattern);
+    std::vector<std::string> names;
+    EXPECT_EQ(files_.List(Path(pattern), true, names).reason, reason);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(files_.DeleteMatching(Path(pattern)), std::vector<std::string>{});
   }
 }
 
 TEST_F(RealFileSystemWin32Test, DeleteMatchingTakesOnlyOrdinaryFilesOfThatFolder) {
-  for (const char* file : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", "a_c.jpg"}) Schreiben(Nativ(file), "x");
-  fs::create_directory(Nativ("ordner_t.jpg"));
-  fs::create_directory(Nativ("sub"));
-  Schreiben(Nativ("sub") / L"s_t.jpg", "x");
+  for (const char* file : {"a.jpg", "a_t.jpg", "B_T.JPG", "a_t.jpg.bak", "a_c.jpg"}) Write(Native(file), "x");
+  fs::create_directory(Native("ordner_t.jpg"));
+  fs::create_directory(Native("sub"));
+  Write(Native("sub") / L"s_t.jpg", "x");
 
-  EXPECT_EQ(dateien_.DeleteMatching(Pfad("*_t.jpg")), std::vector<std::string>{});
+  EXPECT_EQ(files_.DeleteMatching(Path("*_t.jpg")), std::vector<std::string>{});
   std::vector<std::string> rest;
-  for (const auto& eintrag : fs::directory_iterator(ordner_)) rest.push_back(Utf8(eintrag.path().filename()));
-  EXPECT_EQ(Sortiert(rest), (std::vector<std::string>{"a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg", "sub"}));
-  EXPECT_TRUE(fs::exists(Nativ("sub") / L"s_t.jpg"));
+  for (const auto& entry : fs::directory_iterator(folder_)) rest.push_back(Utf8(entry.path().filename()));
+  EXPECT_EQ(Sorted(rest), (std::vector<std::string>{"a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg", "sub"}));
+  EXPECT_TRUE(fs::exists(Native("sub") / L"s_t.jpg"));
 }
 
 }  // namespace

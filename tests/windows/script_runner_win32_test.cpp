@@ -17,139 +17,139 @@ namespace fs = std::filesystem;
 
 // The state-in convert.exe the build made, as Windows names it (Wine shows the Linux root as Z:).
 fs::path FakeConvert() {
-  std::string pfad = QUILLMORA_FAKE_CONVERT;
-  if (pfad.starts_with('/')) pfad = "Z:" + pfad;
-  for (char& c : pfad) {
+  std::string path = QUILLMORA_FAKE_CONVERT;
+  if (path.starts_with('/')) path = "Z:" + path;
+  for (char& c : path) {
     if (c == '/') c = '\\';
   }
-  return fs::path(*ToUtf16(pfad));
+  return fs::path(*ToUtf16(path));
 }
 
 std::string Lesen(const fs::path& file) {
-  std::ifstream strom(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(strom), {}};
+  std::ifstream stream(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), {}};
 }
 
 class ScriptRunnerWin32Test : public testing::Test {
  protected:
   void SetUp() override {
-    ordner_ = fs::temp_directory_path() / (L"quillmora lauf " + std::to_wstring(GetCurrentProcessId()) +
+    folder_ = fs::temp_directory_path() / (L"quillmora lauf " + std::to_wstring(GetCurrentProcessId()) +
                                            L" S\x00FC"
                                            L"d");
-    fs::remove_all(ordner_);
-    ASSERT_TRUE(fs::create_directories(ordner_));
-    text_ = FromUtf16(ordner_.wstring());
-    for (const char* name : {"a.jpg", "b.jpg", "kaputt.jpg"}) std::ofstream(ordner_ / name, std::ios::binary) << name;
+    fs::remove_all(folder_);
+    ASSERT_TRUE(fs::create_directories(folder_));
+    text_ = FromUtf16(folder_.wstring());
+    for (const char* name : {"a.jpg", "b.jpg", "kaputt.jpg"}) std::ofstream(folder_ / name, std::ios::binary) << name;
   }
   void TearDown() override {
     std::error_code errors;
-    fs::remove_all(ordner_, errors);
+    fs::remove_all(folder_, errors);
   }
 
   // wizard.bat as the gallery writer makes it: CP850, CR LF, the fixed convert path, the folder text as typed.
-  std::string Skript(const std::vector<std::string>& zeilen) {
+  std::string Script(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : zeilen) text += line + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
     const std::optional<std::string> bytes = Encode(text, Codepage::Cp850);
     EXPECT_TRUE(bytes);
-    std::ofstream(ordner_ / L"wizard.bat", std::ios::binary) << bytes.value_or("");
+    std::ofstream(folder_ / L"wizard.bat", std::ios::binary) << bytes.value_or("");
     return text_ + "\\wizard.bat";
   }
-  std::string Daumen(const std::string& picture, const std::string& daumen) {
+  std::string Thumbnail(const std::string& picture, const std::string& daumen) {
     return "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"" + text_ + "\\" + picture +
            "\" -auto-orient -resize 120x120 +profile \"*\" \"" + text_ + "\\" + daumen + "\"";
   }
   std::vector<std::string> Namen() {
-    std::vector<std::string> namen;
-    for (const fs::directory_entry& eintrag : fs::directory_iterator(ordner_)) {
-      namen.push_back(FromUtf16(eintrag.path().filename().wstring()));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+      names.push_back(FromUtf16(entry.path().filename().wstring()));
     }
-    std::sort(namen.begin(), namen.end());
-    return namen;
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
-  fs::path ordner_;
+  fs::path folder_;
   std::string text_;
 };
 
 TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatSucceeded) {
-  std::ofstream(ordner_ / "50%.jpg", std::ios::binary) << "50%.jpg";
-  const std::string skript = Skript({
-      Daumen("a.jpg", "a_t.jpg"),
+  std::ofstream(folder_ / "50%.jpg", std::ios::binary) << "50%.jpg";
+  const std::string script = Script({
+      Thumbnail("a.jpg", "a_t.jpg"),
       "C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"" + text_ + "\\a.jpg\" \"" + text_ + "\\a_a.jpg\"",
-      Daumen("kaputt.jpg", "kaputt_t.jpg"),
+      Thumbnail("kaputt.jpg", "kaputt_t.jpg"),
       "echo nicht von uns",
-      Daumen("50%%.jpg", "50%%_t.jpg"),
+      Thumbnail("50%%.jpg", "50%%_t.jpg"),
   });
   RunScriptOptions optionen;
   optionen.program = FromUtf16(FakeConvert().wstring());
   optionen.concurrency = 2;
-  int started = 0, beendet = 0;
-  const ScriptResult ergebnis = RunScript(skript, optionen, [&](const ScriptProgress& p) {
-    (p.started ? started : beendet)++;
+  int started = 0, ended = 0;
+  const ScriptResult result = RunScript(script, optionen, [&](const ScriptProgress& p) {
+    (p.started ? started : ended)++;
     EXPECT_EQ(p.lines, 4);
   });
 
-  EXPECT_EQ(ergebnis.done, 3);
-  EXPECT_EQ(ergebnis.failed, 1);
-  EXPECT_EQ(ergebnis.skipped, 1);
-  EXPECT_FALSE(ergebnis.stopped);
+  EXPECT_EQ(result.done, 3);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(result.skipped, 1);
+  EXPECT_FALSE(result.stopped);
   EXPECT_EQ(started, 4);
-  EXPECT_EQ(beendet, 4);
-  ASSERT_EQ(ergebnis.messages.size(), 2u);
-  EXPECT_EQ(ergebnis.messages[0].line, 3);
-  EXPECT_EQ(ergebnis.messages[0].file, "kaputt_t.jpg");
+  EXPECT_EQ(ended, 4);
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(result.messages[0].line, 3);
+  EXPECT_EQ(result.messages[0].file, "kaputt_t.jpg");
   // convert's own words, with the output under the name the user knows, never the hidden one.
-  EXPECT_NE(ergebnis.messages[0].text.find("Premature end of JPEG file"), std::string::npos);
-  EXPECT_NE(ergebnis.messages[0].text.find("`" + text_ + "\\kaputt_t.jpg'"), std::string::npos)
-      << ergebnis.messages[0].text;
-  EXPECT_EQ(ergebnis.messages[0].text.find("quillmora-tmp"), std::string::npos);
-  EXPECT_EQ(ergebnis.messages[1].line, 4);
+  EXPECT_NE(result.messages[0].text.find("Premature end of JPEG file"), std::string::npos);
+  EXPECT_NE(result.messages[0].text.find("`" + text_ + "\\kaputt_t.jpg'"), std::string::npos)
+      << result.messages[0].text;
+  EXPECT_EQ(result.messages[0].text.find("quillmora-tmp"), std::string::npos);
+  EXPECT_EQ(result.messages[1].line, 4);
 
-  EXPECT_EQ(Lesen(ordner_ / "a_t.jpg"), "a.jpg");
-  EXPECT_EQ(Lesen(ordner_ / "a_a.jpg"), "a.jpg");
-  EXPECT_EQ(Lesen(ordner_ / "50%_t.jpg"), "50%.jpg");  // "%%" in the script is one "%"
+  EXPECT_EQ(Lesen(folder_ / "a_t.jpg"), "a.jpg");
+  EXPECT_EQ(Lesen(folder_ / "a_a.jpg"), "a.jpg");
+  EXPECT_EQ(Lesen(folder_ / "50%_t.jpg"), "50%.jpg");  // "%%" in the script is one "%"
   EXPECT_EQ(Namen(), (std::vector<std::string>{"50%.jpg", "50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg",
                                                "kaputt.jpg", "wizard.bat"}));
 }
 
 TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
-  const fs::path bin = ordner_ / L"Image Magick";
+  const fs::path bin = folder_ / L"Image Magick";
   fs::create_directories(bin);
   fs::copy_file(FakeConvert(), bin / L"magick.exe");
-  const std::string skript = Skript({Daumen("a.jpg", "a_t.jpg"), Daumen("b.jpg", "b_t.jpg")});
+  const std::string script = Script({Thumbnail("a.jpg", "a_t.jpg"), Thumbnail("b.jpg", "b_t.jpg")});
 
   RunScriptOptions optionen;
-  optionen.searchPath = FromUtf16((ordner_ / L"leer").wstring()) + ";" + FromUtf16(bin.wstring());
-  const ScriptResult ergebnis = RunScript(skript, optionen);
-  EXPECT_TRUE(ergebnis.AllDone()) << (ergebnis.messages.empty() ? "" : MessageText(ergebnis.messages[0]));
-  EXPECT_EQ(ergebnis.done, 2);
-  EXPECT_EQ(Lesen(ordner_ / "b_t.jpg"), "b.jpg");
+  optionen.searchPath = FromUtf16((folder_ / L"leer").wstring()) + ";" + FromUtf16(bin.wstring());
+  const ScriptResult result = RunScript(script, optionen);
+  EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : MessageText(result.messages[0]));
+  EXPECT_EQ(result.done, 2);
+  EXPECT_EQ(Lesen(folder_ / "b_t.jpg"), "b.jpg");
 
   // Nowhere to be found: one message for the whole script, every line failed, nothing written.
   fs::remove(bin / L"magick.exe");
-  fs::remove(ordner_ / "a_t.jpg");
-  const ScriptResult ohne = RunScript(skript, optionen);
+  fs::remove(folder_ / "a_t.jpg");
+  const ScriptResult ohne = RunScript(script, optionen);
   EXPECT_EQ(ohne.failed, 2);
   ASSERT_EQ(ohne.messages.size(), 1u);
   EXPECT_EQ(ohne.messages[0].line, 0);
   EXPECT_NE(ohne.messages[0].text.find("ImageMagick is not installed"), std::string::npos);
-  EXPECT_FALSE(fs::exists(ordner_ / "a_t.jpg"));
+  EXPECT_FALSE(fs::exists(folder_ / "a_t.jpg"));
 }
 
-TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
-  LineContext umfeld;
-  umfeld.windowsPaths = true;
-  umfeld.workingFolder = "D:\\Arbeit";
+TEST(ScriptLineWindowsPaths, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
+  LineContext context;
+  context.windowsPaths = true;
+  context.workingFolder = "D:\\Arbeit";
   // The runner asks the file system; here the folder's other spellings differ in case only.
-  umfeld.gleicherOrdner = [](const std::string& folder) { return _stricmp(folder.c_str(), "D:\\Arbeit") == 0; };
+  context.sameFolder = [](const std::string& folder) { return _stricmp(folder.c_str(), "D:\\Arbeit") == 0; };
   std::string arial = "C:\\windows\\Fonts\\arial.ttf";
-  umfeld.arialSubstitute = [&arial] { return arial; };
-  struct Fall {
+  context.arialSubstitute = [&arial] { return arial; };
+  struct Case {
     std::string file;
-    bool gelesen;
+    bool read;
   };
-  for (const Fall& fall : std::vector<Fall>{
+  for (const Case& testCase : std::vector<Case>{
            {"D:\\Arbeit\\a.jpg", true},
            {"d:/arbeit/a.jpg", true},
            {"a.jpg", true},
@@ -160,37 +160,37 @@ TEST(WizardBefehlWindowsPfade, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
            {"D:\\Arbeit\\..\\Arbeit\\a.jpg", false},
            {"msl:a.jpg", false},  // a drive, or a file's hidden stream
        }) {
-    SCOPED_TRACE(fall.file);
-    const std::string output = fall.file.substr(0, fall.file.size() - 4) + "_t.jpg";
-    const ScriptLine befehl = ParseScriptLine(
-        "C:\\Programme\\VisualMagick\\bin\\convert \"" + fall.file + "\" \"" + output + "\"", umfeld);
-    if (!fall.gelesen) {
-      EXPECT_EQ(befehl.kind, ScriptLine::Kind::Refused);
+    SCOPED_TRACE(testCase.file);
+    const std::string output = testCase.file.substr(0, testCase.file.size() - 4) + "_t.jpg";
+    const ScriptLine command = ParseScriptLine(
+        "C:\\Programme\\VisualMagick\\bin\\convert \"" + testCase.file + "\" \"" + output + "\"", context);
+    if (!testCase.read) {
+      EXPECT_EQ(command.kind, ScriptLine::Kind::Refused);
       continue;
     }
-    ASSERT_EQ(befehl.kind, ScriptLine::Kind::Call) << befehl.reason;
-    EXPECT_EQ(befehl.call.input, "D:\\Arbeit\\a.jpg");
-    EXPECT_EQ(befehl.call.output, "D:\\Arbeit\\a_t.jpg");
+    ASSERT_EQ(command.kind, ScriptLine::Kind::Call) << command.reason;
+    EXPECT_EQ(command.call.input, "D:\\Arbeit\\a.jpg");
+    EXPECT_EQ(command.call.output, "D:\\Arbeit\\a_t.jpg");
   }
 
-  umfeld.workingFolder = "C:\\";
-  umfeld.gleicherOrdner = nullptr;
+  context.workingFolder = "C:\\";
+  context.sameFolder = nullptr;
   // Arial: the line's own path while the system has the font, ImageMagick's default font when not.
   const std::string stempel =
       "C:\\Programme\\VisualMagick\\bin\\convert \"C:\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
       "\"C:\\a_c.jpg\"";
-  umfeld.variable = [](const std::string& name) -> std::optional<std::string> {
+  context.variable = [](const std::string& name) -> std::optional<std::string> {
     if (name == "SystemRoot") return "C:\\windows";
     return std::nullopt;
   };
-  ScriptLine befehl = ParseScriptLine(stempel, umfeld);
-  ASSERT_EQ(befehl.kind, ScriptLine::Kind::Call) << befehl.reason;
-  EXPECT_EQ(befehl.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-font", "C:\\windows\\Fonts\\arial.ttf",
+  ScriptLine command = ParseScriptLine(stempel, context);
+  ASSERT_EQ(command.kind, ScriptLine::Kind::Call) << command.reason;
+  EXPECT_EQ(command.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-font", "C:\\windows\\Fonts\\arial.ttf",
                                                                "-pointsize", "14", "C:\\a_c.jpg"}));
   arial.clear();
-  befehl = ParseScriptLine(stempel, umfeld);
-  EXPECT_TRUE(befehl.call.noFont);
-  EXPECT_EQ(befehl.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-pointsize", "14", "C:\\a_c.jpg"}));
+  command = ParseScriptLine(stempel, context);
+  EXPECT_TRUE(command.call.noFont);
+  EXPECT_EQ(command.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-pointsize", "14", "C:\\a_c.jpg"}));
 }
 
 }  // namespace
