@@ -320,7 +320,8 @@ def compare_set(args, tools, name, count, width, height):
     # One more first run and line-by-line run, untimed: their memory, and their pictures to compare.
     memory, keep = {}, {}
     for side, command in (("runner", gallery()), ("baseline", ["sh", str(script)])):
-        clear_cache()
+        if side == "runner":
+            clear_cache()
         for old in derived(folder):
             old.unlink()
         memory[side] = timed(command, env, sample=True)[1:]
