@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "app/console/console.h"
+#include "app/form/form_checks.h"
 #include "gallery/gallery_run.h"
 #include "overview/overview_run.h"
 #include "runner/folder_ownership.h"
@@ -37,9 +39,11 @@ constexpr const char* kHilfe =
     "      --resize           resize the pictures to the width (\"Anpassen\")\n"
     "      --copyright TEXT   stamp this text onto the pictures\n"
     "      --no-convert       write the pages and the script, but do not run the conversion\n"
-    "      --no-wait          start the conversion and return at once, as the window does\n"
+    "      --no-wait          start the conversion in a process of its own and return at once\n"
     "      --no-cache         convert every picture again, neither using nor filling the conversion cache\n"
-    "  quillmora overview FOLDER [--title TEXT]\n"
+    "      --force            overwrite an index.htm that is no gallery of QuillMora's, write into a folder\n"
+    "                         without JPEG pictures\n"
+    "  quillmora overview FOLDER [--title TEXT] [--force]\n"
     "                                     link every subfolder's gallery on one page (what \"Uebersicht\" does)\n"
     "  quillmora --help | --version\n";
 
@@ -78,6 +82,29 @@ std::string Reason(const SettingsError& errors) {
     case G::Empty: return "is empty";
   }
   return "";
+}
+
+// Why the run would overwrite or write what the user may not want, for the command line (the window asks instead):
+// the file or folder and the reason.
+std::string ConcernText(Concern concern, const std::string& folder) {
+  const std::string page = NativePath(folder + "\\index.htm") + ": not overwritten: ";
+  switch (concern) {
+    case Concern::OverwritesForeignPage: return page + "QuillMora did not write it";
+    case Concern::OverwritesGallery: return page + "it is a gallery, not an overview";
+    case Concern::OverwritesOverview: return page + "it is an overview, not a gallery";
+    case Concern::NoPictures: return NativePath(folder) + ": no JPEG pictures (*.jpg): no gallery written";
+  }
+  return "";
+}
+
+// Names every concern and returns 1 when there is one and --force was not given.
+int Refuse(const std::vector<Concern>& concerns, const std::string& folder, bool force) {
+  if (force || concerns.empty()) return 0;
+  for (const Concern concern : concerns) {
+    std::fprintf(stderr, "quillmora: %s\n", EscapeControls(ConcernText(concern, folder)).c_str());
+  }
+  std::fprintf(stderr, "quillmora: --force writes anyway\n");
+  return 1;
 }
 
 int Tell(const Report& report) {
@@ -146,14 +173,16 @@ std::string WithoutDotParts(const std::string& folder) {
 int Galerie(int argc, char** argv) {
   Argumente args;
   if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
-                             {"--resize", "--no-convert", "--no-wait", "--no-cache"}, args)) {
+                             {"--resize", "--no-convert", "--no-wait", "--no-cache", "--force"}, args)) {
     return UsageError(*errors);
   }
   GalleryFields felder;
   felder.Verzeichnis = WithoutDotParts(args.folder[0]);
   enum class Conversion { Warten, NichtWarten, None } umwandlung = Conversion::Warten;
   bool cache = true;
+  bool force = false;
   for (const auto& [name, wert] : args.optionen) {
+    if (name == "--force") force = true;
     if (name == "--title") felder.Seitentitel = *wert;
     if (name == "--columns") felder.Spalten = *wert;
     if (name == "--width") felder.Bildbreite = *wert;
@@ -169,6 +198,10 @@ int Galerie(int argc, char** argv) {
   }
 
   RealFileSystem fs;
+  // Only settings the run can use make it ask: a settings error is reported as such.
+  if (std::holds_alternative<GalerieAuftrag>(ReadSettings(felder))) {
+    if (const int refused = Refuse(GalleryConcerns(fs, felder.Verzeichnis), felder.Verzeichnis, force)) return refused;
+  }
   NoStart keiner;
   DetachedRunnerStarter abgetrennt(OwnExecutable(), cache);
   const RunScriptOptions options = CacheOptions(cache);
@@ -206,10 +239,15 @@ int Galerie(int argc, char** argv) {
 
 int Uebersicht(int argc, char** argv) {
   Argumente args;
-  if (auto errors = SplitArguments(argc, argv, {"--title"}, {}, args)) return UsageError(*errors);
+  if (auto errors = SplitArguments(argc, argv, {"--title"}, {"--force"}, args)) return UsageError(*errors);
   std::string titel = "Meine Bilder";
-  for (const auto& [name, wert] : args.optionen) titel = *wert;
+  bool force = false;
+  for (const auto& [name, wert] : args.optionen) {
+    if (name == "--force") force = true;
+    if (name == "--title") titel = *wert;
+  }
   RealFileSystem fs;
+  if (const int refused = Refuse(OverviewConcerns(fs, args.folder[0]), args.folder[0], force)) return refused;
   const int status = Tell(OverviewRun(fs, titel, args.folder[0]));
   std::printf("%s\n", EscapeControls(NativePath(args.folder[0] + "\\index.htm")).c_str());
   return status;

@@ -16,8 +16,8 @@ bool WindowPossible() {
   return true;
 #else
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* wert = std::getenv(name);
-    if (wert != nullptr && *wert != '\0') return true;
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
   }
   return false;
 #endif
@@ -28,10 +28,10 @@ bool WindowPossible() {
 
 // Without arguments, or with just a folder, the window; everything else is the command line, which needs no display.
 int main(int argc, char** argv) {
-  const bool mitOrdner = quillmora::IsJustFolder(argc, argv);
-  if (argc > 1 && !mitOrdner) return quillmora::RunCommandLine(argc, argv);
+  const bool withFolder = quillmora::IsJustFolder(argc, argv);
+  if (argc > 1 && !withFolder) return quillmora::RunCommandLine(argc, argv);
 #ifdef QUILLMORA_WITH_QT
-  if (WindowPossible()) return quillmora::RunWindow(argc, argv, mitOrdner ? argv[1] : "");
+  if (WindowPossible()) return quillmora::RunWindow(argc, argv, withFolder ? argv[1] : "");
   std::fprintf(stderr, "quillmora: no display for the window; the command line works without one.\n");
 #else
   std::fprintf(stderr, "quillmora: this build has no window; the command line works as usual.\n");

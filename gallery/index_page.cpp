@@ -107,4 +107,6 @@ void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
   }
 }
 
+bool IsGalleryIndexPage(std::string_view bytes) { return HasPageHead(bytes, kKopf); }
+
 }  // namespace quillmora

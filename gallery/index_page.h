@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include "gallery/picture_list.h"
 #include "gallery/gallery_settings.h"
 #include "text/file_system.h"
@@ -12,5 +14,8 @@ namespace quillmora {
 /// procedure always goes on to the end.
 void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
                     Report& bericht);
+
+/// Whether `bytes` are an index page HTMLDateiIndex wrote (any title, any pictures): its fixed head is there.
+bool IsGalleryIndexPage(std::string_view bytes);
 
 }  // namespace quillmora

@@ -119,4 +119,6 @@ bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const st
   return WriteOutput(fs, Verzeichnis + "\\index.htm", seite, bericht);
 }
 
+bool IsOverviewPage(std::string_view bytes) { return HasPageHead(bytes, kKopf); }
+
 }  // namespace quillmora

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "text/file_system.h"
 #include "text/report.h"
@@ -12,5 +13,8 @@ namespace quillmora {
 /// was written.
 bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis,
                               Report& bericht);
+
+/// Whether `bytes` are an overview page HTMLDateiIndexUebersicht wrote (any title, any folders).
+bool IsOverviewPage(std::string_view bytes);
 
 }  // namespace quillmora

@@ -38,7 +38,7 @@ class ProcessSet {
   /// Starts `argv` (argv[0] a path, or on POSIX a name looked up in PATH) without a shell, in the folder
   /// `folder` when it is not empty, with stdin and stdout on the null device and stderr captured. Returns the
   /// empty text, or the message for the line ("cannot start ...: reason").
-  std::string Start(size_t id, const std::vector<std::string>& argv, const std::string& folder);
+  [[nodiscard]] std::string Start(size_t id, const std::vector<std::string>& argv, const std::string& folder);
 
   /// How many started programs have not been collected by WaitForOne.
   size_t Running() const;
@@ -72,7 +72,7 @@ std::optional<std::string> EnvironmentVariable(const std::string& name);
 
 /// The folder that holds the file at `nativePath`, absolute and with links resolved; empty with the reason in
 /// `reason` when it cannot be found out.
-std::string ScriptFolder(const std::string& nativePath, std::string& reason);
+[[nodiscard]] std::string ScriptFolder(const std::string& nativePath, std::string& reason);
 
 /// Whether the two paths name the same existing folder (the same file system object, whatever the text).
 bool SameFolder(const std::string& a, const std::string& b);
@@ -85,7 +85,7 @@ std::string FindArialSubstitute();
 
 /// Reads the whole file into `bytes` when it is a regular file (never waits on a FIFO or a device); returns the
 /// empty text or the reason ("not a regular file" for any other).
-std::string ReadWholeFile(const std::string& path, std::string& bytes);
+[[nodiscard]] std::string ReadWholeFile(const std::string& path, std::string& bytes);
 
 /// Creates the file, which must not exist yet (a link there is not followed), with exactly these bytes; returns the
 /// empty text or the reason. A failed write removes what it created. No flush to the disk: for files that are
@@ -96,7 +96,7 @@ std::string WriteNewFile(const std::string& pfad, std::string_view bytes);
 bool Exists(const std::string& path);
 
 /// Gives the file `from` the name `to`, replacing a file there; returns the empty text or the reason.
-std::string Rename(const std::string& from, const std::string& to);
+[[nodiscard]] std::string Rename(const std::string& from, const std::string& to);
 
 /// Deletes the file, if it is there; failures are ignored.
 void Remove(const std::string& path);
@@ -132,18 +132,19 @@ std::string OwnExecutable();
 unsigned long OwnProcessId();
 
 /// Why the file cannot be opened for reading; empty when it can.
-std::string CannotRead(const std::string& path);
+[[nodiscard]] std::string CannotRead(const std::string& path);
 
 /// Starts `argv` (argv[0] the program's path) as a process that outlives this one and that nothing waits for. POSIX:
 /// its own session and process group, stdin, stdout and stderr on /dev/null, every signal at its default, no
 /// zombie left, `environment` ("NAME=VALUE") replacing those names in this process's environment. Windows: a
 /// console window of its own that may take the focus. Returns the reason when it cannot be started.
-std::string StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+[[nodiscard]] std::string StartDetached(const std::vector<std::string>& argv,
+                                        const std::vector<std::string>& environment = {});
 
 #ifndef _WIN32
 /// Runs `body` in a forked child with stdout and stderr on /dev/null and returns whether it exited with status 0.
 /// Only for a process without threads (fork copies just the calling one).
-bool SucceedsInChild(const std::function<void()>& body);
+[[nodiscard]] bool SucceedsInChild(const std::function<void()>& body);
 #endif
 
 }  // namespace quillmora

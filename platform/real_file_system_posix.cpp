@@ -20,8 +20,9 @@ std::string Reason(int error) { return std::strerror(error); }
 
 // A missing file or folder, and a file where the path needs a folder, count as not found.
 FileResult Failed(int error) {
-  const bool notFound = error == ENOENT || error == ENOTDIR;
-  return {notFound ? FileResult::Status::NotFound : FileResult::Status::Other, Reason(error)};
+  if (error == ENOENT || error == ENOTDIR) return {FileResult::Status::NotFound, Reason(error)};
+  if (error == EACCES || error == EPERM || error == EROFS) return {FileResult::Status::Denied, Reason(error)};
+  return {FileResult::Status::Other, Reason(error)};
 }
 
 // A fifo, socket or device where a file was expected: the system has no word of its own for that.

@@ -75,8 +75,9 @@ bool FolderMissing(DWORD error) {
 }
 
 FileResult Failed(DWORD error, std::string reason) {
-  const bool notFound = error == ERROR_FILE_NOT_FOUND || FolderMissing(error);
-  return {notFound ? FileResult::Status::NotFound : FileResult::Status::Other, std::move(reason)};
+  if (error == ERROR_FILE_NOT_FOUND || FolderMissing(error)) return {FileResult::Status::NotFound, std::move(reason)};
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return {FileResult::Status::Denied, std::move(reason)};
+  return {FileResult::Status::Other, std::move(reason)};
 }
 
 FileResult Failed(DWORD error) { return Failed(error, Win32ErrorText(error)); }

@@ -28,11 +28,11 @@ inline constexpr const char* kHandOverVariable = "QUILLMORA_GALLERY_PID";
 /// Stops the earlier runner of the folder that holds the script at `nativePath` and takes the folder's lock in
 /// `lockFolder` (empty: the standard folder); the gallery run named by kHandOverVariable is waited for, not
 /// stopped. `cancelled` is asked while waiting. Never throws.
-ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
+[[nodiscard]] ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
                                  const std::function<bool()>& cancelled);
 
 /// Stops a conversion that still runs in the folder `nativeFolder` and waits until it has ended; returns the
 /// reason when it did not end, else the empty text (also when the folder does not exist).
-std::string StopConversionIn(const std::string& nativeFolder);
+[[nodiscard]] std::string StopConversionIn(const std::string& nativeFolder);
 
 }  // namespace quillmora

@@ -93,7 +93,7 @@ std::string SummaryText(const ScriptResult& result);
 /// runner's request) stop the run: the running commands are ended, their files removed, and `signal` is set. Never
 /// throws: an unreadable script, a missing ImageMagick and every failed line are in the result. `progress` is called
 /// on this thread when a line starts and when it ends. One RunScript at a time in a process.
-ScriptResult RunScript(const std::string& path, const RunScriptOptions& options = {},
+[[nodiscard]] ScriptResult RunScript(const std::string& path, const RunScriptOptions& options = {},
                        const ScriptProgressCallback& progress = {});
 
 }  // namespace quillmora

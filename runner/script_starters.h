@@ -15,7 +15,7 @@ namespace quillmora {
 /// Stops a conversion that still runs in the gallery folder `directory` (a folder text) and waits until it
 /// has ended, so that a new run can delete the derived pictures without the earlier runner writing them again.
 /// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
-std::string StopEarlierConversion(const std::string& directory);
+[[nodiscard]] std::string StopEarlierConversion(const std::string& directory);
 
 /// Starts `selfExecutable run-script PATH` as a detached process (StartDetached), with `--no-cache` when `cache` is
 /// false. Returns the reason when the script is unreadable, there is no ImageMagick, or the program cannot be

@@ -175,8 +175,51 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
   }
 }
 
+// An index.htm of another kind, or a folder without pictures: refused with the reason, written with --force.
+TEST_F(CliTest, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
+  const std::string own = "<html><body>Annas Seite</body></html>";
+  const fs::path bilder = folder_ / "Bilder";
+  const std::string index = (bilder / "index.htm").string();
+  const struct {
+    const char* name;
+    const char* picture;  // nullptr: none
+    std::string page;     // empty: none
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {"someone's page", "a.jpg", own, "gallery --no-convert", index + ": not overwritten: QuillMora did not write it"},
+      {"no pictures", nullptr, "", "gallery --no-convert", bilder.string() + ": no JPEG pictures (*.jpg): no gallery written"},
+      {"overview over someone's page", nullptr, own, "overview", index + ": not overwritten: QuillMora did not write it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(bilder);
+    fs::create_directories(bilder);
+    if (c.picture) std::ofstream(bilder / c.picture) << "x";
+    if (!c.page.empty()) std::ofstream(bilder / "index.htm") << c.page;
+    const Call refused = Quillmora(c.command + " " + Pictures());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find(c.message), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("--force"), std::string::npos) << refused.errors;
+    EXPECT_EQ(ReadWholeFile(bilder / "index.htm"), c.page);
+    EXPECT_FALSE(fs::exists(bilder / "film.gif") || fs::exists(bilder / "abzw.gif"));
+
+    const Call forced = Quillmora(c.command + " " + Pictures() + " --force");
+    EXPECT_EQ(forced.status, 0) << forced.errors;
+    EXPECT_NE(ReadWholeFile(bilder / "index.htm"), c.page);
+  }
+  // Its own pages are rewritten without a word: a gallery by the gallery, an overview by the overview; the other
+  // kind needs --force.
+  std::ofstream(bilder / "a.jpg") << "x";
+  EXPECT_EQ(Quillmora("gallery " + Pictures() + " --no-convert --force").status, 0);
+  EXPECT_EQ(Quillmora("gallery " + Pictures() + " --no-convert").status, 0);
+  const Call overview = Quillmora("overview " + Pictures());
+  EXPECT_EQ(overview.status, 1);
+  EXPECT_NE(overview.errors.find("it is a gallery, not an overview"), std::string::npos) << overview.errors;
+}
+
 TEST_F(CliTest, WhatIsNormalExitsZero) {
-  EXPECT_EQ(Quillmora("gallery " + Pictures() + " --columns 0").status, 0);  // an empty folder, columns 0
+  EXPECT_EQ(Quillmora("gallery " + Pictures() + " --columns 0 --force").status, 0);  // an empty folder, columns 0
   EXPECT_EQ(ReadWholeFile(folder_ / "Bilder" / "wizard.bat"), "");
   fs::create_directories(folder_ / "Ohne Galerie");
   EXPECT_EQ(Quillmora("overview " + Quote(folder_.string())).status, 0);
@@ -356,7 +399,7 @@ TEST_F(CliTest, ControlCharactersInNamesReachNoTerminal) {
     std::string shown;
   };
   const Case cases[] = {
-      {"gallery " + Pictures(), "a\\x1b[2J"},
+      {"gallery " + Pictures() + " --force", "a\\x1b[2J"},  // the one picture is left out: no pictures
       {"overview " + Quote(folder_.string()), "Titel\\x1b]0;x\\x07"},
       {"gallery " + Pictures() + " --columns " + Quote("1\r2"), "'1\\r2'"},
       {"gallery " + Pictures() + " " +

@@ -52,9 +52,9 @@ class FakeFileSystem : public FileSystem {
   FileResult WriteFile(const std::string& path, std::string_view bytes) override {
     const std::string p = Normal(path);
     if (!FolderExists(SplitPath(p).folder)) return NotFound();
-    if (readOnly_.count(p)) return {FileResult::Status::Other, "Permission denied"};
+    if (readOnly_.count(p)) return {FileResult::Status::Denied, "Permission denied"};
     // A read-only folder takes no new file; the files in it stay writable, as on POSIX.
-    if (!Find(p) && readOnly_.count(SplitPath(p).folder)) return {FileResult::Status::Other, "Permission denied"};
+    if (!Find(p) && readOnly_.count(SplitPath(p).folder)) return {FileResult::Status::Denied, "Permission denied"};
     if (Entry* e = Find(p)) {
       if (e->folder) return {FileResult::Status::Other, "Is a directory"};
       e->bytes = std::string(bytes);
@@ -68,7 +68,7 @@ class FakeFileSystem : public FileSystem {
     const Entry* e = Find(path);
     if (!e) return NotFound();
     if (e->folder) return {FileResult::Status::Other, "Is a directory"};
-    if (unreadable_.count(Normal(path))) return {FileResult::Status::Other, "Permission denied"};
+    if (unreadable_.count(Normal(path))) return {FileResult::Status::Denied, "Permission denied"};
     bytes = e->bytes;
     return {};
   }
@@ -91,7 +91,7 @@ class FakeFileSystem : public FileSystem {
   FileResult List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) override {
     const PathParts parts = SplitPath(Normal(pattern));
     if (!FolderExists(parts.folder)) return NotFound();
-    if (unreadable_.count(parts.folder)) return {FileResult::Status::Other, "Permission denied"};
+    if (unreadable_.count(parts.folder)) return {FileResult::Status::Denied, "Permission denied"};
     for (const auto& [path, e] : entries_) {
       const PathParts file = SplitPath(path);
       if (file.folder != parts.folder || (e.folder && !withFolders) || file.name.starts_with('.')) continue;

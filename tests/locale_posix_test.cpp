@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/form/form_checks.h"
+#include "app/form/form_runs.h"
 #include "overview/overview_run.h"
 #include "platform/real_file_system.h"
 
@@ -48,6 +50,17 @@ TEST_F(GermanLocaleTest, TheOverviewLeavesOutAFolderWithoutAGallerySilently) {
   const Report report = OverviewRun(files_, "Reisen", folder_.string());
   EXPECT_TRUE(report.Succeeded());
   EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+}
+
+// The form tells the folder's state by the status, not by the system's words, and says it in its own German.
+TEST_F(GermanLocaleTest, TheFormNamesTheFolderInItsOwnWords) {
+  const std::string missing = (folder_ / "Sommer").string();
+  EXPECT_EQ(CheckFolder(files_, missing).state, FolderCheck::State::Missing);
+  EXPECT_EQ(German(*FolderMessage(CheckFolder(files_, missing), missing)), "Der Ordner " + missing + " existiert nicht.");
+
+  const OverviewOutcome outcome = RunOverview(files_, "Reisen", folder_.string());
+  EXPECT_EQ(outcome.withoutGallery, std::vector<std::string>{"Leer"});
+  EXPECT_EQ(German(OverviewStatus(outcome).text), "Übersicht geschrieben, 1 Ordner ohne Galerie.");
 }
 
 }  // namespace

@@ -203,7 +203,9 @@ TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
   if (!PermissionsApply()) GTEST_SKIP() << "running with rights that write through read-only files (root?)";
   Write(folder_ / "wizard.bat", "old script");
   chmod((folder_ / "wizard.bat").c_str(), 0444);
-  EXPECT_EQ(files_.WriteFile(Path("wizard.bat"), "new").reason, "Permission denied");
+  const FileResult written = files_.WriteFile(Path("wizard.bat"), "new");
+  EXPECT_EQ(written.reason, "Permission denied");
+  EXPECT_EQ(written.status, FileResult::Status::Denied) << "the form tells a read-only folder by the status";
   EXPECT_EQ(Lesen(folder_ / "wizard.bat"), "old script");
 }
 

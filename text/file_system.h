@@ -13,6 +13,7 @@ struct [[nodiscard]] FileResult {
   enum class Status {
     Ok,
     NotFound,  ///< the file, or a folder on its path, is not there (or a part of the path is no folder)
+    Denied,    ///< the system refuses: no permission, or a read-only medium
     Other,     ///< any other failure; `reason` says which
   };
   Status status = Status::Ok;

@@ -39,4 +39,11 @@ bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& date
   return true;
 }
 
+bool HasPageHead(std::string_view bytes, std::span<const char* const> zeilen) {
+  if (!bytes.starts_with("<html>\r\n<head><title>")) return false;
+  std::string kopf;
+  for (const char* zeile : zeilen) kopf += std::string(zeile) + "\r\n";
+  return bytes.find(kopf) != std::string_view::npos;
+}
+
 }  // namespace quillmora

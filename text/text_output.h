@@ -1,5 +1,6 @@
 #pragma once
 // A text output file: lines in, the exact bytes out. The only place that knows of code pages and CR LF.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,9 @@ class TextOutput {
 /// Creates or replaces the file at the path text with the lines' bytes. Notes a failure to write, and characters
 /// written as "?", in the report; returns whether the file was written.
 bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& datei, Report& bericht);
+
+/// Whether `bytes` begin with "<html>", CR LF, "<head><title>" and hold `zeilen` one after the other further on,
+/// each ended by CR LF: the fixed head of a page this program writes, whatever its title.
+bool HasPageHead(std::string_view bytes, std::span<const char* const> zeilen);
 
 }  // namespace quillmora

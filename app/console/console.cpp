@@ -18,33 +18,33 @@ class ProgressLine {
  public:
   ProgressLine() : terminal_(StderrIsTerminal()) {}
 
-  void operator()(const ScriptProgress& fortschritt) {
-    if (fortschritt.started) return;
-    std::string text = EscapeControls(ProgressText(fortschritt));
-    if (!fortschritt.ok) text += " (failed)";
-    if (fortschritt.warning) text += " (warning)";
+  void operator()(const ScriptProgress& progress) {
+    if (progress.started) return;
+    std::string text = EscapeControls(ProgressText(progress));
+    if (!progress.ok) text += " (failed)";
+    if (progress.warning) text += " (warning)";
     if (!terminal_) {
       std::fprintf(stderr, "%s\n", text.c_str());
       return;
     }
-    const size_t laenge = text.size();
-    if (text.size() < breite_) text.append(breite_ - text.size(), ' ');  // wipe the longer line before
-    breite_ = laenge;
+    const size_t length = text.size();
+    if (text.size() < width_) text.append(width_ - text.size(), ' ');  // wipe the longer line before
+    width_ = length;
     std::fprintf(stderr, "\r%s", text.c_str());
     std::fflush(stderr);
-    offen_ = true;
+    open_ = true;
   }
 
   /// Ends the rewritten line, so that what follows starts on a line of its own.
-  void Ende() {
-    if (offen_) std::fputc('\n', stderr);
-    offen_ = false;
+  void End() {
+    if (open_) std::fputc('\n', stderr);
+    open_ = false;
   }
 
  private:
   bool terminal_;
-  bool offen_ = false;
-  size_t breite_ = 0;
+  bool open_ = false;
+  size_t width_ = 0;
 };
 
 #ifdef _WIN32
@@ -63,21 +63,21 @@ void WaitForKey() {}
 
 }  // namespace
 
-ScriptResult RunScriptWithProgressLine(const std::string& pfad, const RunScriptOptions& optionen) {
-  ProgressLine anzeige;
-  ScriptResult ergebnis = RunScript(pfad, optionen, [&anzeige](const ScriptProgress& p) { anzeige(p); });
-  anzeige.Ende();
-  return ergebnis;
+ScriptResult RunScriptWithProgressLine(const std::string& path, const RunScriptOptions& options) {
+  ProgressLine line;
+  ScriptResult result = RunScript(path, options, [&line](const ScriptProgress& p) { line(p); });
+  line.End();
+  return result;
 }
 
-void PrintScriptSummary(const ScriptResult& ergebnis) {
-  for (const ScriptMessage& meldung : ergebnis.messages) {
-    std::fprintf(stderr, "%s\n", EscapeControls(MessageText(meldung)).c_str());
+void PrintScriptSummary(const ScriptResult& result) {
+  for (const ScriptMessage& message : result.messages) {
+    std::fprintf(stderr, "%s\n", EscapeControls(MessageText(message)).c_str());
   }
-  for (const ScriptMessage& warnung : ergebnis.warnings)
-    std::fprintf(stderr, "%s\n", EscapeControls(WarningText(warnung)).c_str());
-  for (const std::string& hinweis : ergebnis.hints) std::fprintf(stderr, "%s\n", EscapeControls(hinweis).c_str());
-  std::printf("%s\n", SummaryText(ergebnis).c_str());
+  for (const ScriptMessage& warning : result.warnings)
+    std::fprintf(stderr, "%s\n", EscapeControls(WarningText(warning)).c_str());
+  for (const std::string& hint : result.hints) std::fprintf(stderr, "%s\n", EscapeControls(hint).c_str());
+  std::printf("%s\n", SummaryText(result).c_str());
   std::fflush(stdout);
 }
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/progress/progress_window.h"
+#include "app/window/language.h"
+#include "app/window/progress_window.h"
 #include "text/path.h"
 #include "runner/script_runner.h"
 #include "app/console/console.h"
@@ -38,33 +39,34 @@ int RunScriptWithWindow(const std::string& pfad, const RunScriptOptions& options
   int argc = 1;
   char name[] = "quillmora";
   char* argv[] = {name, nullptr};
-  QApplication anwendung(argc, argv);
-  const std::string nativ = NativePath(pfad);
-  const QFileInfo skript(QString::fromUtf8(nativ.data(), static_cast<qsizetype>(nativ.size())));
-  ProgressWindow fenster(skript.absolutePath());
-  QObject::connect(&fenster, &ProgressWindow::StopRequested, [] { RequestStop(); });
-  fenster.show();
-  fenster.raise();
-  fenster.activateWindow();
+  QApplication app(argc, argv);
+  LoadLanguage(app);
+  const std::string native = NativePath(pfad);
+  const QFileInfo script(QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size())));
+  ProgressWindow window(script.absolutePath());
+  QObject::connect(&window, &ProgressWindow::StopRequested, [] { RequestStop(); });
+  window.show();
+  window.raise();
+  window.activateWindow();
 
   // The conversion on a thread of its own, so that the window answers; what it reports is queued to the window.
-  ScriptResult ergebnis;
-  std::thread arbeit([&] {
-    ScriptResult linesDone = RunScript(pfad, options, [&fenster](const ScriptProgress& fortschritt) {
+  ScriptResult result;
+  std::thread work([&] {
+    ScriptResult linesDone = RunScript(pfad, options, [&window](const ScriptProgress& progress) {
       QMetaObject::invokeMethod(
-          &fenster, [&fenster, fortschritt] { fenster.Progress(fortschritt); }, Qt::QueuedConnection);
+          &window, [&window, progress] { window.Progress(progress); }, Qt::QueuedConnection);
     });
     QMetaObject::invokeMethod(
-        &fenster, [&fenster, linesDone] { fenster.Finished(linesDone); }, Qt::QueuedConnection);
-    ergebnis = std::move(linesDone);
+        &window, [&window, linesDone] { window.Finished(linesDone); }, Qt::QueuedConnection);
+    result = std::move(linesDone);
   });
   // The window closes only once the run has ended (or was stopped): then the application leaves its loop.
-  anwendung.exec();
-  arbeit.join();
+  app.exec();
+  work.join();
 
-  PrintScriptSummary(ergebnis);
-  EndBySignal(ergebnis.signal);
-  return ergebnis.AllDone() ? 0 : 1;
+  PrintScriptSummary(result);
+  EndBySignal(result.signal);
+  return result.AllDone() ? 0 : 1;
 }
 
 }  // namespace quillmora

@@ -10,8 +10,8 @@ namespace quillmora {
 /// The 32 x 32 picture of the icon: a camera on a cyan ground, in the 16 colours of the classic icon palette.
 QImage AppPicture();
 
-/// The same picture drawn smoothly at `groesse` x `groesse` pixels, for the icon theme.
-QImage AppPicture(int groesse);
+/// The same picture drawn smoothly at `size` x `size` pixels, for the icon theme.
+QImage AppPicture(int size);
 
 /// The same picture as an SVG document with a 32 x 32 view box, for the icon theme.
 QByteArray AppPictureSvg();

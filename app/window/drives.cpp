@@ -8,58 +8,58 @@ namespace quillmora {
 namespace {
 
 #ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kGross = Qt::CaseInsensitive;
+constexpr Qt::CaseSensitivity kCase = Qt::CaseInsensitive;
 #else
-constexpr Qt::CaseSensitivity kGross = Qt::CaseSensitive;
+constexpr Qt::CaseSensitivity kCase = Qt::CaseSensitive;
 #endif
 
-bool LiesIn(const QString& pfad, const QString& wurzel) {
-  if (pfad.compare(wurzel, kGross) == 0) return true;
-  const QString mitTrenner = wurzel.endsWith('/') ? wurzel : wurzel + '/';
-  return pfad.startsWith(mitTrenner, kGross);
+bool LiesIn(const QString& path, const QString& root) {
+  if (path.compare(root, kCase) == 0) return true;
+  const QString withSeparator = root.endsWith('/') ? root : root + '/';
+  return path.startsWith(withSeparator, kCase);
 }
 
 }  // namespace
 
 QStringList Drives() {
-  QStringList wurzeln;
-  auto dazu = [&wurzeln](const QString& pfad) {
-    const QString wurzel = QDir::cleanPath(pfad);
-    for (const QString& da : wurzeln) {
-      if (da.compare(wurzel, kGross) == 0) return;
+  QStringList roots;
+  auto add = [&roots](const QString& path) {
+    const QString root = QDir::cleanPath(path);
+    for (const QString& known : roots) {
+      if (known.compare(root, kCase) == 0) return;
     }
 #ifndef Q_OS_WIN
     // Bind mounts of single files (containers do that) and folders the user may not read are no drives.
-    const QFileInfo info(wurzel);
+    const QFileInfo info(root);
     if (!info.isDir() || !info.isReadable()) return;
 #endif
-    wurzeln << wurzel;
+    roots << root;
   };
 
-  dazu(QDir::rootPath());
-  dazu(QDir::homePath());
-  QStringList volumen;
+  add(QDir::rootPath());
+  add(QDir::homePath());
+  QStringList volumes;
   for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
     if (!v.isValid()) continue;
 #ifndef Q_OS_WIN
     // Squashfs images of installed packages are mounted read-only by the dozen; nobody keeps pictures there.
     if (v.fileSystemType() == "squashfs") continue;
 #endif
-    volumen << v.rootPath();
+    volumes << v.rootPath();
   }
-  volumen.sort(kGross);
-  for (const QString& v : volumen) dazu(v);
-  return wurzeln;
+  volumes.sort(kCase);
+  for (const QString& v : volumes) add(v);
+  return roots;
 }
 
-QString DriveOf(const QStringList& laufwerke, const QString& pfad) {
-  const QString sauber = QDir::cleanPath(QDir::fromNativeSeparators(pfad));
-  QString bestes;
-  for (const QString& laufwerk : laufwerke) {
-    const QString wurzel = QDir::cleanPath(laufwerk);
-    if (LiesIn(sauber, wurzel) && wurzel.size() > bestes.size()) bestes = laufwerk;
+QString DriveOf(const QStringList& drives, const QString& path) {
+  const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+  QString best;
+  for (const QString& drive : drives) {
+    const QString root = QDir::cleanPath(drive);
+    if (LiesIn(clean, root) && root.size() > best.size()) best = drive;
   }
-  return bestes;
+  return best;
 }
 
 }  // namespace quillmora

@@ -11,7 +11,7 @@ namespace quillmora {
 /// not, since choosing an empty drive is undone anyway. Never fails; at worst the list holds only the root.
 QStringList Drives();
 
-/// The drive among `laufwerke` that holds `pfad`: the longest root the path lies in, or an empty text.
-QString DriveOf(const QStringList& laufwerke, const QString& pfad);
+/// The drive among `drives` that holds `path`: the longest root the path lies in, or an empty text.
+QString DriveOf(const QStringList& drives, const QString& path);
 
 }  // namespace quillmora

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,20 +20,22 @@
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 #include <exception>
-#include <thread>
 #include <initializer_list>
 #include <stdexcept>
 
-#include "app/window/drives.h"
-#include "app/window/layout.h"
+#include "app/form/form_checks.h"
+#include "app/form/layout.h"
 #include "app/window/app_icon.h"
+#include "app/window/drives.h"
+#include "app/window/focus_mark.h"
+#include "app/window/form_text_qt.h"
+#include "app/window/progress_window.h"
 #include "app/window/qt_text.h"
-#include "gallery/gallery_run.h"
-#include "overview/overview_run.h"
-#include "runner/folder_ownership.h"
+#include "platform/process.h"
 #include "text/path.h"
 #include "text/version_text.h"
 
@@ -38,12 +43,12 @@ namespace quillmora {
 namespace {
 
 const QColor kNavy(0, 0, 128);
-const QColor kHellgelb(255, 255, 128);
-// Room for the status line below the credit line; the client area ends one margin below it.
-constexpr int kBreiteTwips = 4815;
-constexpr int kHoeheTwips = 5115;
-// A long list of failures would make a box taller than the screen; the rest goes into its details.
-constexpr int kZeilenImText = 12;
+const QColor kLightYellow(255, 255, 128);
+// Room for the two lines of the status line below the credit line; the client area ends one margin below it.
+constexpr int kWidthTwips = 4815;
+constexpr int kHeightTwips = 5370;
+// A long list would make a box taller than the screen; the rest goes into its details.
+constexpr int kLinesShown = 12;
 
 // Puts the control where the form's layout table (layout.h) has it.
 void Place(QWidget* control) {
@@ -54,69 +59,46 @@ void Place(QWidget* control) {
 
 // The form's font. "MS Sans Serif" is a bitmap font that few systems still have; the next names have about its
 // widths, so the labels fit their boxes.
-QFont FormFont(qreal punkte, bool fett) {
-  QFont schrift;
-  schrift.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Helvetica"});
-  schrift.setStyleHint(QFont::SansSerif);
-  schrift.setPointSizeF(punkte);
-  schrift.setBold(fett);
-  return schrift;
+QFont FormFont(qreal points, bool bold) {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Helvetica"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
 }
 
-void SetTextColour(QWidget* control, const QColor& farbe) {
+void SetTextColour(QWidget* control, const QColor& colour) {
   QPalette palette = control->palette();
-  palette.setColor(QPalette::WindowText, farbe);
+  palette.setColor(QPalette::WindowText, colour);
   control->setPalette(palette);
 }
 
-QLabel* MakeLabel(QWidget* eltern, const char* name, const QString& text) {
-  auto* label = new QLabel(text, eltern);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setFont(FormFont(8.25, true));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setBuddy(buddy);  // its mnemonic (Alt and the underlined letter) goes to the field
   return label;
 }
 
-QLineEdit* MakeField(QWidget* eltern, const char* name, const QString& text) {
-  auto* field = new QLineEdit(text, eltern);
+QLineEdit* MakeField(QWidget* parent, const char* name, const std::string& text) {
+  auto* field = new QLineEdit(ToQString(text), parent);
   field->setObjectName(name);
   return field;
 }
 
-QString NativeFolder(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+QString NativeFolder(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Where the written index.htm lies, as an address for the browser. The folder text may use "\" on any system.
-QUrl IndexUrl(const std::string& verzeichnis) {
-  const QString pfad = QDir::fromNativeSeparators(ToQString(NativePath(verzeichnis + "\\index.htm")));
-  return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath());
+// Where the written index.htm lies. The folder text may use "\" on any system.
+QString IndexPath(const std::string& Verzeichnis) {
+  const QString path = QDir::fromNativeSeparators(ToQString(NativePath(Verzeichnis + "\\index.htm")));
+  return QFileInfo(path).absoluteFilePath();
 }
 
-QString SuccessLine(const QString& was, const QUrl& index) {
-  return was.toHtmlEscaped() + " <a style=\"color:#80ffff\" href=\"" +
-         index.toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">index.htm öffnen</a>";
-}
-
-QStringList Zeilen(const std::vector<std::string>& texte) {
-  QStringList zeilen;
-  for (const std::string& text : texte) zeilen << ToShownQString(text);
-  return zeilen;
-}
-
-void Tell(QWidget* eltern, QMessageBox::Icon kind, const QString& kopf, const QStringList& zeilen) {
-  QMessageBox box(kind, QStringLiteral("QuillMora"), kopf, QMessageBox::Ok, eltern);
-  QStringList gezeigt = zeilen.mid(0, kZeilenImText);
-  if (zeilen.size() > kZeilenImText) {
-    gezeigt << QString("… und %1 weitere (siehe Details)").arg(zeilen.size() - kZeilenImText);
-    box.setDetailedText(zeilen.join('\n'));
-  }
-  box.setInformativeText(gezeigt.join('\n'));
-  box.setTextFormat(Qt::PlainText);  // names are shown as they are, never as markup
-  box.exec();
-}
-
-// The window takes no input while a run works on its thread; the cursor says so.
 // Runs `work` on a thread of its own and waits for it while the window keeps being drawn (stopping an earlier
-// conversion in the folder can take seconds). It takes no input meanwhile, as before; the wait cursor says so.
+// conversion in the folder can take seconds). It takes no input meanwhile; the wait cursor says so.
 template <typename Work>
 void OffTheGuiThread(Work work) {
   QEventLoop loop;
@@ -144,38 +126,48 @@ class BusyCursor {
 
 }  // namespace
 
-Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, const QString& startOrdner, QWidget* parent)
-    : Quillmora(fs, starter, Drives(), startOrdner.isEmpty() ? QDir::currentPath() : startOrdner, parent) {}
+Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, const QString& startFolder, QWidget* parent)
+    : Quillmora(fs, starter, Drives(), startFolder.isEmpty() ? QDir::currentPath() : startFolder, parent) {}
 
-Quillmora::Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwerke, const QString& startOrdner,
+Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList drives, const QString& startFolder,
                      QWidget* parent)
     : QWidget(parent),
       fs_(fs),
       starter_(starter),
-      laufwerke_(std::move(laufwerke)),
-      browser_([](const QUrl& adresse) { QDesktopServices::openUrl(adresse); }) {
+      drives_(std::move(drives)),
+      browser_([](const QUrl& page) { return QDesktopServices::openUrl(page); }) {
   Build();
-  Form_Load(startOrdner);
+  Form_Load(startFolder);
 
-  folgenTakt_ = new QTimer(this);
-  folgenTakt_->setSingleShot(true);
-  folgenTakt_->setInterval(0);
-  connect(folgenTakt_, &QTimer::timeout, this, &Quillmora::ShowCurrentFolder);
-  auto spaeterZeigen = [this] { folgenTakt_->start(); };
-  connect(ordnerModell, &QFileSystemModel::rowsInserted, this, spaeterZeigen);
-  connect(ordnerModell, &QFileSystemModel::layoutChanged, this, spaeterZeigen);
-  connect(ordnerModell, &QFileSystemModel::directoryLoaded, this, spaeterZeigen);
-  for (QObject* teil : std::initializer_list<QObject*>{dirList, dirList->viewport(), dirList->verticalScrollBar()}) {
-    teil->installEventFilter(this);
+  followTimer_ = new QTimer(this);
+  followTimer_->setSingleShot(true);
+  followTimer_->setInterval(0);
+  connect(followTimer_, &QTimer::timeout, this, &Quillmora::ShowCurrentFolder);
+  auto showLater = [this] { followTimer_->start(); };
+  connect(ordnerModell, &QFileSystemModel::rowsInserted, this, showLater);
+  connect(ordnerModell, &QFileSystemModel::layoutChanged, this, showLater);
+  connect(ordnerModell, &QFileSystemModel::directoryLoaded, this, showLater);
+  for (QObject* part : std::initializer_list<QObject*>{dirList, dirList->viewport(), dirList->verticalScrollBar(),
+                                                       drvList}) {
+    part->installEventFilter(this);
   }
   connect(drvList, &QComboBox::activated, this, &Quillmora::drvList_Change);
   connect(dirList->selectionModel(), &QItemSelectionModel::currentChanged, this, &Quillmora::dirList_Change);
+  connect(Verzeichnis, &QLineEdit::textEdited, this, &Quillmora::FollowTypedFolder);
   connect(Command1, &QPushButton::clicked, this, &Quillmora::Command1_Click);
   connect(Uebersicht, &QPushButton::clicked, this, &Quillmora::Uebersicht_Click);
-  connect(Statuszeile, &QLabel::linkActivated, this, [this](const QString& link) { browser_(QUrl(link)); });
+  connect(Statuszeile, &QLabel::linkActivated, this, [this](const QString& link) { OpenPage(QUrl(link)); });
 }
 
-void Quillmora::SetBrowser(std::function<void(const QUrl&)> oeffnen) { browser_ = std::move(oeffnen); }
+Quillmora::~Quillmora() {
+  if (conversion_.joinable()) {
+    stop_ = true;
+    RequestStop();
+    conversion_.join();
+  }
+}
+
+void Quillmora::SetBrowser(std::function<bool(const QUrl&)> open) { browser_ = std::move(open); }
 
 void Quillmora::Build() {
   setObjectName("Quillmora");
@@ -183,7 +175,7 @@ void Quillmora::Build() {
   setWindowIcon(AppIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kBreiteTwips / 15, kHoeheTwips / 15);
+  setFixedSize(kWidthTwips / 15, kHeightTwips / 15);
   setFont(FormFont(8.25, false));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, kNavy);
@@ -191,10 +183,11 @@ void Quillmora::Build() {
   setPalette(palette);
   setAutoFillBackground(true);
 
+  const GalleryFields defaults;
   // Created in the order of the fields, which is also the order of the Tab key.
-  Label1 = MakeLabel(this, "Label1", "Seitentitel:");
+  Seitentitel = MakeField(this, "Seitentitel", defaults.Seitentitel);
+  Label1 = MakeLabel(this, "Label1", tr("Seiten&titel:"), Seitentitel);
   Place(Label1);
-  Seitentitel = MakeField(this, "Seitentitel", "Meine Bilder");
   Place(Seitentitel);
 
   drvList = new QComboBox(this);
@@ -208,35 +201,37 @@ void Quillmora::Build() {
   dirList->setObjectName("dirList");
   dirList->setModel(ordnerModell);
   dirList->setHeaderHidden(true);
-  for (int spalte = 1; spalte < ordnerModell->columnCount(); ++spalte) dirList->hideColumn(spalte);
+  for (int column = 1; column < ordnerModell->columnCount(); ++column) dirList->hideColumn(column);
   dirList->setAnimated(false);
   Place(dirList);
 
-  Label4 = MakeLabel(this, "Label4", "Verzeichnis:");
-  Place(Label4);
   Verzeichnis = MakeField(this, "Verzeichnis", "");
+  Label4 = MakeLabel(this, "Label4", tr("&Verzeichnis:"), Verzeichnis);
+  Place(Label4);
   Place(Verzeichnis);
 
-  Label2 = MakeLabel(this, "Label2", "Spalten:");
+  Spalten = MakeField(this, "Spalten", defaults.Spalten);
+  Label2 = MakeLabel(this, "Label2", tr("S&palten:"), Spalten);
   Place(Label2);
-  Spalten = MakeField(this, "Spalten", "5");
   Place(Spalten);
 
-  Verhaeltnis = new QGroupBox("Verhältnis", this);
+  Verhaeltnis = new QGroupBox(tr("Verhältnis"), this);
   Verhaeltnis->setObjectName("Verhaeltnis");
   Verhaeltnis->setFont(FormFont(8.25, true));
+  Verhaeltnis->setToolTip(tr("Seitenverhältnis der Bilder, Breite zu Höhe"));
   // The caption sits in the frame's top line, as on the classic desktop; the toolkit's own frame would begin
   // below the caption and run through the options.
   Verhaeltnis->setStyleSheet(
       "QGroupBox#Verhaeltnis { color: white; border: 2px groove rgb(192, 192, 192); margin-top: 6px; }"
       "QGroupBox#Verhaeltnis::title { subcontrol-origin: margin; left: 6px; padding: 0px 1px; }");
   Place(Verhaeltnis);
-  Option1 = new QRadioButton("4:3", Verhaeltnis);
+  Option1 = new QRadioButton(tr("&4:3"), Verhaeltnis);
   Option1->setObjectName("Option1");
-  Option1->setChecked(true);
+  Option1->setChecked(defaults.Option43);
   Place(Option1);
-  Option2 = new QRadioButton("3:2", Verhaeltnis);
+  Option2 = new QRadioButton(tr("&3:2"), Verhaeltnis);
   Option2->setObjectName("Option2");
+  Option2->setChecked(!defaults.Option43);
   Place(Option2);
   // The frame's style sheet gives its children the desktop's font and palette; the options keep the form's.
   for (QRadioButton* option : {Option1, Option2}) {
@@ -244,212 +239,345 @@ void Quillmora::Build() {
     SetTextColour(option, Qt::white);
   }
 
-  Label3 = MakeLabel(this, "Label3", "Bildbreite:");
+  Bildbreite = MakeField(this, "Bildbreite", defaults.Bildbreite);
+  Label3 = MakeLabel(this, "Label3", tr("&Bildbreite:"), Bildbreite);
   Place(Label3);
-  Bildbreite = MakeField(this, "Bildbreite", "640");
   Place(Bildbreite);
-  chkAnpassen = new QCheckBox("Anpassen", this);
+  chkAnpassen = new QCheckBox(tr("&Anpassen"), this);
   chkAnpassen->setObjectName("chkAnpassen");
   chkAnpassen->setFont(FormFont(8.25, true));
+  chkAnpassen->setChecked(defaults.Anpassen);
+  chkAnpassen->setToolTip(tr("Die Kopien auf die Bildbreite verkleinern"));
   Place(chkAnpassen);
 
-  Label5 = MakeLabel(this, "Label5", "Copyright:");
+  CopyrightTxt = MakeField(this, "CopyrightTxt", defaults.CopyrightTxt);
+  Label5 = MakeLabel(this, "Label5", tr("&Copyright:"), CopyrightTxt);
   Place(Label5);
-  CopyrightTxt = MakeField(this, "CopyrightTxt", "");
   Place(CopyrightTxt);
 
-  Command1 = new QPushButton("Start", this);
+  Command1 = new QPushButton(tr("&Start"), this);
   Command1->setObjectName("Command1");
   Command1->setFont(FormFont(9.75, true));
+  Command1->setDefault(true);  // drawn as the button Enter presses (keyPressEvent)
   Place(Command1);
-  Uebersicht = new QPushButton("Übersicht", this);
+  Uebersicht = new QPushButton(tr("&Übersicht"), this);
   Uebersicht->setObjectName("Uebersicht");
   Uebersicht->setFont(FormFont(8.25, true));
+  Uebersicht->setToolTip(tr("Eine Übersicht über die Galerien der Unterordner schreiben"));
   Place(Uebersicht);
 
   prgVersion = new QLabel(this);
   prgVersion->setObjectName("prgVersion");
   prgVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  SetTextColour(prgVersion, kHellgelb);
+  SetTextColour(prgVersion, kLightYellow);
   Place(prgVersion);
 
   // The navy ground and white text are the form's, not the fields' and buttons': those keep the desktop's colours
   // (white text on the fields' white ground would hide the tree's branch arrows, for one).
   for (QWidget* control : std::initializer_list<QWidget*>{Seitentitel, drvList, dirList, Verzeichnis, Spalten,
                                                           Bildbreite, CopyrightTxt, Command1, Uebersicht}) {
-    QPalette eigene = QApplication::palette(control);
-    eigene.setResolveMask(~QPalette::ResolveMask(0));  // every colour counts as set, so none comes from the form
-    control->setPalette(eigene);
+    QPalette own = QApplication::palette(control);
+    own.setResolveMask(~QPalette::ResolveMask(0));  // every colour counts as set, so none comes from the form
+    control->setPalette(own);
   }
 
   Statuszeile = new QLabel(this);
   Statuszeile->setObjectName("Statuszeile");
   Statuszeile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Statuszeile->setTextFormat(Qt::RichText);
-  Statuszeile->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  Statuszeile->setWordWrap(true);
+  // The link is for the mouse; the keyboard has "Galerie öffnen" in the progress window. A Tab stop on it would
+  // show nothing.
+  Statuszeile->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  Statuszeile->setFocusPolicy(Qt::NoFocus);
   Statuszeile->setOpenExternalLinks(false);
   Place(Statuszeile);
+
+  focusMark_ = new FocusMark(this, {drvList, Command1, Uebersicht}, kLightYellow);
 }
 
-void Quillmora::Form_Load(const QString& startOrdner) {
-  const QString folder = QDir::cleanPath(QDir(startOrdner).absolutePath());
-  QString laufwerk = DriveOf(laufwerke_, folder);
-  if (laufwerk.isEmpty()) {
+void Quillmora::Form_Load(const QString& startFolder) {
+  const QString folder = QDir::cleanPath(QDir(startFolder).absolutePath());
+  QString drive = DriveOf(drives_, folder);
+  if (drive.isEmpty()) {
     // A working folder on no offered drive (a network share, say) brings its own volume into the list.
-    laufwerk = QDir::cleanPath(QStorageInfo(folder).rootPath());
-    if (laufwerk.isEmpty()) laufwerk = QDir::rootPath();
-    laufwerke_ << laufwerk;
+    drive = QDir::cleanPath(QStorageInfo(folder).rootPath());
+    if (drive.isEmpty()) drive = QDir::rootPath();
+    drives_ << drive;
   }
-  for (const QString& wurzel : laufwerke_) drvList->addItem(NativeFolder(wurzel), wurzel);
-  ShowDrive(laufwerk, folder);
+  for (const QString& root : drives_) drvList->addItem(NativeFolder(root), root);
+  ShowDrive(drive, folder);
+  if (!ordnerModell->index(folder).isValid()) ShowDrive(drive, drive);  // a working folder deleted meanwhile
 
   Verzeichnis->setText(NativeFolder(ordnerModell->filePath(dirList->currentIndex())));
   prgVersion->setText(ToQString(VersionsText()));
 }
 
-void Quillmora::ShowDrive(const QString& laufwerk, const QString& folder) {
-  folgen_ = true;
-  listenLaufwerk_ = laufwerk;
-  ordnerModell->setRootPath(laufwerk);
-  dirList->setRootIndex(ordnerModell->index(laufwerk));
-  QModelIndex aktuell = ordnerModell->index(folder);
-  if (!aktuell.isValid()) aktuell = dirList->rootIndex();  // a working folder that was deleted meanwhile
-  dirList->setCurrentIndex(aktuell);
-  dirList->scrollTo(aktuell, QAbstractItemView::PositionAtCenter);
-  drvList->setCurrentIndex(drvList->findData(laufwerk));
+void Quillmora::ShowDrive(const QString& drive, const QString& folder) {
+  follow_ = true;
+  listDrive_ = drive;
+  ordnerModell->setRootPath(drive);
+  dirList->setRootIndex(ordnerModell->index(drive));
+  const QModelIndex current = folder.isEmpty() ? QModelIndex() : ordnerModell->index(folder);
+  if (current.isValid()) {
+    dirList->setCurrentIndex(current);
+    dirList->scrollTo(current, QAbstractItemView::PositionAtCenter);
+  } else {
+    dirList->selectionModel()->clearCurrentIndex();
+    dirList->clearSelection();
+  }
+  drvList->setCurrentIndex(drvList->findData(drive));
 }
 
 // The model reads folders in the background and sorts them later, so rows arrive and move after the current
 // folder was chosen. Until the user touches the list, each change brings the current folder back into view.
 void Quillmora::ShowCurrentFolder() {
-  if (folgen_) dirList->scrollTo(dirList->currentIndex(), QAbstractItemView::PositionAtCenter);
+  if (follow_ && dirList->currentIndex().isValid()) {
+    dirList->scrollTo(dirList->currentIndex(), QAbstractItemView::PositionAtCenter);
+  }
 }
 
-bool Quillmora::eventFilter(QObject* objekt, QEvent* ereignis) {
-  switch (ereignis->type()) {
+void Quillmora::FollowTypedFolder(const QString& text) {
+  const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(text));
+  if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir()) return;
+  const QString drive = DriveOf(drives_, folder);
+  if (drive.isEmpty()) return;
+  typing_ = true;
+  if (drive != listDrive_) {
+    ShowDrive(drive, folder);
+  } else {
+    follow_ = true;
+    const QModelIndex current = ordnerModell->index(folder);
+    dirList->setCurrentIndex(current);
+    dirList->scrollTo(current, QAbstractItemView::PositionAtCenter);
+  }
+  typing_ = false;
+}
+
+bool Quillmora::eventFilter(QObject* object, QEvent* event) {
+  if (object == drvList) {
+    // Arrow keys, letters and the wheel would switch the drive on the spot; they open the list instead, where
+    // Enter or a click chooses.
+    if (event->type() == QEvent::Wheel) return true;
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool moves = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+                         key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+      const bool types = !key->text().isEmpty() && key->text().at(0).isPrint() && key->text() != " ";
+      if ((moves && !(key->modifiers() & Qt::AltModifier)) || types) {
+        drvList->showPopup();
+        return true;
+      }
+    }
+    return QWidget::eventFilter(object, event);
+  }
+  switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
     case QEvent::KeyPress:
-      folgen_ = false;
+      follow_ = false;
+      break;
+    case QEvent::ToolTip:
+      if (object == dirList->viewport()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = dirList->indexAt(help->pos());
+        const QRect place = dirList->visualRect(index);
+        const int icon = dirList->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
+        const bool cutOff = index.isValid() &&
+                            place.left() + icon + dirList->fontMetrics().horizontalAdvance(index.data().toString()) >
+                                dirList->viewport()->width();
+        if (cutOff) {
+          QToolTip::showText(help->globalPos(), NativeFolder(ordnerModell->filePath(index)), dirList->viewport());
+        } else {
+          QToolTip::hideText();
+        }
+        return true;
+      }
       break;
     default:
       break;
   }
-  return QWidget::eventFilter(objekt, ereignis);
+  return QWidget::eventFilter(object, event);
 }
 
 void Quillmora::drvList_Change(int index) {
-  const QString laufwerk = drvList->itemData(index).toString();
-  if (laufwerk == listenLaufwerk_) return;
-  const QFileInfo wurzel(laufwerk);
-  if (!wurzel.isDir() || !wurzel.isReadable()) {
-    drvList->setCurrentIndex(drvList->findData(listenLaufwerk_));
+  const QString drive = drvList->itemData(index).toString();
+  if (drive == listDrive_) return;
+  const QFileInfo root(drive);
+  if (!root.isDir() || !root.isReadable()) {
+    drvList->setCurrentIndex(drvList->findData(listDrive_));
     return;
   }
-  ShowDrive(laufwerk, laufwerk);
+  ShowDrive(drive, QString());
 }
 
-void Quillmora::dirList_Change(const QModelIndex& aktuell) {
-  if (!aktuell.isValid()) return;
-  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(aktuell)));
+void Quillmora::dirList_Change(const QModelIndex& current) {
+  if (!current.isValid() || typing_) return;
+  Verzeichnis->setText(NativeFolder(ordnerModell->filePath(current)));
+}
+
+void Quillmora::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    (focusWidget() == Uebersicht ? Uebersicht : Command1)->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Quillmora::closeEvent(QCloseEvent* event) {
+  if (conversion_.joinable()) {
+    closeAfterConversion_ = true;
+    stop_ = true;
+    RequestStop();
+    event->ignore();
+    return;
+  }
+  event->accept();
 }
 
 void Quillmora::Command1_Click() {
-  GalleryFields felder;
-  felder.Seitentitel = ToUtf8(Seitentitel->text());
-  felder.Verzeichnis = ToUtf8(Verzeichnis->text());
-  felder.Bildbreite = ToUtf8(Bildbreite->text());
-  felder.Spalten = ToUtf8(Spalten->text());
-  felder.CopyrightTxt = ToUtf8(CopyrightTxt->text());
-  felder.Option43 = Option1->isChecked();
-  felder.Anpassen = chkAnpassen->isChecked();
+  if (conversion_.joinable()) return;
+  GalleryFields fields;
+  fields.Seitentitel = ToUtf8(Seitentitel->text());
+  fields.Verzeichnis = ToUtf8(Verzeichnis->text());
+  fields.Bildbreite = ToUtf8(Bildbreite->text());
+  fields.Spalten = ToUtf8(Spalten->text());
+  fields.CopyrightTxt = ToUtf8(CopyrightTxt->text());
+  fields.Option43 = Option1->isChecked();
+  fields.Anpassen = chkAnpassen->isChecked();
 
-  GalleryResult ergebnis;
-  std::string verdraengt;
+  if (const std::optional<Refusal> refusal = CheckGallery(fs_, fields)) {
+    ShowStatus(refusal->status, true);
+    Tell({FormMessage::Kind::Warning, refusal->message, {}, {}});
+    return;
+  }
+  for (const Concern concern : GalleryConcerns(fs_, fields.Verzeichnis)) {
+    if (!Ask(ConcernQuestion(concern, fields.Verzeichnis))) {
+      ShowStatus(DeclinedStatus(), false);
+      return;
+    }
+  }
+
+  starter_.TakeScript();  // nothing left over from a run that failed before its script
+  GalleryOutcome outcome;
   {
-    BusyCursor warten;
-    OffTheGuiThread([&] {
-      // The folder is this run's from its first write until its script has taken over.
-      FolderOwnership besitz(felder.Verzeichnis);
-      try {
-        if (besitz.Error().empty()) {
-          ergebnis = GalleryRun(fs_, starter_, felder, bilderliste_);
-        } else {
-          ergebnis.report.errors.push_back(besitz.Error());
-        }
-      } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-        ergebnis.report.errors.push_back(ausnahme.what());
-      }
-      verdraengt = FolderOwnership::CheckStop();
-    });
+    BusyCursor wait;
+    OffTheGuiThread([&] { outcome = RunGallery(fs_, starter_, fields, bilderliste_); });
   }
-  if (!verdraengt.empty()) {
-    ShowFailure("Galerie abgebrochen.", "Ein neuerer Lauf im selben Ordner hat übernommen:",
-               QStringList{ToQString(verdraengt)});
+  lastGallery_ = outcome;
+  if (const std::optional<FormMessage> message = GalleryMessage(outcome)) Tell(*message);
+  const std::optional<std::string> script = starter_.TakeScript();
+  if (script && outcome.superseded.empty() && outcome.pictures > 0) {
+    StartConversion(*script, fields.Verzeichnis);
     return;
   }
-
-  if (ergebnis.settingsError) {
-    ShowFailure("Keine Galerie geschrieben.", "Die Galerie wurde nicht geschrieben:",
-               Zeilen({ergebnis.settingsError->Description()}) + Zeilen(ergebnis.report.errors));
-    return;
-  }
-  const Report& report = ergebnis.report;
-  if (!report.Succeeded()) {
-    QStringList zeilen = Zeilen(report.errors);
-    if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
-    ShowFailure("Galerie mit Fehlern geschrieben.", "Nicht alles an der Galerie ist gelungen:", zeilen);
-    return;
-  }
-  const int bilder = bilderliste_.anzahl;
-  ShowSuccess(SuccessLine(QString("Galerie geschrieben, %1 %2.").arg(bilder).arg(bilder == 1 ? "Bild" : "Bilder"),
-                      IndexUrl(felder.Verzeichnis)));
-  if (!report.warnings.empty()) {
-    ShowHints("Die Galerie ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
-  }
+  ShowStatus(GalleryStatus(outcome, nullptr, false), fields.Verzeichnis);
 }
 
 void Quillmora::Uebersicht_Click() {
-  const std::string titel = ToUtf8(Seitentitel->text());
+  if (conversion_.joinable()) return;
+  const std::string title = ToUtf8(Seitentitel->text());
   const std::string folder = ToUtf8(Verzeichnis->text());
-
-  Report report;
-  {
-    BusyCursor warten;
-    OffTheGuiThread([&] {
-      try {
-        report = OverviewRun(fs_, titel, folder);
-      } catch (const std::exception& ausnahme) {  // a fault of the program; the window stays usable
-        report.errors.push_back(ausnahme.what());
-      }
-    });
-  }
-
-  if (!report.Succeeded()) {
-    QStringList zeilen = Zeilen(report.errors);
-    if (!report.warnings.empty()) zeilen << "" << "Hinweise:" << Zeilen(report.warnings);
-    ShowFailure("Übersicht mit Fehlern geschrieben.", "Nicht alles an der Übersicht ist gelungen:", zeilen);
+  if (const std::optional<Refusal> refusal = CheckOverview(fs_, folder)) {
+    ShowStatus(refusal->status, true);
+    Tell({FormMessage::Kind::Warning, refusal->message, {}, {}});
     return;
   }
-  ShowSuccess(SuccessLine("Übersicht geschrieben.", IndexUrl(folder)));
-  if (!report.warnings.empty()) {
-    ShowHints("Die Übersicht ist geschrieben, mit Hinweisen:", Zeilen(report.warnings));
+  for (const Concern concern : OverviewConcerns(fs_, folder)) {
+    if (!Ask(ConcernQuestion(concern, folder))) {
+      ShowStatus(DeclinedStatus(), false);
+      return;
+    }
   }
+
+  OverviewOutcome outcome;
+  {
+    BusyCursor wait;
+    OffTheGuiThread([&] { outcome = RunOverview(fs_, title, folder); });
+  }
+  ShowStatus(OverviewStatus(outcome), folder);
+  if (const std::optional<FormMessage> message = OverviewMessage(outcome)) Tell(*message);
 }
 
-void Quillmora::ShowSuccess(const QString& message) {
-  SetTextColour(Statuszeile, Qt::white);
-  Statuszeile->setText(message);
+void Quillmora::StartConversion(const std::string& script, const std::string& folder) {
+  conversionFolder_ = folder;
+  delete progress_;  // the last conversion's, ended and shown
+  progress_ = new ProgressWindow(QFileInfo(IndexPath(folder)).absolutePath(), this);
+  progress_->SetBrowser([this](const QUrl& page) { return browser_(page); });
+  progress_->setWindowModality(Qt::WindowModal);
+  connect(progress_, &ProgressWindow::StopRequested, this, [this] {
+    stop_ = true;
+    RequestStop();
+  });
+  connect(progress_, &ProgressWindow::Done, this, &Quillmora::ConversionDone);
+  ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), folder);
+  progress_->show();
+
+  stop_ = false;
+  ProgressWindow* window = progress_;
+  conversion_ = std::thread([this, window, script] {
+    const ScriptResult result = starter_.Run(
+        script,
+        [window](const ScriptProgress& progress) {
+          QMetaObject::invokeMethod(window, [window, progress] { window->Progress(progress); }, Qt::QueuedConnection);
+        },
+        stop_);
+    QMetaObject::invokeMethod(window, [window, result] { window->Finished(result); }, Qt::QueuedConnection);
+  });
 }
 
-void Quillmora::ShowFailure(const QString& message, const QString& kopf, const QStringList& zeilen) {
-  SetTextColour(Statuszeile, kHellgelb);
-  Statuszeile->setText(message.toHtmlEscaped());
-  Tell(this, QMessageBox::Warning, kopf, zeilen);
+void Quillmora::ConversionDone() {
+  conversion_.join();
+  ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), conversionFolder_);
+  if (closeAfterConversion_) close();
 }
 
-void Quillmora::ShowHints(const QString& kopf, const QStringList& zeilen) {
-  Tell(this, QMessageBox::Information, kopf, zeilen);
+void Quillmora::ShowStatus(const StatusLine& status, const std::string& folder) {
+  const bool problem = status.outcome != StatusLine::Outcome::Written && status.outcome != StatusLine::Outcome::Converting;
+  SetTextColour(Statuszeile, problem ? kLightYellow : Qt::white);
+  QString line = Translated(status.text).toHtmlEscaped();
+  if (status.offersPage) {
+    const QUrl page = QUrl::fromLocalFile(IndexPath(folder));
+    line += " <a style=\"color:#80ffff\" href=\"" + page.toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">" +
+            Translated(OpenPageText()).toHtmlEscaped().replace(' ', "&nbsp;") + "</a>";  // the link on one line
+  }
+  Statuszeile->setText(line);
+}
+
+void Quillmora::ShowStatus(const FormText& text, bool problem) {
+  SetTextColour(Statuszeile, problem ? kLightYellow : Qt::white);
+  Statuszeile->setText(Translated(text).toHtmlEscaped());
+}
+
+void Quillmora::Tell(const FormMessage& message) {
+  const bool warning = message.kind == FormMessage::Kind::Warning;
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("QuillMora"),
+                  Translated(message.headline), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // names are shown as they are, never as markup
+  const QStringList lines = Translated(message.lines);
+  QStringList details;
+  for (const std::string& detail : message.details) details << ToQString(detail);
+  QStringList shown = lines.mid(0, kLinesShown);
+  if (lines.size() > kLinesShown) {
+    shown << tr("… und %1 weitere (siehe Details)").arg(lines.size() - kLinesShown);
+    details = lines + details;
+  }
+  box.setInformativeText(shown.join('\n'));
+  if (!details.isEmpty()) box.setDetailedText(details.join('\n'));
+  box.exec();
+}
+
+bool Quillmora::Ask(const FormText& question) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("QuillMora"), Translated(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);  // Enter keeps what is there
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void Quillmora::OpenPage(const QUrl& page) {
+  if (browser_(page)) return;
+  Tell({FormMessage::Kind::Warning, NoBrowserMessage(ToUtf8(NativeFolder(page.toLocalFile()))), {}, {}});
 }
 
 }  // namespace quillmora

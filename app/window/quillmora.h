@@ -1,13 +1,17 @@
 #pragma once
-// The main window: the fields of a gallery, the folder pickers and the two runs.
+// The main window: the fields of a gallery, the folder pickers and the two runs. What the form does lives in
+// app/form; this is its Qt face.
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <thread>
 
+#include "app/form/form_runs.h"
+#include "app/window/conversion_starter.h"
 #include "gallery/picture_list.h"
 #include "text/file_system.h"
-#include "gallery/script_starter.h"
-#include "text/report.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,59 +28,88 @@ class QUrl;
 
 namespace quillmora {
 
+class FocusMark;
+class ProgressWindow;
+
 class Quillmora : public QWidget {
   Q_OBJECT
 
  public:
-  /// The window over the machine's drives, showing `startOrdner` (the current working folder when it is empty).
-  /// Runs write through `fs` and start their script through `starter`; both must outlive the window.
-  Quillmora(FileSystem& fs, ScriptStarter& starter, const QString& startOrdner = QString(), QWidget* parent = nullptr);
-
-  /// The same over the given drive roots, showing `startOrdner`.
-  Quillmora(FileSystem& fs, ScriptStarter& starter, QStringList laufwerke, const QString& startOrdner,
+  /// The window over the machine's drives, showing `startFolder` (the current working folder when it is empty).
+  /// Runs write through `fs`; `starter` notes and runs their script. Both must outlive the window.
+  Quillmora(FileSystem& fs, ConversionStarter& starter, const QString& startFolder = QString(),
             QWidget* parent = nullptr);
 
-  /// Replaces what opens a written index.htm when the user follows the status line's link (the desktop's browser).
-  void SetBrowser(std::function<void(const QUrl&)> oeffnen);
+  /// The same over the given drive roots, showing `startFolder`.
+  Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList drives, const QString& startFolder,
+            QWidget* parent = nullptr);
+
+  /// Stops a conversion that still runs and waits for it.
+  ~Quillmora() override;
+
+  /// Replaces what opens a written index.htm (the desktop's browser); it returns whether a browser took it.
+  void SetBrowser(std::function<bool(const QUrl&)> open);
 
  private slots:
-  /// The user picked another drive: show its tree, or put the selector back if it cannot be read. Shows nothing.
+  /// The user chose another drive (Enter or a click in the list): show its tree, or put the selector back if it
+  /// cannot be read. Verzeichnis stays as it was: a drive's root becomes it only when the user picks it.
   void drvList_Change(int index);
   /// The list's current folder changed: it becomes the text of Verzeichnis.
-  void dirList_Change(const QModelIndex& aktuell);
-  /// "Start": a gallery run over the fields; the outcome goes to the status line or a message box.
+  void dirList_Change(const QModelIndex& current);
+  /// "Start": a gallery run over the fields, after the checks and questions; the outcome goes to the status line.
   void Command1_Click();
   /// "Übersicht": an overview run with Seitentitel and Verzeichnis; the outcome as for Command1_Click.
   void Uebersicht_Click();
 
+ protected:
+  /// Enter starts the focused button's run, else Start's.
+  void keyPressEvent(QKeyEvent* event) override;
+  /// While a conversion runs, closing stops it first.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   /// Creates the controls at their places, with their texts, fonts and colours.
   void Build();
-  /// Offers the drives, shows `startOrdner` in the list and in Verzeichnis, and the credit line.
-  void Form_Load(const QString& startOrdner);
-  /// Roots the list at `laufwerk` and makes `folder` (or the root, if it is gone) its current folder.
-  void ShowDrive(const QString& laufwerk, const QString& folder);
+  /// Offers the drives, shows `startFolder` in the list and in Verzeichnis, and the credit line.
+  void Form_Load(const QString& startFolder);
+  /// Roots the list at `drive` and makes `folder` its current folder (none when empty or gone).
+  void ShowDrive(const QString& drive, const QString& folder);
   /// Scrolls the list's current folder into view, unless the user has taken over the list.
   void ShowCurrentFolder();
-  /// Notes that the user touched the list (click, wheel, key), so it stops following the current folder.
-  bool eventFilter(QObject* objekt, QEvent* ereignis) override;
-  /// Puts a successful run's line (rich text, with the link to index.htm) into the status line.
-  void ShowSuccess(const QString& message);
-  /// Puts `message` into the status line and shows `kopf` and `zeilen` in a warning box.
-  void ShowFailure(const QString& message, const QString& kopf, const QStringList& zeilen);
-  /// Shows the warnings of a successful run in an information box.
-  void ShowHints(const QString& kopf, const QStringList& zeilen);
+  /// Selects a typed Verzeichnis in the list when it is an existing folder on an offered drive.
+  void FollowTypedFolder(const QString& text);
+  /// The list: a touch stops its following; a tooltip names a cut-off folder. The drive selector: keys and the
+  /// wheel open its list instead of changing the drive.
+  bool eventFilter(QObject* object, QEvent* event) override;
+  /// Runs the noted script with the progress window over this one; the status line follows its end.
+  void StartConversion(const std::string& script, const std::string& folder);
+  void ConversionDone();
+  /// Puts the status into the status line, with the link to index.htm when it offers the page.
+  void ShowStatus(const StatusLine& status, const std::string& folder);
+  void ShowStatus(const FormText& text, bool problem);
+  void Tell(const FormMessage& message);
+  bool Ask(const FormText& question);
+  void OpenPage(const QUrl& page);
 
   FileSystem& fs_;
-  ScriptStarter& starter_;
-  QStringList laufwerke_;
+  ConversionStarter& starter_;
+  QStringList drives_;
   /// The drive whose tree the list shows. A volume mounted inside it (the home folder inside "/") does not count:
   /// the list still shows the outer tree, and a failed change goes back to it.
-  QString listenLaufwerk_;
-  std::function<void(const QUrl&)> browser_;
+  QString listDrive_;
+  std::function<bool(const QUrl&)> browser_;
   Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
-  bool folgen_ = true;       ///< the list keeps the current folder in view until the user touches it
-  QTimer* folgenTakt_;
+  bool follow_ = true;       ///< the list keeps the current folder in view until the user touches it
+  bool typing_ = false;      ///< the list follows Verzeichnis, so its change must not rewrite the text
+  QTimer* followTimer_;
+  FocusMark* focusMark_;
+
+  GalleryOutcome lastGallery_;
+  std::string conversionFolder_;
+  QPointer<ProgressWindow> progress_;
+  std::thread conversion_;
+  std::atomic<bool> stop_{false};
+  bool closeAfterConversion_ = false;
 
   QLabel* Label1;
   QLineEdit* Seitentitel;

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSettings>
 
 #include "app/window/app_icon.h"
+#include "app/window/conversion_starter.h"
+#include "app/window/language.h"
 #include "app/window/quillmora.h"
 #include "platform/real_file_system.h"
-#include "runner/script_starters.h"
 
 namespace quillmora {
 
@@ -17,13 +17,13 @@ int RunWindow(int& argc, char** argv, const std::string& folder) {
   app.setWindowIcon(AppIcon());
   // The task bar finds the icon and the name through the installed desktop entry.
   app.setDesktopFileName("quillmora");
+  LoadLanguage(app);
 
   RealFileSystem fs;
-  // The script runs in a process of its own that outlives the window; nothing waits for it. The conversion cache
-  // is on unless the setting "conversionCache" says false (what `gallery --no-cache` does).
-  DetachedRunnerStarter starter(OwnExecutable(), QSettings("QuillMora", "QuillMora").value("conversionCache", true).toBool());
-  Quillmora fenster(fs, starter, QFile::decodeName(folder.c_str()));
-  fenster.show();
+  // The conversion runs in this process, with its progress window over the main window.
+  ConversionStarter starter;
+  Quillmora window(fs, starter, QFile::decodeName(folder.c_str()));
+  window.show();
   return app.exec();
 }
 

@@ -8,7 +8,7 @@
 namespace quillmora {
 namespace {
 
-TEST(ProgrammSymbolTest, ACameraOnCyanInSixteenColours) {
+TEST(AppIconTest, ACameraOnCyanInSixteenColours) {
   const QImage picture = AppPicture();
   ASSERT_EQ(picture.size(), QSize(32, 32));
 
@@ -20,9 +20,9 @@ TEST(ProgrammSymbolTest, ACameraOnCyanInSixteenColours) {
   int cyan = 0;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      const QRgb punkt = picture.pixel(x, y) | 0xff000000u;
-      ASSERT_TRUE(palette.contains(punkt)) << x << "," << y << " " << std::hex << punkt;
-      if (punkt == qRgb(0, 255, 255)) ++cyan;
+      const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
+      ASSERT_TRUE(palette.contains(pixel)) << x << "," << y << " " << std::hex << pixel;
+      if (pixel == qRgb(0, 255, 255)) ++cyan;
     }
   }
   EXPECT_EQ(picture.pixel(0, 0) | 0xff000000u, qRgb(0, 255, 255));
@@ -34,42 +34,42 @@ TEST(ProgrammSymbolTest, ACameraOnCyanInSixteenColours) {
 // The icon theme's pictures are the window's picture drawn smoothly: in the middle of each of its 32 x 32 cells the
 // larger picture has the window picture's colour. Only the lens's circles are drawn differently (round instead of
 // stepped); more than half of its cells still match.
-TEST(ProgrammSymbolTest, TheThemeIconsShowTheWindowsPicture) {
-  const QImage klein = AppPicture();
-  for (const int groesse : {64, 256}) {
-    SCOPED_TRACE(groesse);
-    const QImage gross = AppPicture(groesse);
-    ASSERT_EQ(gross.size(), QSize(groesse, groesse));
-    const int zelle = groesse / 32;
-    int linse = 0, linseGleich = 0;
+TEST(AppIconTest, TheThemeIconsShowTheWindowsPicture) {
+  const QImage small = AppPicture();
+  for (const int size : {64, 256}) {
+    SCOPED_TRACE(size);
+    const QImage large = AppPicture(size);
+    ASSERT_EQ(large.size(), QSize(size, size));
+    const int cell = size / 32;
+    int lens = 0, lensSame = 0;
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
-        const bool gleich = (gross.pixel(x * zelle + zelle / 2, y * zelle + zelle / 2) | 0xff000000u) ==
-                            (klein.pixel(x, y) | 0xff000000u);
+        const bool same = (large.pixel(x * cell + cell / 2, y * cell + cell / 2) | 0xff000000u) ==
+                            (small.pixel(x, y) | 0xff000000u);
         if ((x - 15) * (x - 15) + (y - 17) * (y - 17) <= 9 * 9) {
-          ++linse;
-          linseGleich += gleich;
+          ++lens;
+          lensSame += same;
         } else {
-          EXPECT_TRUE(gleich) << x << "," << y;
+          EXPECT_TRUE(same) << x << "," << y;
         }
       }
     }
-    EXPECT_GT(linseGleich, linse / 2);
+    EXPECT_GT(lensSame, lens / 2);
   }
 }
 
-TEST(ProgrammSymbolTest, TheSvgIsAWellFormed32By32Document) {
-  QXmlStreamReader leser(AppPictureSvg());
-  int formen = 0;
-  while (!leser.atEnd()) {
-    if (leser.readNext() != QXmlStreamReader::StartElement) continue;
-    if (leser.name() == u"svg") {
-      EXPECT_EQ(leser.attributes().value("viewBox"), u"0 0 32 32");
+TEST(AppIconTest, TheSvgIsAWellFormed32By32Document) {
+  QXmlStreamReader reader(AppPictureSvg());
+  int shapes = 0;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    if (reader.name() == u"svg") {
+      EXPECT_EQ(reader.attributes().value("viewBox"), u"0 0 32 32");
     }
-    if (leser.name() == u"rect" || leser.name() == u"ellipse") ++formen;
+    if (reader.name() == u"rect" || reader.name() == u"ellipse") ++shapes;
   }
-  EXPECT_FALSE(leser.hasError()) << leser.errorString().toStdString();
-  EXPECT_EQ(formen, 10);  // the ground and the camera's nine shapes
+  EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  EXPECT_EQ(shapes, 10);  // the ground and the camera's nine shapes
 }
 
 }  // namespace

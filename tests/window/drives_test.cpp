@@ -7,12 +7,12 @@
 namespace quillmora {
 namespace {
 
-TEST(LaufwerkVonTest, TheLongestRootThatHoldsThePathWins) {
-  const QStringList laufwerke = {"/", "/home/anna", "/media/usb", "/media/usb2"};
+TEST(DriveOfTest, TheLongestRootThatHoldsThePathWins) {
+  const QStringList drives = {"/", "/home/anna", "/media/usb", "/media/usb2"};
   const struct {
-    const char* pfad;
-    const char* laufwerk;
-  } faelle[] = {
+    const char* path;
+    const char* drive;
+  } cases[] = {
       {"/", "/"},
       {"/etc", "/"},
       {"/home/anna", "/home/anna"},
@@ -21,19 +21,19 @@ TEST(LaufwerkVonTest, TheLongestRootThatHoldsThePathWins) {
       {"/media/usb2/x", "/media/usb2"},
       {"/media/usb/../usb2", "/media/usb2"},
   };
-  for (const auto& fall : faelle) {
-    SCOPED_TRACE(fall.pfad);
-    EXPECT_EQ(DriveOf(laufwerke, fall.pfad), fall.laufwerk);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DriveOf(drives, c.path), c.drive);
   }
   EXPECT_EQ(DriveOf({"/media/usb"}, "/home"), "");
 }
 
-TEST(LaufwerkeTest, OffersTheRootAndTheHomeFolderOnceEach) {
-  QStringList laufwerke = Drives();
-  ASSERT_FALSE(laufwerke.isEmpty());
-  EXPECT_EQ(laufwerke.front(), QDir::cleanPath(QDir::rootPath()));
-  EXPECT_EQ(laufwerke.count(QDir::cleanPath(QDir::homePath())), 1);
-  EXPECT_EQ(laufwerke.removeDuplicates(), 0);
+TEST(DrivesTest, OffersTheRootAndTheHomeFolderOnceEach) {
+  QStringList drives = Drives();
+  ASSERT_FALSE(drives.isEmpty());
+  EXPECT_EQ(drives.front(), QDir::cleanPath(QDir::rootPath()));
+  EXPECT_EQ(drives.count(QDir::cleanPath(QDir::homePath())), 1);
+  EXPECT_EQ(drives.removeDuplicates(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The form's layout: every control's place and size in twips (at 96 dots per inch 15 twips make one pixel). The
 // window places its controls from it, and its test checks them against it. The options sit inside their frame.
+// The status line below the credit line has room for two lines: what a run did, with the folder's counts, and
+// the link to the page.
 #include <string_view>
 
 namespace quillmora {
@@ -20,7 +22,7 @@ inline constexpr ControlPlace kLayout[] = {
     {"Bildbreite", 1440, 3120, 495, 285},  {"chkAnpassen", 2040, 3120, 1215, 195},
     {"Label5", 120, 3480, 1215, 255},      {"CopyrightTxt", 1440, 3480, 3255, 285},
     {"Command1", 1440, 3960, 1575, 375},   {"Uebersicht", 3120, 3960, 1575, 375},
-    {"prgVersion", 1680, 4440, 3015, 255}, {"Statuszeile", 120, 4740, 4575, 255},
+    {"prgVersion", 1680, 4440, 3015, 255}, {"Statuszeile", 120, 4740, 4575, 510},
 };
 
 /// The place of the control called `name`; a name the form does not have is a fault of the program (nullptr).

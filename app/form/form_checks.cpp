@@ -1,0 +1,130 @@
+#include "app/form/form_checks.h"
+
+#include "gallery/index_page.h"
+#include "gallery/picture_list.h"
+#include "overview/overview_page.h"
+#include "text/escape_controls.h"
+#include "text/path.h"
+
+namespace quillmora {
+
+const char* FieldLabel(const std::string& field) {
+  if (field == "Seitentitel") return QT_TRANSLATE_NOOP("Form", "Seitentitel");
+  if (field == "Verzeichnis") return QT_TRANSLATE_NOOP("Form", "Verzeichnis");
+  if (field == "Spalten") return QT_TRANSLATE_NOOP("Form", "Spalten");
+  if (field == "Bildbreite") return QT_TRANSLATE_NOOP("Form", "Bildbreite");
+  if (field == "CopyrightTxt") return QT_TRANSLATE_NOOP("Form", "Copyright");
+  return "";
+}
+
+FormText SettingsMessage(const SettingsError& error) {
+  using R = SettingsError::Reason;
+  const FormArg label(FieldLabel(error.field), true);
+  const FormArg text(EscapeControls(error.text));
+  if (error.reason == R::NotANumber && error.text.find_first_not_of(" \t") == std::string::npos) {
+    return {QT_TRANSLATE_NOOP("Form", "%1: keine Zahl angegeben"), {label}};
+  }
+  switch (error.reason) {
+    case R::NotANumber: return {QT_TRANSLATE_NOOP("Form", "%1: '%2' ist keine Zahl"), {label, text}};
+    case R::OutOfRange:
+      return {QT_TRANSLATE_NOOP("Form", "%1: '%2' liegt nicht zwischen -32768 und 32767"), {label, text}};
+    case R::TooSmall:
+      return {QT_TRANSLATE_NOOP("Form", "%1: '%2' ist kleiner als %3"),
+              {label, text, std::to_string(error.mindestens)}};
+    case R::DoubleQuote: return {QT_TRANSLATE_NOOP("Form", "%1: '%2' darf kein \" enthalten"), {label, text}};
+    case R::NotEncodable:
+      return {QT_TRANSLATE_NOOP("Form", "%1: '%2' enthält Zeichen, die das Skript nicht schreiben kann"),
+              {label, text}};
+    case R::ControlCharacters:
+      return {QT_TRANSLATE_NOOP("Form", "%1: '%2' enthält Steuerzeichen (Zeilenumbruch, Tabulator ...)"),
+              {label, text}};
+    case R::Sign: return {QT_TRANSLATE_NOOP("Form", "%1: '%2' darf nicht mit - oder + beginnen"), {label, text}};
+    case R::DotPart: return {QT_TRANSLATE_NOOP("Form", "%1: '%2' enthält . oder .. als Ordnerteil"), {label, text}};
+    case R::Empty: return {QT_TRANSLATE_NOOP("Form", "%1: kein Ordner angegeben"), {label}};
+  }
+  return {"%1", {label}};
+}
+
+std::string ShownFolder(const std::string& Verzeichnis) { return EscapeControls(NativePath(Verzeichnis)); }
+
+FolderCheck CheckFolder(FileSystem& fs, const std::string& Verzeichnis) {
+  using S = FolderCheck::State;
+  std::vector<std::string> names;
+  if (const FileResult listed = fs.List(Verzeichnis + "\\*", true, names); !listed.Ok()) {
+    return {listed.status == FileResult::Status::NotFound ? S::Missing : S::Unreadable, listed.reason};
+  }
+  const std::string probe = Verzeichnis + "\\quillmora-probe.tmp";
+  if (const FileResult written = fs.WriteFile(probe, ""); !written.Ok()) {
+    return {written.status == FileResult::Status::Denied ? S::ReadOnly : S::NotWritable, written.reason};
+  }
+  fs.DeleteMatching(probe);
+  return {};
+}
+
+std::optional<FormText> FolderMessage(const FolderCheck& check, const std::string& Verzeichnis) {
+  using S = FolderCheck::State;
+  const FormArg folder(ShownFolder(Verzeichnis));
+  switch (check.state) {
+    case S::Usable: return std::nullopt;
+    case S::Missing: return FormText{QT_TRANSLATE_NOOP("Form", "Der Ordner %1 existiert nicht."), {folder}};
+    case S::Unreadable:
+      return FormText{QT_TRANSLATE_NOOP("Form", "Der Ordner %1 kann nicht gelesen werden."), {folder}};
+    case S::ReadOnly: return FormText{QT_TRANSLATE_NOOP("Form", "Der Ordner %1 ist schreibgeschützt."), {folder}};
+    case S::NotWritable:
+      return FormText{QT_TRANSLATE_NOOP("Form", "In den Ordner %1 kann nicht geschrieben werden."), {folder}};
+  }
+  return std::nullopt;
+}
+
+PageKind ExistingPage(FileSystem& fs, const std::string& Verzeichnis) {
+  std::string bytes;
+  const FileResult read = fs.ReadFile(Verzeichnis + "\\index.htm", bytes);
+  if (read.status == FileResult::Status::NotFound) return PageKind::None;
+  if (!read.Ok()) return PageKind::Foreign;
+  if (IsGalleryIndexPage(bytes)) return PageKind::Gallery;
+  if (IsOverviewPage(bytes)) return PageKind::Overview;
+  return PageKind::Foreign;
+}
+
+std::vector<Concern> GalleryConcerns(FileSystem& fs, const std::string& Verzeichnis) {
+  std::vector<Concern> concerns;
+  Bilderliste liste;
+  Report ignored;
+  FillList(fs, Verzeichnis, liste, ignored);
+  if (!ignored.Succeeded()) return concerns;
+  const PageKind page = ExistingPage(fs, Verzeichnis);
+  if (page == PageKind::Foreign) concerns.push_back(Concern::OverwritesForeignPage);
+  if (page == PageKind::Overview) concerns.push_back(Concern::OverwritesOverview);
+  if (liste.anzahl == 0) concerns.push_back(Concern::NoPictures);
+  return concerns;
+}
+
+std::vector<Concern> OverviewConcerns(FileSystem& fs, const std::string& Verzeichnis) {
+  switch (ExistingPage(fs, Verzeichnis)) {
+    case PageKind::Foreign: return {Concern::OverwritesForeignPage};
+    case PageKind::Gallery: return {Concern::OverwritesGallery};
+    default: return {};
+  }
+}
+
+FormText ConcernQuestion(Concern concern, const std::string& Verzeichnis) {
+  const FormArg folder(ShownFolder(Verzeichnis));
+  switch (concern) {
+    case Concern::OverwritesForeignPage:
+      return {QT_TRANSLATE_NOOP("Form",
+                                "In %1 gibt es schon eine index.htm, die nicht von QuillMora ist. Überschreiben?"),
+              {folder}};
+    case Concern::OverwritesGallery:
+      return {QT_TRANSLATE_NOOP("Form", "In %1 steht eine Galerie (index.htm). Mit der Übersicht überschreiben?"),
+              {folder}};
+    case Concern::OverwritesOverview:
+      return {QT_TRANSLATE_NOOP("Form", "In %1 steht eine Übersicht (index.htm). Mit der Galerie überschreiben?"),
+              {folder}};
+    case Concern::NoPictures:
+      return {QT_TRANSLATE_NOOP("Form", "Keine JPEG-Bilder in %1. Trotzdem eine leere Galerie schreiben?"),
+              {folder}};
+  }
+  return {"%1", {folder}};
+}
+
+}  // namespace quillmora

@@ -1,0 +1,273 @@
+#include "app/form/form_runs.h"
+
+#include <algorithm>
+#include <exception>
+#include <variant>
+
+#include "app/form/form_checks.h"
+#include "gallery/gallery_run.h"
+#include "overview/overview_run.h"
+#include "runner/folder_ownership.h"
+#include "runner/image_magick.h"
+#include "text/escape_controls.h"
+#include "text/path.h"
+
+namespace quillmora {
+namespace {
+
+// The status line's short reason for a folder the run cannot use.
+const char* FolderStatus(FolderCheck::State state) {
+  using S = FolderCheck::State;
+  switch (state) {
+    case S::Missing: return QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: Der Ordner existiert nicht.");
+    case S::Unreadable: return QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: Der Ordner ist nicht lesbar.");
+    case S::ReadOnly: return QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: Der Ordner ist schreibgeschützt.");
+    case S::NotWritable:
+    case S::Usable: break;
+  }
+  return QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: In den Ordner kann nicht geschrieben werden.");
+}
+
+std::optional<Refusal> FolderRefusal(FileSystem& fs, const std::string& Verzeichnis) {
+  const FolderCheck check = CheckFolder(fs, Verzeichnis);
+  const std::optional<FormText> message = FolderMessage(check, Verzeichnis);
+  if (!message) return std::nullopt;
+  return Refusal{*message, {FolderStatus(check.state), {}}};
+}
+
+std::vector<std::string> Shown(const std::vector<std::string>& texts) {
+  std::vector<std::string> shown;
+  for (const std::string& text : texts) shown.push_back(EscapeControls(text));
+  return shown;
+}
+
+// The German lines for the core's own failures and warnings, whose words stay behind "Details".
+std::optional<FormMessage> ReportMessage(const Report& report, const char* failedHeadline, const char* hintHeadline) {
+  if (!report.Succeeded()) {
+    FormMessage message{FormMessage::Kind::Warning, {failedHeadline, {}}, {}, Shown(report.errors)};
+    message.lines.push_back(report.errors.size() == 1
+                                ? FormText{QT_TRANSLATE_NOOP("Form", "Ein Schritt ist fehlgeschlagen."), {}}
+                                : FormText{QT_TRANSLATE_NOOP("Form", "%1 Schritte sind fehlgeschlagen."),
+                                           {std::to_string(report.errors.size())}});
+    if (!report.warnings.empty()) {
+      message.details.push_back("");
+      for (const std::string& warning : Shown(report.warnings)) message.details.push_back(warning);
+    }
+    message.lines.push_back({QT_TRANSLATE_NOOP("Form", "Was genau, steht unter „Details“."), {}});
+    return message;
+  }
+  if (report.warnings.empty()) return std::nullopt;
+  FormMessage message{FormMessage::Kind::Information, {hintHeadline, {}}, {}, Shown(report.warnings)};
+  message.lines.push_back(report.warnings.size() == 1
+                              ? FormText{QT_TRANSLATE_NOOP("Form", "Ein Hinweis, siehe „Details“."), {}}
+                              : FormText{QT_TRANSLATE_NOOP("Form", "%1 Hinweise, siehe „Details“."),
+                                         {std::to_string(report.warnings.size())}});
+  return message;
+}
+
+}  // namespace
+
+std::optional<Refusal> CheckGallery(FileSystem& fs, const GalleryFields& felder) {
+  const auto settings = ReadSettings(felder);
+  if (const auto* error = std::get_if<SettingsError>(&settings)) {
+    return Refusal{SettingsMessage(*error),
+                   {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."),
+                    {FormArg(FieldLabel(error->field), true)}}};
+  }
+  return FolderRefusal(fs, std::get<GalerieAuftrag>(settings).Verzeichnis);
+}
+
+std::optional<Refusal> CheckOverview(FileSystem& fs, const std::string& Verzeichnis) {
+  if (Verzeichnis.empty()) {
+    return Refusal{{QT_TRANSLATE_NOOP("Form", "%1: kein Ordner angegeben"), {FormArg(FieldLabel("Verzeichnis"), true)}},
+                   {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."),
+                    {FormArg(FieldLabel("Verzeichnis"), true)}}};
+  }
+  return FolderRefusal(fs, Verzeichnis);
+}
+
+FormText DeclinedStatus() { return {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben."), {}}; }
+
+GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste) {
+  GalleryOutcome outcome;
+  {
+    // The folder is this run's from its first write until its script has taken over.
+    FolderOwnership ownership(felder.Verzeichnis);
+    try {
+      if (ownership.Error().empty()) {
+        GalleryResult result = GalleryRun(fs, starter, felder, liste);
+        outcome.settingsError = std::move(result.settingsError);
+        outcome.report = std::move(result.report);
+      } else {
+        outcome.report.errors.push_back(NativePath(felder.Verzeichnis) + ": " + ownership.Error());
+      }
+    } catch (const std::exception& fault) {  // a fault of the program; the form stays usable
+      outcome.report.errors.push_back(fault.what());
+    }
+    outcome.superseded = FolderOwnership::CheckStop();
+  }
+  outcome.pictures = outcome.settingsError ? 0 : liste.anzahl;
+  return outcome;
+}
+
+OverviewOutcome RunOverview(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis) {
+  OverviewOutcome outcome;
+  try {
+    outcome.report = OverviewRun(fs, Titel, Verzeichnis);
+  } catch (const std::exception& fault) {  // a fault of the program; the form stays usable
+    outcome.report.errors.push_back(fault.what());
+  }
+  std::vector<std::string> names;
+  if (!fs.List(Verzeichnis + "\\*.", true, names).Ok()) return outcome;
+  for (const std::string& name : names) {
+    std::vector<std::string> page;
+    // Not found: no folder at all (a file without a dot); a listed folder without the page has no gallery.
+    const FileResult listed = fs.List(Verzeichnis + "\\" + name + "\\index.htm", false, page);
+    if (listed.Ok() && page.empty()) outcome.withoutGallery.push_back(name);
+  }
+  return outcome;
+}
+
+void ConversionTally::Add(const ScriptProgress& progress) {
+  pictures_ = progress.pictures;
+  picturesDone_ = progress.picturesDone;
+  if (!progress.started && !progress.ok &&
+      std::find(failed_.begin(), failed_.end(), progress.picture) == failed_.end()) {
+    failed_.push_back(progress.picture);
+  }
+}
+
+void ConversionTally::Finish(const ScriptResult& result) {
+  finished_ = true;
+  stopped_ = result.stopped;
+  signal_ = result.signal != 0;
+  if (!result.messages.empty() && result.messages.front().line == 0) notRun_ = result.messages.front().text;
+}
+
+int ConversionTally::Converted() const {
+  return std::max(0, picturesDone_ - static_cast<int>(failed_.size()));
+}
+
+const char* OpenPageText() { return QT_TRANSLATE_NOOP("Form", "index.htm öffnen"); }
+
+StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* conversion, bool started) {
+  using O = StatusLine::Outcome;
+  if (outcome.settingsError) {
+    return {O::NothingWritten,
+            {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."),
+             {FormArg(FieldLabel(outcome.settingsError->field), true)}},
+            false};
+  }
+  if (!outcome.superseded.empty() || (conversion && conversion->Superseded())) {
+    return {O::Cancelled,
+            {QT_TRANSLATE_NOOP("Form", "Abgebrochen: Ein neuerer Lauf im selben Ordner hat übernommen."), {}},
+            false};
+  }
+  if (!outcome.report.Succeeded()) {
+    return {O::Failed, {QT_TRANSLATE_NOOP("Form", "Galerie mit Fehlern geschrieben (siehe Meldung)."), {}}, false};
+  }
+  const int n = outcome.pictures;
+  const std::string count = std::to_string(n);
+  if (n == 0) return {O::Written, {QT_TRANSLATE_NOOP("Form", "Leere Galerie geschrieben."), {}}, true};
+  if (!conversion) {
+    if (!started) {
+      return {O::NotConverted, {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, Bilder nicht umgewandelt."), {}},
+              true};
+    }
+    return {O::Converting,
+            n == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, 1 Bild wird umgewandelt."), {}}
+                   : FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 Bilder werden umgewandelt."), {count}},
+            true};
+  }
+  const std::string converted = std::to_string(conversion->Converted());
+  if (!conversion->Finished()) {
+    return {O::Converting,
+            {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, die Bilder werden umgewandelt …"), {}}, false};
+  }
+  if (conversion->Stopped()) {
+    return {O::Cancelled,
+            {QT_TRANSLATE_NOOP("Form", "Abgebrochen: %1 von %2 Bildern umgewandelt, die Galerie ist unvollständig"),
+             {converted, count}},
+            false};
+  }
+  if (!conversion->NotRun().empty()) {
+    return {O::NotConverted, {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, Bilder nicht umgewandelt."), {}},
+            true};
+  }
+  if (conversion->Converted() < n) {
+    return {O::PartlyConverted,
+            {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 von %2 Bildern umgewandelt."), {converted, count}},
+            true};
+  }
+  return {O::Written,
+          n == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, 1 Bild umgewandelt."), {}}
+                 : FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 Bilder umgewandelt."), {count}},
+          true};
+}
+
+StatusLine OverviewStatus(const OverviewOutcome& outcome) {
+  using O = StatusLine::Outcome;
+  if (!outcome.report.Succeeded()) {
+    return {O::Failed, {QT_TRANSLATE_NOOP("Form", "Übersicht mit Fehlern geschrieben (siehe Meldung)."), {}}, false};
+  }
+  const size_t without = outcome.withoutGallery.size();
+  if (without == 0) return {O::Written, {QT_TRANSLATE_NOOP("Form", "Übersicht geschrieben."), {}}, true};
+  return {O::Written,
+          without == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Übersicht geschrieben, 1 Ordner ohne Galerie."), {}}
+                       : FormText{QT_TRANSLATE_NOOP("Form", "Übersicht geschrieben, %1 Ordner ohne Galerie."),
+                                  {std::to_string(without)}},
+          true};
+}
+
+std::optional<FormMessage> GalleryMessage(const GalleryOutcome& outcome) {
+  if (!outcome.superseded.empty()) {
+    return FormMessage{FormMessage::Kind::Warning,
+                       {QT_TRANSLATE_NOOP("Form", "Ein neuerer Lauf im selben Ordner hat übernommen."), {}},
+                       {},
+                       {EscapeControls(outcome.superseded)}};
+  }
+  if (outcome.settingsError) {
+    return FormMessage{FormMessage::Kind::Warning,
+                       {QT_TRANSLATE_NOOP("Form", "Die Galerie wurde nicht geschrieben:"), {}},
+                       {SettingsMessage(*outcome.settingsError)},
+                       {}};
+  }
+  return ReportMessage(outcome.report, QT_TRANSLATE_NOOP("Form", "Nicht alles an der Galerie ist gelungen."),
+                       QT_TRANSLATE_NOOP("Form", "Die Galerie ist geschrieben, mit Hinweisen."));
+}
+
+std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome) {
+  std::optional<FormMessage> message =
+      ReportMessage(outcome.report, QT_TRANSLATE_NOOP("Form", "Nicht alles an der Übersicht ist gelungen."),
+                    QT_TRANSLATE_NOOP("Form", "Die Übersicht ist geschrieben, mit Hinweisen."));
+  if (outcome.withoutGallery.empty()) return message;
+  if (!message) {
+    message = FormMessage{FormMessage::Kind::Information,
+                          {QT_TRANSLATE_NOOP("Form", "Die Übersicht ist geschrieben."), {}}, {}, {}};
+  }
+  message->lines.push_back({QT_TRANSLATE_NOOP("Form", "Ohne Galerie, daher nicht in der Übersicht:"), {}});
+  for (const std::string& name : outcome.withoutGallery) message->lines.push_back({"%1", {EscapeControls(name)}});
+  return message;
+}
+
+FormText PictureFailure(const std::string& picture) {
+  return {QT_TRANSLATE_NOOP("Form", "Das Bild %1 wurde nicht umgewandelt."), {EscapeControls(picture)}};
+}
+
+std::vector<FormText> ConversionLines(const ConversionTally& tally) {
+  std::vector<FormText> lines;
+  if (tally.NotRun() == NoImageMagick()) {
+    lines.push_back({QT_TRANSLATE_NOOP("Form", "ImageMagick ist nicht installiert: Kein Bild wurde umgewandelt."), {}});
+  } else if (!tally.NotRun().empty()) {
+    lines.push_back({QT_TRANSLATE_NOOP("Form", "Das Skript ließ sich nicht ausführen: Kein Bild wurde umgewandelt."), {}});
+  }
+  for (const std::string& picture : tally.FailedPictures()) lines.push_back(PictureFailure(picture));
+  return lines;
+}
+
+FormText NoBrowserMessage(const std::string& page) {
+  return {QT_TRANSLATE_NOOP("Form", "Kein Browser ließ sich starten. Die Seite liegt hier:\n%1"),
+          {EscapeControls(page)}};
+}
+
+}  // namespace quillmora

@@ -1,0 +1,129 @@
+#pragma once
+// What "Start" and "Übersicht" run, and what the form tells afterwards: the status line and the messages.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form/form_text.h"
+#include "gallery/gallery_settings.h"
+#include "gallery/picture_list.h"
+#include "gallery/script_starter.h"
+#include "runner/script_runner.h"
+#include "text/file_system.h"
+#include "text/report.h"
+
+namespace quillmora {
+
+/// Why a run would write nothing: the message for a box and the short text for the status line.
+struct Refusal {
+  FormText message;
+  FormText status;
+};
+
+/// Before "Start": the fields (as ReadSettings reads them), then the folder (CheckFolder). Nothing when it can run.
+std::optional<Refusal> CheckGallery(FileSystem& fs, const GalleryFields& felder);
+
+/// Before "Übersicht": the folder.
+std::optional<Refusal> CheckOverview(FileSystem& fs, const std::string& Verzeichnis);
+
+/// The status line after the user declined a question: nothing written.
+FormText DeclinedStatus();
+
+struct GalleryOutcome {
+  std::optional<SettingsError> settingsError;  ///< the fields could not be read: nothing written
+  Report report;
+  std::string superseded;  ///< a newer run in the folder took over (its words); empty when none did
+  int pictures = 0;        ///< the pictures the index page lists
+};
+
+/// "Start": takes the folder (stopping an earlier run there), writes the gallery, starts the script by `starter`.
+/// A fault of the program becomes a failure in the report. Call it on a thread that may wait.
+GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste);
+
+struct OverviewOutcome {
+  Report report;
+  std::vector<std::string> withoutGallery;  ///< subfolders (names) with no index.htm, so not on the page
+};
+
+/// "Übersicht": writes the overview page and notes the subfolders without a gallery.
+OverviewOutcome RunOverview(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis);
+
+/// A conversion counted by picture, from its progress and its end.
+class ConversionTally {
+ public:
+  void Add(const ScriptProgress& progress);
+  void Finish(const ScriptResult& result);
+
+  int Pictures() const { return pictures_; }
+  /// Pictures whose every line made its picture.
+  int Converted() const;
+  /// The pictures with a line that made nothing, in the order they failed.
+  const std::vector<std::string>& FailedPictures() const { return failed_; }
+  bool Finished() const { return finished_; }
+  bool Stopped() const { return stopped_; }
+  /// Stopped by a signal: a newer run in the folder, or the system.
+  bool Superseded() const { return signal_; }
+  /// Why no line ran (no ImageMagick, an unreadable script), the runner's own words; empty when lines ran.
+  const std::string& NotRun() const { return notRun_; }
+
+ private:
+  int pictures_ = 0;
+  int picturesDone_ = 0;
+  std::vector<std::string> failed_;
+  bool finished_ = false;
+  bool stopped_ = false;
+  bool signal_ = false;
+  std::string notRun_;
+};
+
+/// What the status line says after a run.
+struct StatusLine {
+  enum class Outcome {
+    NothingWritten,   ///< the run wrote nothing (see the text)
+    Written,          ///< written and, where a conversion ran, every picture converted
+    Converting,       ///< written; the conversion goes on elsewhere
+    PartlyConverted,  ///< written; K of N pictures converted (the progress window names the rest)
+    NotConverted,     ///< written; the conversion did not run
+    Cancelled,        ///< the conversion was cancelled: the gallery is incomplete
+    Failed,           ///< a step failed (the message names it)
+  };
+  Outcome outcome;
+  FormText text;
+  bool offersPage;  ///< the line links the written index.htm ("index.htm öffnen")
+};
+
+/// The gallery's status line: `conversion` is the tally of the conversion the window ran, nothing when it ran none
+/// (not started, or started elsewhere: `started` tells).
+StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* conversion, bool started);
+
+StatusLine OverviewStatus(const OverviewOutcome& outcome);
+
+/// The link text after a written page.
+const char* OpenPageText();
+
+/// A message box's content: a headline, German lines, and the system's and ImageMagick's own texts behind
+/// "Details".
+struct FormMessage {
+  enum class Kind { Information, Warning };
+  Kind kind = Kind::Information;
+  FormText headline;
+  std::vector<FormText> lines;
+  std::vector<std::string> details;  ///< shown escaped, one a line
+};
+
+/// What went wrong or should be known after "Start"; nothing when all went well.
+std::optional<FormMessage> GalleryMessage(const GalleryOutcome& outcome);
+
+/// The same after "Übersicht", naming the subfolders without a gallery as information.
+std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome);
+
+/// The line for a picture ImageMagick did not convert: "Das Bild a.jpg wurde nicht umgewandelt."
+FormText PictureFailure(const std::string& picture);
+
+/// The lines for a finished conversion: why no line ran, and each picture that was not converted.
+std::vector<FormText> ConversionLines(const ConversionTally& tally);
+
+/// The message when no browser opens the page, naming the page's path.
+FormText NoBrowserMessage(const std::string& page);
+
+}  // namespace quillmora

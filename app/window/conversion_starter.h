@@ -1,0 +1,32 @@
+#pragma once
+// The window's way of starting wizard.bat: the gallery run only notes the script; the window then runs it in this
+// process, on a thread of its own, and shows its progress, so that the status line can tell how it ended.
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "gallery/script_starter.h"
+#include "runner/script_runner.h"
+
+namespace quillmora {
+
+class ConversionStarter : public ScriptStarter {
+ public:
+  /// Notes the script to run once the run has written the viewer page.
+  std::string Start(const std::string& pfad) override;
+  /// Stops a runner of another process in the folder (the command line's, an older window's).
+  std::string StopEarlierConversion(const std::string& Verzeichnis) override;
+
+  /// The script noted since the last call, and forgets it.
+  std::optional<std::string> TakeScript();
+
+  /// Runs the script and reports each line by `progress` (on the calling thread); `stop` turns true when the user
+  /// cancels (RequestStop has been called too). By default RunScript.
+  virtual ScriptResult Run(const std::string& pfad, const ScriptProgressCallback& progress,
+                           const std::atomic<bool>& stop);
+
+ private:
+  std::optional<std::string> script_;
+};
+
+}  // namespace quillmora
