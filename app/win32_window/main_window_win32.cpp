@@ -1,0 +1,579 @@
+#include "app/win32_window/main_window_win32.h"
+
+#include <windows.h>
+// (first: the other Windows headers need its types)
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/form/form_checks.h"
+#include "app/form/form_runs.h"
+#include "app/form/layout.h"
+#include "app/win32_window/busy_wait_win32.h"
+#include "app/win32_window/drives_win32.h"
+#include "app/win32_window/folder_tree_win32.h"
+#include "app/win32_window/form_geometry.h"
+#include "app/win32_window/message_box_win32.h"
+#include "app/win32_window/open_page_win32.h"
+#include "app/win32_window/progress_window_win32.h"
+#include "app/win32_window/script_keeper.h"
+#include "app/win32_window/win32_text.h"
+#include "app/win32_window/window_class_win32.h"
+#include "platform/real_file_system.h"
+#include "text/path.h"
+#include "text/version_text.h"
+
+namespace quillmora::win32 {
+namespace {
+
+constexpr COLORREF kNavy = RGB(0, 0, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kLightYellow = RGB(255, 255, 128);
+constexpr COLORREF kLightCyan = RGB(128, 255, 255);  // the link on the navy ground
+constexpr wchar_t kWindowClass[] = L"QuillMora";
+
+// The progress window's message when the conversion has ended.
+constexpr UINT kConversionDone = WM_APP + 10;
+// A control's id is its row in the layout table plus this.
+constexpr int kFirstId = 100;
+
+int IdOf(std::string_view name) {
+  for (size_t row = 0; row < std::size(kLayout); ++row) {
+    if (kLayout[row].name == name) return kFirstId + static_cast<int>(row);
+  }
+  return 0;
+}
+
+// The first of the form's fonts that this system has. "MS Sans Serif" is a bitmap font that few systems still
+// have; the next names have about its widths, so the labels fit their boxes.
+std::wstring FormFace(HDC dc) {
+  for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif", L"Arial"}) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+          *reinterpret_cast<bool*>(data) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    if (found) return face;
+  }
+  return L"Arial";
+}
+
+HFONT MakeFont(const std::wstring& face, int hundredthsOfPoint, bool bold, int dpi, bool underlined = false) {
+  LOGFONTW font{};
+  font.lfUnderline = underlined;
+  font.lfHeight = -MulDiv(hundredthsOfPoint, dpi, 7200);
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (length == 0) return path;
+  full.resize(length);
+  return full;
+}
+
+std::wstring WorkingFolder() {
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return folder;
+}
+
+class Quillmora {
+ public:
+  Quillmora(FileSystem& fs, ScriptKeeper& starter, std::wstring startFolder)
+      : fs_(fs), starter_(starter), startFolder_(std::move(startFolder)) {}
+  ~Quillmora() {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_), static_cast<HGDIOBJ>(startFont_),
+          static_cast<HGDIOBJ>(linkFont_), static_cast<HGDIOBJ>(navyBrush_)}) {
+      if (object != nullptr) DeleteObject(object);
+    }
+  }
+  Quillmora(const Quillmora&) = delete;
+  Quillmora& operator=(const Quillmora&) = delete;
+
+  /// Creates the window and its controls; false when Windows refused.
+  bool Create(HINSTANCE instance) {
+    navyBrush_ = CreateSolidBrush(kNavy);
+    RegisterWindowClass<Quillmora>(instance, kWindowClass, navyBrush_);
+
+    const HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    const std::wstring face = FormFace(screen);
+    ReleaseDC(nullptr, screen);
+    plainFont_ = MakeFont(face, 825, false, dpi_);
+    boldFont_ = MakeFont(face, 825, true, dpi_);
+    startFont_ = MakeFont(face, 975, true, dpi_);
+    linkFont_ = MakeFont(face, 825, false, dpi_, true);
+
+    // Fixed size, as the form: no maximising, no resizing.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const TwipsSize client = ClientTwips();
+    RECT outer{0, 0, ToPixels(client.width, dpi_), ToPixels(client.height, dpi_)};
+    AdjustWindowRectEx(&outer, style, FALSE, 0);
+    window_ = CreateWindowExW(0, kWindowClass, L"QuillMora", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
+    if (window_ == nullptr) return false;
+    Build(instance);
+    Form_Load();
+    return true;
+  }
+
+  HWND Window() const { return window_; }
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+      return HandleMessage(message, wParam, lParam);
+    } catch (const std::exception& fault) {  // a fault of the program; the window stays usable
+      Tell(window_, BoxKind::Warning, L"Fehler im Programm:", {Wide(fault.what())});
+      return 0;
+    }
+  }
+
+ private:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_CTLCOLORSTATIC: {
+        // Labels, the frame and the options on the navy ground; the credit line light yellow.
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, reinterpret_cast<HWND>(lParam) == prgVersion ? kLightYellow : kWhite);
+        SetBkColor(dc, kNavy);
+        return reinterpret_cast<LRESULT>(navyBrush_);
+      }
+      case WM_COMMAND: Command(LOWORD(wParam), HIWORD(wParam)); return 0;
+      case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item.hwndItem == Statuszeile) {
+          DrawStatus(item);
+        } else {
+          DrawFrame(item);
+        }
+        return TRUE;
+      }
+      case WM_NOTIFY: return Notify(*reinterpret_cast<NMHDR*>(lParam));
+      case DM_GETDEFID:
+        // Enter in a field presses "Start", as in a dialog.
+        return MAKELRESULT(IdOf("Command1"), DC_HASDEFID);
+      case WM_ACTIVATE:
+        // The field that had the focus gets it back when the window is active again.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+          focus_ = GetFocus();
+        } else if (focus_ != nullptr && IsWindow(focus_)) {
+          SetFocus(focus_);
+        }
+        return 0;
+      case WM_SETCURSOR:
+        if (!IsWindowEnabled(window_)) {
+          SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+          return TRUE;
+        }
+        if (reinterpret_cast<HWND>(wParam) == Statuszeile && !pageToOpen_.empty()) {
+          SetCursor(LoadCursorW(nullptr, IDC_HAND));
+          return TRUE;
+        }
+        break;
+      case kConversionDone: ConversionDone(); return 0;
+      case WM_CLOSE:
+        if (!IsWindowEnabled(window_)) return 0;  // a run or a conversion still works
+        break;
+      case WM_DESTROY: PostQuitMessage(0); return 0;
+      default: break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+  }
+
+  void Command(int id, int code) {
+    if (id == IdOf("drvList") && code == CBN_SELCHANGE) {
+      drvList_Change();
+    } else if (id == IdOf("Verzeichnis") && code == EN_CHANGE && !following_ && GetFocus() == Verzeichnis) {
+      Verzeichnis_Change();
+    } else if (id == IdOf("Command1") && code == BN_CLICKED) {
+      Command1_Click();
+    } else if (id == IdOf("Uebersicht") && code == BN_CLICKED) {
+      Uebersicht_Click();
+    } else if (id == IdOf("Statuszeile") && code == STN_CLICKED && !pageToOpen_.empty()) {
+      OpenPage(window_, pageToOpen_);
+    }
+  }
+
+  LRESULT Notify(const NMHDR& note) {
+    if (note.hwndFrom != dirList) return 0;
+    if (note.code == TVN_ITEMEXPANDINGW) {
+      const auto& change = reinterpret_cast<const NMTREEVIEWW&>(note);
+      if (change.action == TVE_EXPAND) folders_.FillFolder(change.itemNew.hItem);
+    } else if (note.code == TVN_SELCHANGEDW) {
+      dirList_Change(reinterpret_cast<const NMTREEVIEWW&>(note).itemNew.hItem);
+    }
+    return 0;
+  }
+
+  HWND Make(HINSTANCE instance, const wchar_t* kind, const char* name, const wchar_t* text, DWORD style, HFONT font,
+            DWORD exStyle = 0) {
+    const PixelRect place = PixelPlace(name, dpi_);
+    const HWND control = CreateWindowExW(exStyle, kind, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                                         place.left, place.top, place.width, place.height, window_,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(name))), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+  }
+
+  /// The frame "Verhältnis": an etched line around the options, the white bold caption in its top line.
+  void DrawFrame(const DRAWITEMSTRUCT& item) {
+    const HDC dc = item.hDC;
+    FillRect(dc, &item.rcItem, navyBrush_);
+    const HGDIOBJ before = SelectObject(dc, boldFont_);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    RECT line = item.rcItem;
+    line.top += metrics.tmHeight / 2;
+    DrawEdge(dc, &line, EDGE_ETCHED, BF_RECT);
+    wchar_t caption[64];
+    const int length = GetWindowTextW(item.hwndItem, caption, static_cast<int>(std::size(caption)));
+    SetTextColor(dc, kWhite);
+    SetBkColor(dc, kNavy);
+    SetBkMode(dc, OPAQUE);
+    const int inset = MulDiv(6, dpi_, 96);
+    const int padding = MulDiv(1, dpi_, 96);
+    RECT text{item.rcItem.left + inset, item.rcItem.top, item.rcItem.right - inset, item.rcItem.top + metrics.tmHeight};
+    DrawTextW(dc, caption, length, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    text.right += 2 * padding;
+    ExtTextOutW(dc, text.left + padding, text.top, ETO_OPAQUE, &text, caption, static_cast<UINT>(length), nullptr);
+    SelectObject(dc, before);
+  }
+
+  // Classic drawing for the controls on the navy ground: the desktop's theme would ignore their colours.
+  static void PlainLook(HWND control) { SetWindowTheme(control, L"", L""); }
+
+  void Build(HINSTANCE instance) {
+    const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL;
+    const GalleryFields defaults;  // the fields' texts at start
+    // Labels with a mnemonic (Alt and the underlined letter) give the focus to the field created after them.
+    // Created in the order of the fields, which is also the order of the Tab key.
+    Label1 = Make(instance, L"STATIC", "Label1", L"Seiten&titel:", SS_LEFT, boldFont_);
+    Seitentitel =
+        Make(instance, L"EDIT", "Seitentitel", Wide(defaults.Seitentitel).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
+    drvList = Make(instance, WC_COMBOBOXW, "drvList", L"", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, plainFont_);
+    // The drop-down part's height counts too: room for a dozen drives.
+    const PixelRect drives = PixelPlace("drvList", dpi_);
+    SetWindowPos(drvList, nullptr, 0, 0, drives.width, drives.height * 12, SWP_NOMOVE | SWP_NOZORDER);
+    dirList = Make(instance, WC_TREEVIEWW, "dirList", L"",
+                   WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, plainFont_,
+                   WS_EX_CLIENTEDGE);
+    folders_ = FolderTree(dirList);
+    Label4 = Make(instance, L"STATIC", "Label4", L"&Verzeichnis:", SS_LEFT, boldFont_);
+    Verzeichnis = Make(instance, L"EDIT", "Verzeichnis", L"", field, plainFont_, WS_EX_CLIENTEDGE);
+    Label2 = Make(instance, L"STATIC", "Label2", L"S&palten:", SS_LEFT, boldFont_);
+    Spalten = Make(instance, L"EDIT", "Spalten", Wide(defaults.Spalten).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
+    Option1 = Make(instance, L"BUTTON", "Option1", L"&4:3", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, boldFont_);
+    Option2 = Make(instance, L"BUTTON", "Option2", L"&3:2", BS_AUTORADIOBUTTON, boldFont_);
+    Button_SetCheck(defaults.Option43 ? Option1 : Option2, BST_CHECKED);
+    // The frame after its options, so that it lies below them; drawn by the window (DrawFrame), since a group
+    // box's own drawing ignores the caption's colour on some systems. It ends the options' group.
+    Verhaeltnis = Make(instance, L"STATIC", "Verhaeltnis", L"Verhältnis", SS_OWNERDRAW | WS_GROUP, boldFont_);
+    Label3 = Make(instance, L"STATIC", "Label3", L"&Bildbreite:", SS_LEFT | WS_GROUP, boldFont_);
+    Bildbreite =
+        Make(instance, L"EDIT", "Bildbreite", Wide(defaults.Bildbreite).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
+    chkAnpassen = Make(instance, L"BUTTON", "chkAnpassen", L"&Anpassen", WS_TABSTOP | BS_AUTOCHECKBOX, boldFont_);
+    if (defaults.Anpassen) Button_SetCheck(chkAnpassen, BST_CHECKED);
+    Label5 = Make(instance, L"STATIC", "Label5", L"&Copyright:", SS_LEFT, boldFont_);
+    CopyrightTxt = Make(instance, L"EDIT", "CopyrightTxt", Wide(defaults.CopyrightTxt).c_str(), field, plainFont_,
+                        WS_EX_CLIENTEDGE);
+    Command1 = Make(instance, L"BUTTON", "Command1", L"&Start", WS_TABSTOP | BS_DEFPUSHBUTTON, startFont_);
+    Uebersicht = Make(instance, L"BUTTON", "Uebersicht", L"&Übersicht", WS_TABSTOP | BS_PUSHBUTTON, boldFont_);
+    prgVersion = Make(instance, L"STATIC", "prgVersion", L"", SS_RIGHT, plainFont_);
+    Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_OWNERDRAW | SS_NOTIFY, plainFont_);
+    for (HWND control : {Option1, Option2, chkAnpassen}) PlainLook(control);
+  }
+
+  void Form_Load() {
+    drives_ = LogicalDrives();
+    std::wstring folder = FullPath(startFolder_.empty() ? WorkingFolder() : startFolder_);
+    std::wstring drive = DriveOf(drives_, folder);
+    if (drive.empty()) {
+      // A working folder on no drive letter (a network share) brings its own root into the list.
+      drive = RootOf(folder);
+      drives_.push_back(drive);
+    }
+    for (const std::wstring& root : drives_) ComboBox_AddString(drvList, root.c_str());
+    ShowDrive(drive, folder);
+    SetControlText(prgVersion, VersionsText());
+    focus_ = Seitentitel;
+  }
+
+  void ShowDrive(const std::wstring& drive, const std::wstring& folder) {
+    folders_.ShowDrive(drive, folder);
+    SelectDrive(drive);
+  }
+
+  /// Verzeichnis was edited: the list follows a folder that exists, without changing the text being typed.
+  void Verzeichnis_Change() {
+    const std::wstring folder = FullPath(Wide(ControlText(Verzeichnis)));
+    // Not on network paths: looking up a half-typed server's name can take seconds.
+    if (folder.size() < 2 || folder[1] != L':') return;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    const std::wstring drive = DriveOf(drives_, folder);
+    if (drive.empty()) return;
+    following_ = true;
+    if (SamePath(drive, folders_.Drive())) {
+      folders_.SelectFolder(folder);
+    } else {
+      ShowDrive(drive, folder);
+    }
+    following_ = false;
+  }
+
+  void SelectDrive(const std::wstring& drive) {
+    for (size_t row = 0; row < drives_.size(); ++row) {
+      if (SamePath(drives_[row], drive)) ComboBox_SetCurSel(drvList, static_cast<int>(row));
+    }
+  }
+
+  /// The user picked another drive: show its tree, or put the selector back if it cannot be read.
+  void drvList_Change() {
+    const int row = ComboBox_GetCurSel(drvList);
+    if (row < 0 || static_cast<size_t>(row) >= drives_.size()) return;
+    const std::wstring& drive = drives_[static_cast<size_t>(row)];
+    if (SamePath(drive, folders_.Drive())) return;
+    if (!DriveReadable(drive)) {
+      SelectDrive(folders_.Drive());  // silently: the list and Verzeichnis stay as they are
+      return;
+    }
+    ShowDrive(drive, drive);
+  }
+
+  /// The list's current folder changed: it becomes the text of Verzeichnis.
+  void dirList_Change(HTREEITEM item) {
+    if (item != nullptr && !following_) SetWindowTextW(Verzeichnis, folders_.PathOf(item).c_str());
+  }
+
+  GalleryFields Fields() const {
+    GalleryFields fields;
+    fields.Seitentitel = ControlText(Seitentitel);
+    fields.Verzeichnis = ControlText(Verzeichnis);
+    fields.Bildbreite = ControlText(Bildbreite);
+    fields.Spalten = ControlText(Spalten);
+    fields.CopyrightTxt = ControlText(CopyrightTxt);
+    fields.Option43 = Button_GetCheck(Option1) == BST_CHECKED;
+    fields.Anpassen = Button_GetCheck(chkAnpassen) == BST_CHECKED;
+    return fields;
+  }
+
+  /// Whether the run may go on: the user confirmed every concern. Else the status line says nothing was written.
+  bool Confirmed(const std::vector<Concern>& concerns, const std::string& folder) {
+    for (const Concern concern : concerns) {
+      if (!Ask(window_, Wide(German(ConcernQuestion(concern, folder))))) {
+        ShowStatus(DeclinedStatus(), false);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  /// "Start": a gallery run over the fields, then the conversion with its progress window.
+  void Command1_Click() {
+    const GalleryFields fields = Fields();
+    if (const std::optional<Refusal> refusal = CheckGallery(fs_, fields)) {
+      ShowStatus(refusal->status, true);
+      Tell(window_, BoxKind::Warning, Wide(German(refusal->message)), {});
+      return;
+    }
+    if (!Confirmed(GalleryConcerns(fs_, fields.Verzeichnis), fields.Verzeichnis)) return;
+
+    starter_.TakeScript();  // nothing left over from a run that failed before its script
+    GalleryOutcome outcome;
+    RunWhileBusy(window_, [&] { outcome = RunGallery(fs_, starter_, fields, bilderliste_); });
+    lastGallery_ = outcome;
+    if (const std::optional<FormMessage> message = GalleryMessage(outcome)) Show(*message);
+    const std::optional<std::string> script = starter_.TakeScript();
+    if (script && outcome.superseded.empty() && outcome.pictures > 0) {
+      StartConversion(*script, fields.Verzeichnis);
+      return;
+    }
+    ShowStatus(GalleryStatus(outcome, nullptr, false), fields.Verzeichnis);
+  }
+
+  /// "Übersicht": an overview run with Seitentitel and Verzeichnis.
+  void Uebersicht_Click() {
+    const std::string title = ControlText(Seitentitel);
+    const std::string folder = ControlText(Verzeichnis);
+    if (const std::optional<Refusal> refusal = CheckOverview(fs_, folder)) {
+      ShowStatus(refusal->status, true);
+      Tell(window_, BoxKind::Warning, Wide(German(refusal->message)), {});
+      return;
+    }
+    if (!Confirmed(OverviewConcerns(fs_, folder), folder)) return;
+
+    OverviewOutcome outcome;
+    RunWhileBusy(window_, [&] { outcome = RunOverview(fs_, title, folder); });
+    ShowStatus(OverviewStatus(outcome), folder);
+    if (const std::optional<FormMessage> message = OverviewMessage(outcome)) Show(*message);
+  }
+
+  void StartConversion(const std::string& script, const std::string& folder) {
+    conversionFolder_ = folder;
+    progress_.reset();  // the last conversion's, ended and closed
+    progress_ = std::make_unique<ProgressWindow>(window_, FullPath(Wide(NativePath(folder))), kConversionDone);
+    if (!progress_->Start(GetModuleHandleW(nullptr), script)) {
+      progress_.reset();
+      ShowStatus(GalleryStatus(lastGallery_, nullptr, false), folder);
+      return;
+    }
+    ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), folder);
+  }
+
+  void ConversionDone() {
+    if (progress_) ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), conversionFolder_);
+  }
+
+  void ShowStatus(const StatusLine& status, const std::string& folder) {
+    const bool problem =
+        status.outcome != StatusLine::Outcome::Written && status.outcome != StatusLine::Outcome::Converting;
+    ShowStatus(Wide(German(status.text)), problem);
+    if (status.offersPage) {
+      pageToOpen_ = FullPath(JoinPath(Wide(NativePath(folder)), L"index.htm"));
+      InvalidateRect(Statuszeile, nullptr, TRUE);
+    }
+  }
+
+  void ShowStatus(const FormText& text, bool problem) { ShowStatus(Wide(German(text)), problem); }
+
+  /// The status line in white, or light yellow for a problem; a click opens no page until a run offers one.
+  void ShowStatus(const std::wstring& line, bool problem) {
+    statusColour_ = problem ? kLightYellow : kWhite;
+    pageToOpen_.clear();
+    SetWindowTextW(Statuszeile, line.c_str());
+    InvalidateRect(Statuszeile, nullptr, TRUE);
+  }
+
+  /// The status line: its text, and after a written page the link to it in light cyan, underlined: behind the
+  /// text where it fits, else on the line below.
+  void DrawStatus(const DRAWITEMSTRUCT& item) {
+    const HDC dc = item.hDC;
+    FillRect(dc, &item.rcItem, navyBrush_);
+    SetBkMode(dc, TRANSPARENT);
+    const HGDIOBJ before = SelectObject(dc, plainFont_);
+    wchar_t text[512];
+    const int length = GetWindowTextW(item.hwndItem, text, static_cast<int>(std::size(text)));
+    RECT place = item.rcItem;
+    SetTextColor(dc, statusColour_);
+    if (pageToOpen_.empty()) {
+      DrawTextW(dc, text, length, &place,
+                DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_END_ELLIPSIS);
+      SelectObject(dc, before);
+      return;
+    }
+    const std::wstring link = Wide(OpenPageText());
+    SIZE textSize, space, linkSize;
+    GetTextExtentPoint32W(dc, text, length, &textSize);
+    GetTextExtentPoint32W(dc, L" ", 1, &space);
+    SelectObject(dc, linkFont_);
+    GetTextExtentPoint32W(dc, link.c_str(), static_cast<int>(link.size()), &linkSize);
+    SelectObject(dc, plainFont_);
+    DrawTextW(dc, text, length, &place, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    RECT linkPlace = item.rcItem;
+    if (textSize.cx + space.cx + linkSize.cx <= place.right - place.left) {
+      linkPlace.left += textSize.cx + space.cx;
+    } else {
+      linkPlace.top += textSize.cy;
+    }
+    SelectObject(dc, linkFont_);
+    SetTextColor(dc, kLightCyan);
+    DrawTextW(dc, link.c_str(), static_cast<int>(link.size()), &linkPlace,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, before);
+  }
+
+  void Show(const FormMessage& message) {
+    std::vector<std::wstring> lines;
+    for (const FormText& line : message.lines) lines.push_back(Wide(German(line)));
+    std::vector<std::wstring> details;
+    for (const std::string& detail : message.details) details.push_back(Wide(detail));
+    Tell(window_, message.kind == FormMessage::Kind::Warning ? BoxKind::Warning : BoxKind::Information,
+         Wide(German(message.headline)), std::move(lines), std::move(details));
+  }
+
+  FileSystem& fs_;
+  ScriptKeeper& starter_;
+  std::wstring startFolder_;
+  HWND window_ = nullptr;
+  int dpi_ = 96;
+  HFONT plainFont_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  HFONT startFont_ = nullptr;
+  HFONT linkFont_ = nullptr;
+  HBRUSH navyBrush_ = nullptr;
+  std::vector<std::wstring> drives_;
+  FolderTree folders_{nullptr};  ///< dirList's folders; a failed change of drive goes back to its drive
+  std::wstring pageToOpen_;      ///< the index.htm a click on the status line opens; empty when none is offered
+  GalleryOutcome lastGallery_;   ///< the last gallery run, whose conversion the status line follows
+  std::string conversionFolder_;
+  std::unique_ptr<ProgressWindow> progress_;
+  COLORREF statusColour_ = kWhite;
+  HWND focus_ = nullptr;     ///< the control with the focus when the window was last left
+  bool following_ = false;   ///< the list follows a typed Verzeichnis: its change must not set the text again
+  Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
+
+  HWND Label1 = nullptr;
+  HWND Seitentitel = nullptr;
+  HWND drvList = nullptr;
+  HWND dirList = nullptr;
+  HWND Label4 = nullptr;
+  HWND Verzeichnis = nullptr;
+  HWND Label2 = nullptr;
+  HWND Spalten = nullptr;
+  HWND Verhaeltnis = nullptr;
+  HWND Option1 = nullptr;
+  HWND Option2 = nullptr;
+  HWND Label3 = nullptr;
+  HWND Bildbreite = nullptr;
+  HWND chkAnpassen = nullptr;
+  HWND Label5 = nullptr;
+  HWND CopyrightTxt = nullptr;
+  HWND Command1 = nullptr;
+  HWND Uebersicht = nullptr;
+  HWND prgVersion = nullptr;
+  HWND Statuszeile = nullptr;
+};
+
+}  // namespace
+
+int RunMainWindow(const std::string& startFolder) {
+  RealFileSystem fs;
+  ScriptKeeper starter;
+  Quillmora form(fs, starter, Wide(startFolder));
+  if (!form.Create(GetModuleHandleW(nullptr))) return 1;
+  ShowWindow(form.Window(), SW_SHOWNORMAL);
+  UpdateWindow(form.Window());
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The Tab key steps through the fields as in a dialog.
+    if (IsDialogMessageW(form.Window(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace quillmora::win32

@@ -1,0 +1,67 @@
+// What a progress window says at the end of a conversion, from the tally of its progress.
+#include "app/form/conversion_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmora {
+namespace {
+
+// The sentences as a window shows them: in German, one after the other.
+std::string Shown(const std::vector<FormText>& sentences) {
+  std::string text;
+  for (const FormText& sentence : sentences) text += (text.empty() ? "" : " ") + German(sentence);
+  return text;
+}
+
+// The tally as the progress reports it: `pictures` pictures, `done` of them ended, the first `failed` of those with
+// a failed line.
+ConversionTally Tally(int pictures, int done, int failed) {
+  ConversionTally tally;
+  ScriptProgress first;
+  first.pictures = pictures;
+  first.started = true;
+  tally.Add(first);
+  for (int i = 0; i < done; ++i) {
+    ScriptProgress progress;
+    progress.pictures = pictures;
+    progress.picturesDone = i + 1;
+    progress.picture = "bild" + std::to_string(i) + ".jpg";
+    progress.ok = i >= failed;
+    tally.Add(progress);
+  }
+  return tally;
+}
+
+TEST(ConversionTextTest, SummaryNamesWhatWasConverted) {
+  ScriptResult finished;
+  ScriptResult withFailure;
+  withFailure.failed = 1;
+  withFailure.messages.push_back({3, "c_t.jpg", "convert: kaputt"});
+  ScriptResult cancelled;
+  cancelled.stopped = true;
+  ScriptResult withWarnings;
+  withWarnings.warnings = {{1, "a_t.jpg", "w"}, {2, "b_t.jpg", "w"}};
+  withWarnings.skipped = 1;
+  const struct {
+    const ScriptResult& result;
+    int pictures, done, failed;
+    std::string line;
+  } cases[] = {
+      {finished, 12, 12, 0, "Fertig: 12 Bilder umgewandelt."},
+      {finished, 1, 1, 0, "Fertig: 1 Bild umgewandelt."},
+      {withFailure, 12, 12, 3, "Fertig: 9 von 12 Bildern umgewandelt, 3 mit Fehlern."},
+      {withFailure, 0, 0, 0, "Nichts umgewandelt."},
+      {finished, 0, 0, 0, "Nichts umzuwandeln."},
+      {cancelled, 1, 0, 0, "Abgebrochen: 0 von 1 Bild umgewandelt, die Galerie ist unvollständig."},
+      {withWarnings, 2, 2, 0,
+       "Fertig: 2 Bilder umgewandelt. 2 Bilder mit Warnungen. 1 Zeile des Skripts nicht ausgeführt."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Shown(ConversionSummary(c.result, Tally(c.pictures, c.done, c.failed))), c.line);
+  }
+  EXPECT_EQ(German(ConversionCounts(3, 12)), "3 / 12 Bilder");
+}
+
+}  // namespace
+}  // namespace quillmora
