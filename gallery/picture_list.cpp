@@ -93,23 +93,8 @@ void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste
 }
 
 void DatSort(Bilderliste& liste) {
-  auto& name = liste.namen;
-  const int n = liste.anzahl;
-  for (int gap = n / 2; gap > 0; gap /= 2) {
-    for (int i = 1; i <= n - gap; ++i) {
-      if (name[i] >= name[i + gap]) {
-        std::string temp = std::move(name[i + gap]);
-        int mark = i;
-        name[i + gap] = name[i];
-        // DatChange: move the larger names up by one gap until temp's place is found.
-        while (mark - gap >= 1 && temp < name[mark - gap]) {
-          name[mark] = name[mark - gap];
-          mark -= gap;
-        }
-        name[mark] = std::move(temp);
-      }
-    }
-  }
+  // std::string compares its characters as unsigned bytes: "Z" before "a", "é" after both.
+  std::sort(liste.namen.begin() + 1, liste.namen.begin() + 1 + liste.anzahl);
 }
 
 std::string DerivedName(std::string_view name, std::string_view ersatz) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stop_request.h"
+
 namespace quillmora {
 
 /// How one started program ended.
@@ -23,7 +25,8 @@ struct ProcessEnd {
 
 /// The programs a script run has started. From construction to destruction the stop requests (SIGTERM, SIGINT
 /// and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and closing the console on Windows; RequestStop on both) are
-/// caught and wake WaitForOne. One at a time in a process. Never throws.
+/// caught and wake WaitForOne (a stop asked for before construction is forgotten). One at a time in a process.
+/// Never throws.
 class ProcessSet {
  public:
   ProcessSet();
@@ -83,14 +86,10 @@ bool WindowsPaths();
 /// The font file that stands for "%SystemRoot%\Fonts\arial.ttf"; empty when there is none.
 std::string FindArialSubstitute();
 
-/// Reads the whole file into `bytes` when it is a regular file (never waits on a FIFO or a device); returns the
-/// empty text or the reason ("not a regular file" for any other).
-[[nodiscard]] std::string ReadWholeFile(const std::string& path, std::string& bytes);
-
 /// Creates the file, which must not exist yet (a link there is not followed), with exactly these bytes; returns the
 /// empty text or the reason. A failed write removes what it created. No flush to the disk: for files that are
 /// checked when read, or remade when lost.
-std::string WriteNewFile(const std::string& pfad, std::string_view bytes);
+[[nodiscard]] std::string WriteNewFile(const std::string& path, std::string_view bytes);
 
 /// Whether anything is at the path.
 bool Exists(const std::string& path);
@@ -101,20 +100,9 @@ bool Exists(const std::string& path);
 /// Deletes the file, if it is there; failures are ignored.
 void Remove(const std::string& path);
 
-/// The names in the folder (without "." and ".."); empty when it cannot be read.
-std::vector<std::string> FolderNames(const std::string& folder);
-
 /// The folder of an input file (an absolute path) when it is one, else empty: ImageMagick 6 reads a name with
 /// "?", "*" or "[...]" only in the picture's own folder.
 std::string InputFolder(const std::string& input);
-
-/// Asks the ProcessSet of this process to stop, from any thread or a signal handler: WaitForOne returns at once
-/// and Stopped() is true. `signal` is what Signal() reports (0: a stop asked for by the program itself).
-void RequestStop(int signal = 0);
-
-/// Ends this process by `signal` with its default action, as if the ProcessSet had not caught it; returns only
-/// when `signal` is 0. For a process that was stopped and must not go on.
-void EndBySignal(int signal);
 
 /// Half of the machine's memory (MemTotal in /proc/meminfo, else the physical pages, or the control group's
 /// memory.max where that is lower; on Windows the physical memory from GlobalMemoryStatusEx); 1 GiB when none can

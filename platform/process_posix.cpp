@@ -156,10 +156,6 @@ int ReadAll(int fd, std::string& text) {
 
 // ---- Stopping: SIGTERM, SIGINT and SIGHUP, or RequestStop, wake the runner through a pipe. ----
 
-std::atomic<int> gWakeFd{-1};  // write end of the running RunScript's pipe
-std::atomic<int> gSignal{0};
-std::atomic<bool> gStop{false};
-
 extern "C" void HandleSignal(int signal) { RequestStop(signal); }  // atomics and write(): safe in a handler
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -196,9 +192,8 @@ struct ProcessSet::Data {
 ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
   int* pipe = d_->pipe;
   if (pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) pipe[0] = pipe[1] = -1;
-  gSignal.store(0);
-  gStop.store(false);
-  gWakeFd.store(pipe[1]);
+  ClearStop();
+  WakeOnStop(pipe[1]);
   struct sigaction handling {};
   handling.sa_handler = HandleSignal;
   sigemptyset(&handling.sa_mask);
@@ -215,7 +210,7 @@ ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
 ProcessSet::~ProcessSet() {
   EndAll();
   for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &d_->before[i], nullptr);
-  gWakeFd.store(-1);
+  WakeOnStop(-1);
   for (int fd : d_->pipe) {
     if (fd >= 0) close(fd);
   }
@@ -299,34 +294,9 @@ std::vector<size_t> ProcessSet::EndAll() {
   return ended;
 }
 
-bool ProcessSet::Stopped() const { return gStop.load(); }
+bool ProcessSet::Stopped() const { return StopRequested(); }
 
-int ProcessSet::Signal() const { return gSignal.load(); }
-
-void RequestStop(int signal) {
-  int none = 0;
-  if (signal != 0) gSignal.compare_exchange_strong(none, signal);
-  gStop.store(true);
-  const int fd = gWakeFd.load();
-  if (fd >= 0) {
-    const int saved = errno;
-    (void)!write(fd, "s", 1);
-    errno = saved;
-  }
-}
-
-void EndBySignal(int signal) {
-  if (signal == 0) return;
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigaction(signal, &standard, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-  _exit(128 + signal);
-}
+int ProcessSet::Signal() const { return StopSignal(); }
 
 unsigned ProcessorCount() {
 #ifdef __linux__
@@ -428,24 +398,6 @@ std::string FindArialSubstitute() {
 
 // Regular files only: O_NONBLOCK opens a FIFO without waiting for a writer, and the check refuses it (and a
 // device) before anything is read.
-std::string ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return ErrorText(errno);
-  struct stat info {};
-  std::string error;
-  if (fstat(fd, &info) != 0) {
-    error = ErrorText(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    error = ErrorText(EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-  } else if (const int readError = ReadAll(fd, bytes); readError != 0) {
-    error = ErrorText(readError);
-  }
-  close(fd);
-  return error;
-}
-
 std::string WriteNewFile(const std::string& path, std::string_view bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return ErrorText(errno);
@@ -472,18 +424,6 @@ std::string Rename(const std::string& from, const std::string& to) {
 }
 
 void Remove(const std::string& path) { unlink(path.c_str()); }
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* directory = opendir(folder.c_str());
-  if (!directory) return names;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(directory);
-  return names;
-}
 
 // Paths are absolute already.
 std::string InputFolder(const std::string& input) {

@@ -25,20 +25,9 @@ namespace {
 constexpr size_t kMessageLimit = size_t{16} * 1024;  // convert's message is a line or two; more is noise
 constexpr DWORD kPipeSize = 64 * 1024;
 
-std::atomic<bool> gStop{false};
-std::atomic<int> gSignal{0};
-std::atomic<HANDLE> gWake{nullptr};  // the running RunScript's event, set on a stop
-
-void NoteStopRequest(int signal) {
-  int none = 0;
-  if (signal != 0) gSignal.compare_exchange_strong(none, signal);
-  gStop.store(true);
-  if (const HANDLE wake = gWake.load()) SetEvent(wake);
-}
-
 // Ctrl+C and Ctrl+Break as SIGINT, closing the console, logging off and shutting down as SIGTERM.
 BOOL WINAPI HandleConsoleEvent(DWORD event) {
-  NoteStopRequest(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM);
+  RequestStop(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM);
   return TRUE;
 }
 
@@ -78,10 +67,9 @@ struct ProcessSet::Data {
 };
 
 ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
-  gStop.store(false);
-  gSignal.store(0);
+  ClearStop();
   d_->wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  gWake.store(d_->wake);
+  WakeOnStop(d_->wake);
   SetConsoleCtrlHandler(HandleConsoleEvent, TRUE);
   d_->job = CreateJobObjectW(nullptr, nullptr);
   if (d_->job) {
@@ -94,7 +82,7 @@ ProcessSet::ProcessSet() : d_(std::make_unique<Data>()) {
 ProcessSet::~ProcessSet() {
   EndAll();
   SetConsoleCtrlHandler(HandleConsoleEvent, FALSE);
-  gWake.store(nullptr);
+  WakeOnStop(nullptr);
   if (d_->job) CloseHandle(d_->job);
   if (d_->wake) CloseHandle(d_->wake);
 }
@@ -234,17 +222,9 @@ std::vector<size_t> ProcessSet::EndAll() {
   return ended;
 }
 
-bool ProcessSet::Stopped() const { return gStop.load(); }
+bool ProcessSet::Stopped() const { return StopRequested(); }
 
-int ProcessSet::Signal() const { return gSignal.load(); }
-
-void RequestStop(int signal) { NoteStopRequest(signal); }
-
-void EndBySignal(int signal) {
-  if (signal == 0) return;
-  // What a console program stopped by Ctrl+C ends with.
-  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-}
+int ProcessSet::Signal() const { return StopSignal(); }
 
 unsigned ProcessorCount() {
   const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
@@ -318,23 +298,6 @@ std::string FindArialSubstitute() {
   return Exists(arial) ? arial : "";
 }
 
-std::string ReadWholeFile(const std::string& path, std::string& bytes) {
-  const std::optional<std::wstring> wide = ToUtf16(path);
-  if (!wide) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
-  Win32Handle file(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return Win32ErrorText(GetLastError());
-  // A pipe or a device would be read until someone ends it.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return "not a regular file";
-  char buffer[4096];
-  DWORD n = 0;
-  while (true) {
-    if (!ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr)) return Win32ErrorText(GetLastError());
-    if (n == 0) return "";
-    bytes.append(buffer, n);
-  }
-}
-
 std::string WriteNewFile(const std::string& path, std::string_view bytes) {
   const std::optional<std::wstring> wide = ToUtf16(path);
   if (!wide) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
@@ -366,21 +329,6 @@ std::string Rename(const std::string& from, const std::string& to) {
 
 void Remove(const std::string& path) {
   if (const std::optional<std::wstring> wide = ToUtf16(path)) DeleteFileW(wide->c_str());
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  const std::optional<std::wstring> wide = ToUtf16(folder + "\\*");
-  if (!wide) return names;
-  WIN32_FIND_DATAW entry;
-  const HANDLE suche = FindFirstFileW(wide->c_str(), &entry);
-  if (suche == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring_view name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(FromUtf16(name));
-  } while (FindNextFileW(suche, &entry));
-  FindClose(suche);
-  return names;
 }
 
 std::string InputFolder(const std::string& input) {

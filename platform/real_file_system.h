@@ -8,8 +8,16 @@
 
 namespace quillmora {
 
+/// The reason for a path that is there but neither an ordinary file nor a folder (a FIFO, a device).
+inline constexpr const char* kNotRegularFile = "Not a regular file";
+
 class RealFileSystem : public FileSystem {
  public:
+  /// Whether List gives the hidden names too (a leading dot on POSIX, the hidden attribute on Windows): the
+  /// pages leave them out, cleaning up after a killed conversion needs them.
+  enum class Hidden { Left, Listed };
+  explicit RealFileSystem(Hidden hidden = Hidden::Left) : hidden_(hidden) {}
+
   /// Writes every byte untranslated into a new file beside the target and puts it in the target's place only once
   /// it is whole; a link there is replaced, not written through. Returns the system's reason ("Permission denied",
   /// "No space left on device", "Is a directory", "Not a regular file") on failure; the old file then stays as it was.
@@ -24,9 +32,12 @@ class RealFileSystem : public FileSystem {
   std::vector<std::string> DeleteMatching(const std::string& pattern) override;
 
   /// Appends the matching names in NTFS order (on Windows as FindNextFileW gives them, elsewhere sorted into it,
-  /// see ntfs_order.h); links count as what they point to, broken links
-  /// and special files are left out. Returns the system's reason when the folder cannot be listed (nothing appended).
+  /// see ntfs_order.h); links count as what they point to, broken links, special files and (unless Hidden::Listed)
+  /// hidden names are left out. Returns the system's reason when the folder cannot be listed (nothing appended).
   FileResult List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) override;
+
+ private:
+  Hidden hidden_;
 };
 
 }  // namespace quillmora

@@ -26,7 +26,6 @@ FileResult Failed(int error) {
 }
 
 // A fifo, socket or device where a file was expected: the system has no word of its own for that.
-constexpr const char* kNoFile = "Not a regular file";
 
 // Creates a new file under a name of its own in `folder` (native, "" for the current folder) and returns its
 // descriptor, or -1 with errno set. The name is unique to this process and call, and O_EXCL never opens
@@ -74,7 +73,7 @@ class Directory {
 
 // Appends the matching names of the folder in NTFS order; returns 0 or the errno that stopped the listing,
 // in which case nothing is appended.
-int ListFolder(const PathParts& parts, bool withFolders, std::vector<std::string>& names) {
+int ListFolder(const PathParts& parts, bool withFolders, bool withHidden, std::vector<std::string>& names) {
   Directory folder(NativeFolder(parts.folder));
   if (!folder.Get()) return errno;
 
@@ -87,8 +86,9 @@ int ListFolder(const PathParts& parts, bool withFolders, std::vector<std::string
       break;
     }
     const std::string_view name = entry->d_name;
-    // A leading dot hides a name on POSIX; this also drops "." and "..".
-    if (name.starts_with('.') || !MatchesWildcard(name, parts.name)) continue;
+    if (name == "." || name == "..") continue;
+    // A leading dot hides a name on POSIX.
+    if ((name.starts_with('.') && !withHidden) || !MatchesWildcard(name, parts.name)) continue;
     // stat, not the entry's type: a link counts as what it points to, and a broken one is left out.
     struct stat info;
     if (fstatat(dirfd(folder.Get()), entry->d_name, &info, 0) != 0) continue;
@@ -109,7 +109,7 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
   if (!present && errno != ENOENT) return Failed(errno);
   if (present && S_ISDIR(before.st_mode)) return Failed(EISDIR);
   // A fifo would block the write forever, a device would take the bytes somewhere else.
-  if (present && !S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode)) return {FileResult::Status::Other, kNoFile};
+  if (present && !S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode)) return {FileResult::Status::Other, kNotRegularFile};
   // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
   // read-only: that file has to refuse the write, as it would if written in place.
   if (present && S_ISREG(before.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
@@ -145,7 +145,7 @@ FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes)
   if (statError != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     if (statError != 0) return Failed(statError);
-    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::Other, kNoFile};
+    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::Other, kNotRegularFile};
   }
 
   std::string content;
@@ -171,7 +171,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& patte
   std::vector<std::string> error;
   std::vector<std::string> names;
   // Listed first, deleted afterwards: unlinking while readdir runs may skip or repeat entries.
-  if (const int reason = ListFolder(parts, false, names); reason != 0) {
+  if (const int reason = ListFolder(parts, false, false, names); reason != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
     if (reason != ENOENT && reason != ENOTDIR) error.push_back(NativeFolder(parts.folder) + ": " + Reason(reason));
     return error;
@@ -185,7 +185,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& patte
 }
 
 FileResult RealFileSystem::List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) {
-  const int error = ListFolder(SplitPath(pattern), withFolders, names);
+  const int error = ListFolder(SplitPath(pattern), withFolders, hidden_ == Hidden::Listed, names);
   return error == 0 ? FileResult{} : Failed(error);
 }
 

@@ -18,7 +18,6 @@ namespace {
 constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // A device or pipe where a file was expected.
-constexpr const char* kNoFile = "Not a regular file";
 
 std::optional<std::wstring> Wide(const std::string& path) { return ToUtf16(NativePath(path)); }
 
@@ -103,7 +102,7 @@ std::optional<DWORD> TargetAttributes(const std::string& path) {
 // "*.jpg" also finds a name whose 8.3 short name matches (x.jpgx is X~1.JPG). The names that come back are then
 // held against the same pattern, long name or short name: that leaves Windows' answer as it is and takes back
 // only what a listing must not give, such as every name for "*." under Wine, which drops the trailing dot.
-DWORD ListFolder(const std::string& pattern, bool withFolders, std::vector<std::string>& names) {
+DWORD ListFolder(const std::string& pattern, bool withFolders, bool withHidden, std::vector<std::string>& names) {
   const PathParts parts = SplitPath(pattern);
   const std::optional<std::wstring> wide = Wide(pattern);
   if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
@@ -122,7 +121,7 @@ DWORD ListFolder(const std::string& pattern, bool withFolders, std::vector<std::
     const std::wstring_view longName = data.cFileName;
     if (longName == L"." || longName == L"..") continue;
     // The attributes of the entry itself: a hidden link stays hidden whatever it points to.
-    if (data.dwFileAttributes & kHidden) continue;
+    if ((data.dwFileAttributes & kHidden) && !withHidden) continue;
     const std::string name = FromUtf16(longName);
     const std::string shortName = FromUtf16(data.cAlternateFileName);
     if (!MatchesWildcard(name, parts.name) && (shortName.empty() || !MatchesWildcard(shortName, parts.name))) continue;
@@ -202,7 +201,7 @@ FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes)
     return FailedAt(path, error);
   }
   // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kNoFile};
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kNotRegularFile};
 
   std::string content;
   char buffer[64 * 1024];
@@ -221,7 +220,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& patte
   std::vector<std::string> error;
   std::vector<std::string> names;
   // Listed first, deleted afterwards, so that the search never sees a folder that changes under it.
-  if (const DWORD reason = ListFolder(pattern, false, names); reason != 0) {
+  if (const DWORD reason = ListFolder(pattern, false, false, names); reason != 0) {
     // A folder that is not there holds nothing to delete; any other refusal is worth passing on.
     if (!FolderMissing(reason)) {
       error.push_back(NativePath(parts.folder.empty() ? "." : parts.folder) + ": " + Win32ErrorText(reason));
@@ -241,7 +240,7 @@ std::vector<std::string> RealFileSystem::DeleteMatching(const std::string& patte
 }
 
 FileResult RealFileSystem::List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) {
-  const DWORD error = ListFolder(pattern, withFolders, names);
+  const DWORD error = ListFolder(pattern, withFolders, hidden_ == Hidden::Listed, names);
   return error == 0 ? FileResult{} : FailedAt(pattern, error);
 }
 

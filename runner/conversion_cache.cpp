@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/real_file_system.h"
 #include "runner/content_hash.h"
 
 namespace quillmora {
@@ -68,7 +69,7 @@ std::string ConversionCache::EntryPath(const std::string& key) const {
 std::optional<std::string> ConversionCache::Find(const std::string& key) {
   const std::string path = EntryPath(key);
   std::string bytes;
-  if (!ReadWholeFile(path, bytes).empty()) return std::nullopt;
+  if (!RealFileSystem().ReadFile(path, bytes).Ok()) return std::nullopt;
   const std::string_view picture = std::string_view(bytes).substr(std::min(bytes.size(), kHeader));
   if (bytes.size() < kHeader || !bytes.starts_with(kMark) || NumberAt(bytes, kMark.size()) != picture.size() ||
       NumberAt(bytes, kMark.size() + 8) != CheckHash(picture)) {

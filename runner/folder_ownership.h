@@ -26,9 +26,6 @@ class FolderOwnership {
   /// does (the user's SIGTERM) the process ends by SIGTERM. The empty text when no stop came.
   static std::string CheckStop();
 
-  /// Notes a SIGTERM that the conversion caught itself while this process held a folder.
-  static void NoteStop();
-
   struct Data;
 
  private:

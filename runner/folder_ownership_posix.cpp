@@ -2,21 +2,19 @@
 
 #include <signal.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <optional>
 
 #include "runner/folder_lock.h"
 #include "text/path.h"
-#include "platform/process.h"
+#include "platform/stop_request.h"
 
 namespace quillmora {
 namespace {
 
-std::atomic<bool> gStopped{false};
 FolderOwnership::Data* gActive = nullptr;
 
-extern "C" void RememberStop(int) { gStopped.store(true); }
+extern "C" void RememberStop(int) { RequestStop(SIGTERM); }
 
 }  // namespace
 
@@ -26,7 +24,7 @@ struct FolderOwnership::Data {
 };
 
 FolderOwnership::FolderOwnership(const std::string& directory) : d_(std::make_unique<Data>()) {
-  gStopped.store(false);
+  ClearStop();
   struct sigaction remember {};
   remember.sa_handler = RememberStop;
   sigemptyset(&remember.sa_mask);
@@ -49,14 +47,11 @@ FolderOwnership::~FolderOwnership() {
 }
 
 std::string FolderOwnership::CheckStop() {
-  if (!gStopped.load() || gActive == nullptr) return "";
+  // SIGTERM is how a newer run asks; a stop the program asked for itself ends nothing here.
+  if (StopSignal() != SIGTERM || gActive == nullptr) return "";
   if (gActive->lock && gActive->lock->OtherWaits()) return kSuperseded;
   EndBySignal(SIGTERM);
   return "";
-}
-
-void FolderOwnership::NoteStop() {
-  if (gActive != nullptr) gStopped.store(true);
 }
 
 }  // namespace quillmora

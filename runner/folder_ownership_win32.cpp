@@ -1,4 +1,4 @@
-// On Windows the conversion's own lock (prozess_win32.cpp) guards the folder from the script's start on; the
+// On Windows the conversion's own lock (script_lock_win32.cpp) guards the folder from the script's start on; the
 // gallery run itself takes none.
 #include "runner/folder_ownership.h"
 
@@ -11,7 +11,5 @@ FolderOwnership::FolderOwnership(const std::string&) {}
 FolderOwnership::~FolderOwnership() = default;
 
 std::string FolderOwnership::CheckStop() { return ""; }
-
-void FolderOwnership::NoteStop() {}
 
 }  // namespace quillmora

@@ -19,10 +19,6 @@
 namespace quillmora {
 namespace {
 
-}  // namespace
-
-namespace {
-
 constexpr DWORD kLockPlaceHigh = 1;  // the locked byte lies at 4 GiB
 constexpr DWORD kAskMs = 10000;      // how long a runner may take to stop before it is ended
 
@@ -64,102 +60,127 @@ std::wstring DefaultLockFolder() {
   return ToUtf16(folder + "\\QuillMora").value_or(std::wstring());
 }
 
-// Takes the lock of the folder that holds `nativePath`, stopping its holder first. `listen`: a newer runner's
-// request stops this process's RunScript.
-ScriptLock LockFolderOf(const std::string& nativePath, const std::string& lockFolder,
-                           const std::function<bool()>& cancelled, bool listen) {
-  ScriptLock result;
+// The absolute folder that holds `nativePath`, without a trailing separator; nullopt when it is not an existing
+// folder.
+std::optional<std::wstring> FullFolderPath(const std::string& nativePath) {
   const size_t separator = nativePath.find_last_of("\\/");
-  std::string folder = separator == std::string::npos ? "." : nativePath.substr(0, separator + 1);
+  const std::string folder = separator == std::string::npos ? "." : nativePath.substr(0, separator + 1);
   const std::optional<std::wstring> wide = ToUtf16(folder);
-  if (!wide) return result;
+  if (!wide) return std::nullopt;
   std::wstring full(32768, L'\0');
   const DWORD length = GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (length == 0 || length >= full.size()) return result;
+  if (length == 0 || length >= full.size()) return std::nullopt;
   full.resize(length);
   while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
   const DWORD attribute = GetFileAttributesW(full.c_str());
-  if (attribute == INVALID_FILE_ATTRIBUTES || !(attribute & FILE_ATTRIBUTE_DIRECTORY)) return result;
+  if (attribute == INVALID_FILE_ATTRIBUTES || !(attribute & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  return full;
+}
 
-  // The key ignores case, as the file system does.
-  std::wstring key = full;
-  CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
-  const std::string hash = LockHash(std::wstring_view(key));
-  const std::wstring hex(hash.begin(), hash.end());
-  const std::wstring eventName = std::wstring(L"Local\\QuillMora-runner-") + hex;
+// The folder's lock key; it ignores case, as the file system does.
+std::string LockKey(std::wstring folder) {
+  CharLowerBuffW(folder.data(), static_cast<DWORD>(folder.size()));
+  return LockHash(std::wstring_view(folder));
+}
 
+// Opens (or makes) the lock file of `key` in `lockFolder` (empty: the standard folder) into `lock`; false with
+// `result` saying why when it cannot.
+bool OpenLockFile(const std::string& lockFolder, const std::string& key, WindowsLock& lock, ScriptLock& result) {
   const std::wstring lockDir =
       lockFolder.empty() ? DefaultLockFolder() : ToUtf16(lockFolder).value_or(std::wstring());
   if (lockDir.empty() || (!CreateDirectoryW(lockDir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
     result.state = ScriptLock::State::NoLock;
     result.reason = "no folder for the lock: " + FromUtf16(lockDir) + ": " + Win32ErrorText(GetLastError());
-    return result;
+    return false;
   }
-  const std::string file = LockFileName(hash);
+  const std::string file = LockFileName(key);
   const std::wstring fileName = lockDir + L"\\" + std::wstring(file.begin(), file.end());
-  auto lock = std::make_shared<WindowsLock>();
-  lock->file = CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (lock->file == INVALID_HANDLE_VALUE) {
+  lock.file = CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (lock.file == INVALID_HANDLE_VALUE) {
     result.state = ScriptLock::State::NoLock;
     result.reason = FromUtf16(fileName) + ": " + Win32ErrorText(GetLastError());
-    return result;
+    return false;
   }
+  return true;
+}
 
-  if (!TryLock(lock->file)) {
-    // Held: ask the holder to stop, and end it when it does not within the time.
-    if (const HANDLE request = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str())) {
-      SetEvent(request);
-      CloseHandle(request);
+// Ends the process whose id is at the start of the lock file; returns that id (0 when none could be read).
+DWORD EndHolder(HANDLE file) {
+  DWORD pid = 0;
+  OVERLAPPED place{};
+  DWORD bytesRead = 0;
+  if (ReadFile(file, &pid, sizeof pid, &bytesRead, &place) && bytesRead == sizeof pid && pid != 0) {
+    if (const HANDLE old = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+      TerminateProcess(old, 1);
+      WaitForSingleObject(old, 5000);
+      CloseHandle(old);
     }
-    bool ended = false;
-    bool forced = false;
-    DWORD pid = 0;
-    const ULONGLONG start = GetTickCount64();
-    while (!(ended = TryLock(lock->file))) {
-      if (cancelled && cancelled()) return result;
-      const ULONGLONG elapsed = GetTickCount64() - start;
-      if (!forced && elapsed > kAskMs) {
-        forced = true;
-        OVERLAPPED place{};
-        DWORD bytesRead = 0;
-        if (ReadFile(lock->file, &pid, sizeof pid, &bytesRead, &place) && bytesRead == sizeof pid && pid != 0) {
-          if (const HANDLE old = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-            TerminateProcess(old, 1);
-            WaitForSingleObject(old, 5000);
-            CloseHandle(old);
-          }
-        }
-      } else if (forced && elapsed > kAskMs + 5000) {
-        break;
-      }
-      Sleep(50);
-    }
-    if (!ended) {
+  }
+  return pid;
+}
+
+// Takes the lock held by another runner: asks it to stop through its event and ends it when it does not within
+// the time. False with `result` saying why (nothing said when `cancelled`) when the lock could not be taken.
+bool StopHolder(HANDLE file, const std::wstring& eventName, const std::function<bool()>& cancelled,
+                ScriptLock& result) {
+  if (const HANDLE request = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str())) {
+    SetEvent(request);
+    CloseHandle(request);
+  }
+  bool forced = false;
+  DWORD pid = 0;
+  const ULONGLONG start = GetTickCount64();
+  while (!TryLock(file)) {
+    if (cancelled && cancelled()) return false;
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    if (!forced && elapsed > kAskMs) {
+      forced = true;
+      pid = EndHolder(file);
+    } else if (forced && elapsed > kAskMs + 5000) {
       result.state = ScriptLock::State::NotEnded;
       result.reason = "the earlier conversion in this folder (process " + std::to_string(pid) + ") did not end";
-      return result;
+      return false;
     }
+    Sleep(50);
   }
+  return true;
+}
+
+// Makes a newer runner's request through the event `eventName` stop this process's RunScript while `lock` is held.
+void Listen(WindowsLock& lock, const std::wstring& eventName) {
+  lock.stop = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+  if (lock.stop) ResetEvent(lock.stop);  // our own request to the runner before
+  lock.end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (lock.stop && lock.end) {
+    lock.guard = std::thread([stop = lock.stop, end = lock.end] {
+      const HANDLE both[2] = {stop, end};
+      if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) RequestStop(SIGTERM);
+    });
+  }
+}
+
+// Takes the lock of the folder that holds `nativePath`, stopping its holder first. `listen`: a newer runner's
+// request stops this process's RunScript.
+ScriptLock LockFolderOf(const std::string& nativePath, const std::string& lockFolder,
+                        const std::function<bool()>& cancelled, bool listen) {
+  ScriptLock result;
+  const std::optional<std::wstring> full = FullFolderPath(nativePath);
+  if (!full) return result;
+  const std::string key = LockKey(*full);
+  const std::wstring eventName = L"Local\\QuillMora-runner-" + std::wstring(key.begin(), key.end());
+  auto lock = std::make_shared<WindowsLock>();
+  if (!OpenLockFile(lockFolder, key, *lock, result)) return result;
+  if (!TryLock(lock->file) && !StopHolder(lock->file, eventName, cancelled, result)) return result;
 
   const DWORD own = GetCurrentProcessId();
   OVERLAPPED place{};
   DWORD written = 0;
   WriteFile(lock->file, &own, sizeof own, &written, &place);
-  if (listen) {
-    lock->stop = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
-    if (lock->stop) ResetEvent(lock->stop);  // our own request to the runner before
-    lock->end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (lock->stop && lock->end) {
-      lock->guard = std::thread([stop = lock->stop, end = lock->end] {
-        const HANDLE both[2] = {stop, end};
-        if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) RequestStop(SIGTERM);
-      });
-    }
-  }
+  if (listen) Listen(*lock, eventName);
   result.state = ScriptLock::State::Held;
-  result.folder = FromUtf16(full);
+  result.folder = FromUtf16(*full);
   result.holder = std::move(lock);
   return result;
 }

@@ -19,6 +19,7 @@
 #include "runner/jpeg_size.h"
 #include "text/path.h"
 #include "platform/process.h"
+#include "platform/real_file_system.h"
 #include "runner/memory_estimate.h"
 #include "runner/script_line.h"
 #include "runner/shared_decode.h"
@@ -96,7 +97,10 @@ bool IsTemporary(std::string_view name) {
 // `prefix` narrows it to one output's files.
 void RemoveTemporaries(const std::string& folder, std::string_view prefix = {}) {
   const std::string separator = WindowsPaths() ? "\\" : "/";
-  for (const std::string& name : FolderNames(folder)) {
+  std::vector<std::string> names;
+  // A folder that cannot be listed has nothing to clean up that this run could remove.
+  (void)RealFileSystem(RealFileSystem::Hidden::Listed).List(folder + "\\*", false, names);
+  for (const std::string& name : names) {
     if (IsTemporary(name) && std::string_view(name).starts_with(prefix)) Remove(folder + separator + name);
   }
 }
@@ -151,13 +155,14 @@ LineOutcome EndOf(const ProcessEnd& end, const Job& job, const std::string& stde
 
 // ---- The steps of a run ----
 
-// Reads the script's bytes; false, with the message in `result`, when it cannot be read.
-bool ReadScript(const std::string& path, const std::string& nativePath, std::string& bytes, ScriptResult& result) {
-  if (const std::string errors = ReadWholeFile(nativePath, bytes); !errors.empty()) {
-    result.messages.push_back({0, path, errors});
-    return false;
-  }
-  return true;
+// Reads the script's bytes (a regular file only: a FIFO would keep the runner waiting); false, with the message in
+// `result`, when it cannot be read.
+bool ReadScript(const std::string& path, std::string& bytes, ScriptResult& result) {
+  const FileResult read = RealFileSystem().ReadFile(path, bytes);
+  if (read.Ok()) return true;
+  // The runner's own reasons are in lower case after the path, as its other messages are.
+  result.messages.push_back({0, path, read.reason == kNotRegularFile ? "not a regular file" : read.reason});
+  return false;
 }
 
 // What the lines are read against; false, with the message in `result`, when the script's folder is unknown.
@@ -312,7 +317,7 @@ void TakeFromCache(RunPlan& plan, CacheUse& cache) {
 void StoreInCache(CacheUse& cache, const Job& job, ScriptResult& result) {
   if (job.cacheKey.empty()) return;
   std::string picture;
-  if (!ReadWholeFile(job.call.output, picture).empty()) return;
+  if (!RealFileSystem().ReadFile(job.call.output, picture).Ok()) return;
   if (const std::string reason = cache.store.Store(job.cacheKey, picture); !reason.empty()) {
     result.hints.push_back(CacheNotWritten(cache.store.Folder(), reason));
   }
@@ -495,7 +500,7 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
   const std::string nativePath = NativePath(path);
   std::string bytes;
   LineContext context;
-  if (!ReadScript(path, nativePath, bytes, result) || !MakeLineContext(path, nativePath, context, result)) {
+  if (!ReadScript(path, bytes, result) || !MakeLineContext(path, nativePath, context, result)) {
     return result;
   }
   RunPlan plan;

@@ -31,10 +31,8 @@ std::string WaitingRunner::Start(const std::string& path) {
   // A newer run asked for the folder while this one wrote its pages: its own script is the one to run.
   if (std::string displaced = FolderOwnership::CheckStop(); !displaced.empty()) return displaced;
   result_ = run_(path);
-  if (result_->signal == SIGTERM) {
-    FolderOwnership::NoteStop();
-    if (std::string displaced = FolderOwnership::CheckStop(); !displaced.empty()) return displaced;
-  }
+  // A SIGTERM that the conversion caught is in the same stop request the folder's owner reads.
+  if (std::string displaced = FolderOwnership::CheckStop(); !displaced.empty()) return displaced;
   // Stopped by a newer run in the folder, or by the user: whatever the caller would write now is that run's.
   EndBySignal(result_->signal);
   // Messages for the whole script (line 0) come first and mean that no line ran.

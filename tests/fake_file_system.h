@@ -140,10 +140,10 @@ class FakeFileSystem : public FileSystem {
 class RecordingStarter : public ScriptStarter {
  public:
   std::string Start(const std::string& path) override {
-    gestartet.push_back(path);
+    started.push_back(path);
     return "";
   }
-  std::vector<std::string> gestartet;
+  std::vector<std::string> started;
 };
 
 }  // namespace quillmora

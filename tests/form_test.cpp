@@ -182,7 +182,7 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
   const GalleryOutcome written = RunGallery(fs, starter, felder, liste);
   ASSERT_TRUE(written.report.Succeeded());
   ASSERT_EQ(written.pictures, 3);
-  ASSERT_EQ(starter.gestartet.size(), 1u);
+  ASSERT_EQ(starter.started.size(), 1u);
 
   using O = StatusLine::Outcome;
   ScriptResult stopped;

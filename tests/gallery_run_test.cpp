@@ -69,7 +69,7 @@ TEST_F(GalleryRunTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
   EXPECT_TRUE(result.report.Succeeded());
   EXPECT_TRUE(SameBytes(Datei("index.htm"), Golden("galerie/index_n3_abcd.htm")));
   EXPECT_TRUE(SameBytes(Datei("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
-  EXPECT_EQ(starter.gestartet, std::vector<std::string>{"C:\\Bilder\\wizard.bat"});
+  EXPECT_EQ(starter.started, std::vector<std::string>{"C:\\Bilder\\wizard.bat"});
   EXPECT_EQ(Datei("film.gif").size(), 861u);
   EXPECT_EQ(Datei("blank.gif").size(), 100u);
   EXPECT_TRUE(SameBytes(Datei("picture.htm"), Golden("galerie/picture_abcd.htm")));
@@ -411,7 +411,7 @@ TEST_F(GalleryRunTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
   EXPECT_EQ(Lines(Datei("index.htm"))[20], "<table bgcolor=black>");
   EXPECT_EQ(Lines(Datei("index.htm"))[21], "</table>");
   EXPECT_EQ(Datei("wizard.bat"), "");
-  EXPECT_EQ(starter.gestartet.size(), 1u);
+  EXPECT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(Lines(Datei("picture.htm"))[7], "\"\");");
 }
 
@@ -432,6 +432,16 @@ TEST_F(GalleryRunTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
   GalleryRun(fs, watcher, fields, list);
   EXPECT_EQ(watcher.daumenDa, std::vector<bool>{true});
   EXPECT_FALSE(fs.Exists(std::string(kFolder) + "\\a_t.jpg"));
+}
+
+TEST_F(GalleryRunTest, ThePicturesAreInTheOrderOfTheirNamesBytes) {
+  // Digits before capitals before "_" before small letters, a space before the dot, a non-ASCII letter last.
+  Pictures({"\xC3\x84pfel.jpg", "apfel.jpg", "a.jpg", "_x.jpg", "Zebra.jpg", "9.jpg", "a b.jpg", "10.jpg"});
+  RunOf();
+  ASSERT_EQ(list.anzahl, 8);
+  EXPECT_EQ(std::vector<std::string>(list.namen.begin() + 1, list.namen.begin() + 9),
+            (std::vector<std::string>{"10.jpg", "9.jpg", "Zebra.jpg", "_x.jpg", "a b.jpg", "a.jpg", "apfel.jpg",
+                                      "\xC3\x84pfel.jpg"}));
 }
 
 TEST_F(GalleryRunTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleName) {
@@ -539,7 +549,7 @@ TEST_F(GalleryRunTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
             std::vector<std::string>{NativePath("C:/Bilder") + ": the folder cannot be written: Permission denied"});
   EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
   EXPECT_EQ(Datei("index.htm"), "old page");
-  EXPECT_TRUE(starter.gestartet.empty());
+  EXPECT_TRUE(starter.started.empty());
 }
 
 TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {
@@ -563,7 +573,7 @@ TEST_F(GalleryRunTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold)
   EXPECT_EQ(Datei("index.htm"), "old page");
   EXPECT_NE(Datei("wizard.bat").find("a_t.jpg"), std::string::npos);
   EXPECT_NE(Datei("picture.htm"), "<missing>");
-  EXPECT_EQ(starter.gestartet.size(), 1u);
+  EXPECT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder/index.htm") + ": Permission denied"});
 }
@@ -575,7 +585,7 @@ TEST_F(GalleryRunTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
   fs.MakeReadOnly(std::string(kFolder) + "\\wizard.bat");
   const GalleryResult result = RunOf();
   EXPECT_EQ(Datei("wizard.bat"), "del *.*\r\n");
-  EXPECT_TRUE(starter.gestartet.empty());
+  EXPECT_TRUE(starter.started.empty());
   const std::string wizard = NativePath("C:/Bilder/wizard.bat");
   EXPECT_EQ(result.report.errors, (std::vector<std::string>{wizard + ": Permission denied",
                                                                wizard + ": not started, this run could not write it"}));
@@ -590,7 +600,7 @@ TEST_F(GalleryRunTest, AFailureTheRunCannotGoOnFromStopsIt) {
   EXPECT_EQ(
       missing.report.errors,
       std::vector<std::string>{NativePath("C:/Fehlt") + ": the folder cannot be written: No such file or directory"});
-  EXPECT_TRUE(starter.gestartet.empty());
+  EXPECT_TRUE(starter.started.empty());
 
   // A settings error comes before anything is written or deleted.
   Pictures({"a.jpg", "a_t.jpg"});
@@ -607,7 +617,7 @@ TEST_F(GalleryRunTest, AFailureTheRunCannotGoOnFromStopsIt) {
     const GalleryResult result = RunOf(wrong);
     EXPECT_TRUE(result.settingsError.has_value());
     EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg"}));
-    EXPECT_TRUE(starter.gestartet.empty());
+    EXPECT_TRUE(starter.started.empty());
   }
   fields = {};
   fields.Verzeichnis = "-x";  // the script would read its file arguments as options
@@ -629,7 +639,7 @@ TEST_F(GalleryRunTest, AFolderEndingInASeparatorChangesOnlyTheScript) {
   GalleryRun(fs, starter, fields, list);
   EXPECT_NE(fs.Bytes("C:\\index.htm").find("<img src=\"a_t.jpg\""), std::string::npos);
   EXPECT_NE(fs.Bytes("C:\\wizard.bat").find("\"C:\\\\a.jpg\""), std::string::npos);
-  EXPECT_EQ(starter.gestartet.back(), "C:\\\\wizard.bat");
+  EXPECT_EQ(starter.started.back(), "C:\\\\wizard.bat");
 }
 
 }  // namespace

@@ -259,6 +259,12 @@ TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
     SCOPED_TRACE(testCase.pattern + (testCase.withFolders ? " with folders" : ""));
     EXPECT_EQ(Sorted(Listing(Path(testCase.pattern), testCase.withFolders)), testCase.names);
   }
+  // Asked for, the hidden names show too; "." and ".." still do not.
+  std::vector<std::string> all;
+  ASSERT_TRUE(RealFileSystem(RealFileSystem::Hidden::Listed).List(Path("*"), true, all).Ok());
+  EXPECT_EQ(Sorted(all), (std::vector<std::string>{".ohne", ".versteckt", ".versteckt.jpg", "B.JPG", "a.jpg",
+                                                   "a.jpg.bak", "a_t.jpg", "c.Jpg", "fotos.alt", "ohne", "ordner.jpg",
+                                                   "sub", "unterverweis", "verweis.jpg"}));
 }
 
 TEST_F(RealFileSystemTest, ListGivesTheNamesInTheOrderOfAWindowsListing) {
