@@ -40,11 +40,19 @@ constexpr const char* kHilfe =
     "      --copyright TEXT   stamp this text onto the pictures\n"
     "      --no-convert       write the pages and the script, but do not run the conversion\n"
     "      --no-wait          start the conversion in a process of its own and return at once\n"
+    "      --no-cache         convert every picture again, neither using nor filling the conversion cache\n"
     "      --force            overwrite an index.htm that is no gallery of QuillMora's, write into a folder\n"
     "                         without JPEG pictures\n"
     "  quillmora overview FOLDER [--title TEXT] [--force]\n"
     "                                     link every subfolder's gallery on one page (what \"Uebersicht\" does)\n"
     "  quillmora --help | --version\n";
+
+// The runner's options: the user's conversion cache, or none.
+RunScriptOptions CacheOptions(bool cache) {
+  RunScriptOptions options;
+  if (cache) options.cacheFolder = DefaultCacheFolder();
+  return options;
+}
 
 int UsageError(const std::string& text) {
   std::fprintf(stderr, "quillmora: %s\n%s", EscapeControls(text).c_str(), kHilfe);
@@ -165,12 +173,13 @@ std::string WithoutDotParts(const std::string& folder) {
 int Galerie(int argc, char** argv) {
   Argumente args;
   if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
-                             {"--resize", "--no-convert", "--no-wait", "--force"}, args)) {
+                             {"--resize", "--no-convert", "--no-wait", "--no-cache", "--force"}, args)) {
     return UsageError(*errors);
   }
   GalleryFields felder;
   felder.Verzeichnis = WithoutDotParts(args.folder[0]);
   enum class Conversion { Warten, NichtWarten, None } umwandlung = Conversion::Warten;
+  bool cache = true;
   bool force = false;
   for (const auto& [name, wert] : args.optionen) {
     if (name == "--force") force = true;
@@ -180,6 +189,7 @@ int Galerie(int argc, char** argv) {
     if (name == "--copyright") felder.CopyrightTxt = *wert;
     if (name == "--resize") felder.Anpassen = true;
     if (name == "--no-convert") umwandlung = Conversion::None;
+    if (name == "--no-cache") cache = false;
     if (name == "--no-wait" && umwandlung == Conversion::Warten) umwandlung = Conversion::NichtWarten;
     if (name == "--ratio") {
       if (*wert != "4:3" && *wert != "3:2") return UsageError("--ratio: '" + *wert + "' is neither 4:3 nor 3:2");
@@ -193,8 +203,9 @@ int Galerie(int argc, char** argv) {
     if (const int refused = Refuse(GalleryConcerns(fs, felder.Verzeichnis), felder.Verzeichnis, force)) return refused;
   }
   NoStart keiner;
-  DetachedRunnerStarter abgetrennt(OwnExecutable());
-  WaitingRunner wartend([](const std::string& path) { return RunScriptWithProgressLine(path, {}); });
+  DetachedRunnerStarter abgetrennt(OwnExecutable(), cache);
+  const RunScriptOptions options = CacheOptions(cache);
+  WaitingRunner wartend([&options](const std::string& path) { return RunScriptWithProgressLine(path, options); });
   ScriptStarter& starter = umwandlung == Conversion::None         ? static_cast<ScriptStarter&>(keiner)
                            : umwandlung == Conversion::NichtWarten ? static_cast<ScriptStarter&>(abgetrennt)
                                                                    : static_cast<ScriptStarter&>(wartend);
@@ -272,11 +283,13 @@ int RunCommandLine(int argc, char** argv) {
   if (befehl == "gallery") return Galerie(argc, argv);
   if (befehl == "overview") return Uebersicht(argc, argv);
   if (befehl == "run-script") {
-    if (argc != 3) return UsageError("run-script takes the script's path");
+    const bool cache = !(argc == 4 && std::string(argv[2]) == "--no-cache");
+    if (argc != (cache ? 3 : 4)) return UsageError("run-script takes [--no-cache] and the script's path");
+    const std::string path = argv[argc - 1];
 #if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
-    return RunScriptWithWindow(argv[2]);  // its own progress window where there is a display
+    return RunScriptWithWindow(path, CacheOptions(cache));  // its own progress window where there is a display
 #else
-    return RunScriptCommand(argv[2]);
+    return RunScriptCommand(path, CacheOptions(cache));
 #endif
   }
   if (befehl.empty()) return UsageError("no command given");

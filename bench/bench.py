@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The conversion benchmark: `quillmora gallery` (its runner: parallel, memory-capped, with decoder hints)
-against the same wizard.bat run strictly line by line with plain ImageMagick `convert`, as the Windows command
-interpreter runs it.
+"""The conversion benchmark: `quillmora gallery` (its runner: parallel, memory-capped, with decoder hints, one
+decode per picture and the conversion cache) against the same wizard.bat run strictly line by line with plain
+ImageMagick `convert`, as the Windows command interpreter runs it.
 
 It makes a reproducible corpus of photo-like JPEGs (a fixed seed; cached under build/bench-corpus), then for each
-set times, side by side and alternating, the runner and the line-by-line baseline, and reports the medians and
-their ratio, the peak memory of each side with its children, how close the hinted pictures are to the unhinted
-ones (PSNR), and the runner's own overhead per line on 1x1 pictures. Python standard library only.
+set times, side by side and alternating, the runner's first run (empty cache) and the line-by-line baseline, and
+then the reruns (nothing changed, a new title, one picture added, another width), and reports the medians and
+their ratio to the baseline, the peak memory of each side with its children, how close the runner's pictures are
+to those of each line alone (PSNR), and the runner's own overhead per line on 1x1 pictures. Python standard
+library only.
 
     bench/bench.py [--quick] [--reps N] [--quillmora PATH]
 """
@@ -237,6 +239,10 @@ def one_convert_memory(convert, picture, font):
                                  "-resize", "120x120", "+profile", "*"],
         "640 copy, as written": ["-resize", "640x480", picture] + stamp,
         "640 copy, with hint": ["-resize", "640x480!", "-define", "jpeg:size=1280x960", picture] + stamp,
+        "thumbnail and 640 copy from one decode": ["-define", "jpeg:size=640x480", picture, "(", "+clone",
+                                                   "-auto-orient", "-resize", "120x120", "+profile", "*", "-write",
+                                                   "null:", "+delete", ")", "-resize", "640x480!",
+                                                   "-auto-orient"] + stamp,
     }
     result = {}
     for name, arguments in variants.items():
@@ -253,38 +259,79 @@ def mb(n):
 # ---- The sets ---------------------------------------------------------------------------------------------------
 
 
+ROWS = ("first run", "rerun, nothing changed", "rerun, new title", "one picture added", "width changed")
+
+
 def compare_set(args, tools, name, count, width, height):
     convert, compare, identify, font, env = tools
     pictures = corpus(convert, f"{name}-{count}", count, width, height)
     folder = gallery_folder(pictures, f"{name}-{count}")
-    gallery = [str(args.quillmora), "gallery", str(folder), "--title", "Bench", "--resize", "--copyright",
-               COPYRIGHT]
-    # Pages and wizard.bat first, so that the baseline script exists before the first timed run.
-    subprocess.run(gallery + ["--no-convert"], env=env, check=True, stdout=subprocess.DEVNULL)
-    script, lines = baseline_script(folder, convert, font)
+    # A conversion cache of the bench's own, so that a first run starts with an empty one.
+    cache = folder.parent / f"{folder.name}-cache"
+    env = dict(env, XDG_CACHE_HOME=str(cache))
 
-    commands = {"runner": gallery, "baseline": ["sh", str(script)]}
-    times = {"runner": [], "baseline": []}
+    def gallery(title="Bench", picture_width=None):
+        command = [str(args.quillmora), "gallery", str(folder), "--title", title, "--resize", "--copyright",
+                   COPYRIGHT]
+        return command + (["--width", str(picture_width)] if picture_width else [])
+
+    def clear_cache():
+        shutil.rmtree(cache, ignore_errors=True)
+
+    # Pages and wizard.bat first, so that the baseline script exists before the first timed run.
+    subprocess.run(gallery() + ["--no-convert"], env=env, check=True, stdout=subprocess.DEVNULL)
+    script, lines = baseline_script(folder, convert, font)
+    added = sorted(folder.glob("foto*.jpg"))[-1]
+
+    def run(label, command, rep):
+        seconds = timed(command, env)[0]
+        print(f"  {name} rep {rep + 1} {label:24s} {seconds:7.2f} s", flush=True)
+        return seconds
+
+    def baseline(rep):
+        for old in derived(folder):  # the gallery run deletes them itself; the script needs it done
+            old.unlink()
+        return run("line by line", ["sh", str(script)], rep)
+
+    def first_run(rep):
+        clear_cache()
+        return run(ROWS[0], gallery(), rep)
+
+    times = {row: [] for row in ROWS}
+    baseline_times = []
     for rep in range(args.reps):
-        order = ("runner", "baseline") if rep % 2 == 0 else ("baseline", "runner")
-        for side in order:
-            for old in derived(folder):  # the gallery run deletes them itself; the script needs it done
-                old.unlink()
-            seconds = timed(commands[side], env)[0]
-            times[side].append(seconds)
-            print(f"  {name} rep {rep + 1} {side:8s} {seconds:7.2f} s", flush=True)
-    # One more run of each, untimed: its memory, and its pictures to compare.
+        if rep % 2 == 0:
+            times[ROWS[0]].append(first_run(rep))
+            baseline_times.append(baseline(rep))
+        else:
+            baseline_times.append(baseline(rep))
+            times[ROWS[0]].append(first_run(rep))
+        times[ROWS[1]].append(run(ROWS[1], gallery(), rep))
+        times[ROWS[2]].append(run(ROWS[2], gallery(title=f"Bench {rep + 2}"), rep))
+        # The last picture is new: the others come from the cache of a run without it.
+        added.unlink()
+        clear_cache()
+        timed(gallery(), env)
+        os.link(pictures / added.name, added)
+        times[ROWS[3]].append(run(ROWS[3], gallery(), rep))
+        # Another width each time: every copy is converted again, the thumbnails come from the cache.
+        times[ROWS[4]].append(run(ROWS[4], gallery(picture_width=800 + 16 * rep), rep))
+
+    # One more first run and line-by-line run, untimed: their memory, and their pictures to compare.
     memory, keep = {}, {}
-    for side in ("runner", "baseline"):
+    for side, command in (("runner", gallery()), ("baseline", ["sh", str(script)])):
+        if side == "runner":
+            clear_cache()
         for old in derived(folder):
             old.unlink()
-        memory[side] = timed(commands[side], env, sample=True)[1:]
+        memory[side] = timed(command, env, sample=True)[1:]
         keep[side] = folder.parent / f"{folder.name}-{side}"
         shutil.rmtree(keep[side], ignore_errors=True)
         keep[side].mkdir()
         for made in derived(folder):
             shutil.copy2(made, keep[side] / made.name)
-    runner_times, baseline_times = times["runner"], times["baseline"]
+    # And the peak of a rerun that takes every picture from the cache.
+    rerun_peak = timed(gallery(), env, sample=True)[1]
     (runner_peak, runner_single), (baseline_peak, baseline_single) = memory["runner"], memory["baseline"]
 
     runner_files = sorted(keep["runner"].iterdir())
@@ -296,17 +343,18 @@ def compare_set(args, tools, name, count, width, height):
         values = [psnr(compare, a, b) for a, b in zip(runner_files, baseline_files) if a.name.endswith(suffix)]
         quality[label] = {"min": min(values), "median": statistics.median(values)}
 
-    runner, baseline = statistics.median(runner_times), statistics.median(baseline_times)
+    base = statistics.median(baseline_times)
+    rows = {row: {"median_s": statistics.median(t), "times": t, "ratio": statistics.median(t) / base}
+            for row, t in times.items()}
     return {
         "set": f"{count} x {width}x{height}",
         "lines": lines,
-        "runner_s": runner,
-        "baseline_s": baseline,
-        "ratio": runner / baseline,
-        "runner_times": runner_times,
+        "baseline_s": base,
         "baseline_times": baseline_times,
+        "rows": rows,
         "runner_peak": runner_peak,
         "runner_peak_single": runner_single,
+        "rerun_peak": rerun_peak,
         "baseline_peak": baseline_peak,
         "baseline_peak_single": baseline_single,
         "size_mismatches": mismatched,
@@ -322,12 +370,13 @@ def overhead(args, tools, count):
     pictures = corpus(convert, f"tiny-{count}", count, 1, 1)
     folder = gallery_folder(pictures, f"tiny-{count}")
     subprocess.run([str(args.quillmora), "gallery", str(folder), "--resize", "--copyright", COPYRIGHT,
-                    "--no-convert"], env=env, check=True, stdout=subprocess.DEVNULL)
+                    "--no-convert", "--no-cache"], env=env, check=True, stdout=subprocess.DEVNULL)
     script, lines = baseline_script(folder, convert, font)
     one_cpu = ["taskset", "-c", "0"] if shutil.which("taskset") else []
     runner_times, baseline_times = [], []
     for rep in range(max(args.reps, 5)):
-        runner_times.append(timed(one_cpu + [str(args.quillmora), "run-script", str(folder / "wizard.bat")], env)[0])
+        runner_times.append(timed(one_cpu + [str(args.quillmora), "run-script", "--no-cache",
+                                             str(folder / "wizard.bat")], env)[0])
         baseline_times.append(timed(one_cpu + ["sh", str(script)], env)[0])
     runner, baseline = statistics.median(runner_times), statistics.median(baseline_times)
     return {"lines": lines, "runner_s": runner, "baseline_s": baseline,
@@ -363,7 +412,8 @@ def main():
     print(f"processors: {os.cpu_count()}, quillmora: {args.quillmora}", flush=True)
 
     large, small, tiny = (8, 20, 40) if args.quick else (40, 200, 100)
-    results = {"imagemagick": str(convert), "version": version, "processors": os.cpu_count(), "reps": args.reps}
+    results = {"imagemagick": str(convert), "version": version, "processors": os.cpu_count(), "reps": args.reps,
+               "load_before": os.getloadavg()}
     only = args.only or ["large", "small", "overhead"]
     if "large" in only:
         results["large"] = compare_set(args, tools, "large", large, 4000, 3000)
@@ -372,17 +422,21 @@ def main():
     if "overhead" in only:
         results["overhead"] = overhead(args, tools, tiny)
 
+    results["load_after"] = os.getloadavg()
     print()
+    print(f"load average (1, 5, 15 min): before {results['load_before']}, after {results['load_after']}")
     for key in ("large", "small"):
         if key not in results:
             continue
         r = results[key]
-        print(f"{r['set']} ({r['lines']} lines): runner {r['runner_s']:.2f} s, line by line {r['baseline_s']:.2f} s, "
-              f"ratio {r['ratio']:.3f}")
-        print(f"  peak memory with children: runner {mb(r['runner_peak'])} (largest process "
-              f"{mb(r['runner_peak_single'])}), line by line {mb(r['baseline_peak'])}")
+        print(f"{r['set']} ({r['lines']} lines), line by line {r['baseline_s']:.2f} s (median):")
+        for row, figures in r["rows"].items():
+            print(f"  {row:24s} {figures['median_s']:7.2f} s  ratio {figures['ratio']:.3f}")
+        print(f"  peak memory with children: first run {mb(r['runner_peak'])} (largest process "
+              f"{mb(r['runner_peak_single'])}), rerun from the cache {mb(r['rerun_peak'])}, "
+              f"line by line {mb(r['baseline_peak'])}")
         q = r["psnr_db"]
-        print(f"  hinted vs. unhinted, PSNR: thumbnails min {q['thumbnails']['min']:.1f} dB "
+        print(f"  against each line alone, PSNR: thumbnails min {q['thumbnails']['min']:.1f} dB "
               f"(median {q['thumbnails']['median']:.1f}), 640 copies min {q['640 copies']['min']:.1f} dB "
               f"(median {q['640 copies']['median']:.1f}); sizes differing: {r['size_mismatches']}")
         for name, peak in r["one_convert"].items():

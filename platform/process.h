@@ -86,6 +86,11 @@ bool WindowsPaths();
 /// The font file that stands for "%SystemRoot%\Fonts\arial.ttf"; empty when there is none.
 std::string FindArialSubstitute();
 
+/// Creates the file, which must not exist yet (a link there is not followed), with exactly these bytes; returns the
+/// empty text or the reason. A failed write removes what it created. No flush to the disk: for files that are
+/// checked when read, or remade when lost.
+[[nodiscard]] std::string WriteNewFile(const std::string& path, std::string_view bytes);
+
 /// Whether anything is at the path.
 bool Exists(const std::string& path);
 

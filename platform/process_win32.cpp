@@ -298,6 +298,24 @@ std::string FindArialSubstitute() {
   return Exists(arial) ? arial : "";
 }
 
+std::string WriteNewFile(const std::string& path, std::string_view bytes) {
+  const std::optional<std::wstring> wide = ToUtf16(path);
+  if (!wide) return Win32ErrorText(ERROR_NO_UNICODE_TRANSLATION);
+  std::string error;
+  {
+    Win32Handle file(CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return Win32ErrorText(GetLastError());
+    while (!bytes.empty() && error.empty()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+      if (!WriteFile(file.Get(), bytes.data(), chunk, &written, nullptr)) error = Win32ErrorText(GetLastError());
+      bytes.remove_prefix(written);
+    }
+  }
+  if (!error.empty()) DeleteFileW(wide->c_str());
+  return error;
+}
+
 bool Exists(const std::string& path) {
   const std::optional<std::wstring> wide = ToUtf16(path);
   return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -6,7 +6,6 @@
 #include <string_view>
 
 namespace quillmora {
-namespace {
 
 // "WxH" with two positive numbers and nothing else; flags such as "!" or ">" and percentages are not.
 std::optional<PictureSize> ParseGeometry(std::string_view text) {
@@ -40,6 +39,8 @@ bool HasJpegHint(const std::vector<std::string>& arguments) {
   return false;
 }
 
+namespace {
+
 void InsertHint(ConvertCall& call, const PictureSize& hint) {
   const std::string value = "jpeg:size=" + std::to_string(hint.width) + "x" + std::to_string(hint.height);
   const size_t before = call.inputIndex;
@@ -48,8 +49,9 @@ void InsertHint(ConvertCall& call, const PictureSize& hint) {
   if (call.outputIndex > before) call.outputIndex += 2;
 }
 
-// Where the call is the writer's resize line (perhaps stamped and turned upright): the one "-resize" in it, else
-// npos. Options that act on the pixels before the resize would see a smaller picture with the hint, and a turn
+}  // namespace
+
+// Options that act on the pixels before the resize would see a smaller picture with the hint, and a turn
 // before it would swap the sides the exact size is worked out for, so besides output settings only a draw and
 // "-auto-orient" may stand there, and only after the resize. (ImageMagick 6 applies a "-resize" in front of the
 // input as the picture is read, so "-resize 640x480 IN -auto-orient" resizes first.)
@@ -75,8 +77,6 @@ size_t OnlyResize(const ConvertCall& call) {
   }
   return resize;
 }
-
-}  // namespace
 
 PictureSize DecodedSize(const PictureSize& picture, const PictureSize& hint) {
   const uint32_t divisor = hint.width > 0 && hint.height > 0 ? Divisor(picture, hint) : 0;

@@ -5,7 +5,26 @@
 #include "runner/jpeg_size.h"
 #include "runner/script_line.h"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace quillmora {
+
+/// "WxH" with two positive numbers and nothing else; flags such as "!" or ">" and percentages are not.
+std::optional<PictureSize> ParseGeometry(std::string_view text);
+
+/// ImageMagick's divisor for a jpeg:size hint: how often the hint fits into the picture, in whole times.
+uint32_t Divisor(const PictureSize& picture, const PictureSize& hint);
+
+/// Whether the arguments hold a "-define jpeg:size=..." already.
+bool HasJpegHint(const std::vector<std::string>& arguments);
+
+/// Where the call is the writer's resize line (perhaps stamped and turned upright): the one "-resize" in it, else
+/// npos.
+size_t OnlyResize(const ConvertCall& call);
 
 /// The size ImageMagick's JPEG decoder delivers for a picture of `picture` with "-define jpeg:size=" `hint`
 /// (libjpeg's M/8 steps, never larger than the picture).

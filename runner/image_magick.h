@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
 #include "runner/script_runner.h"
 
 namespace quillmora {
@@ -16,6 +17,13 @@ std::string FindImageMagick(std::string_view searchPath);
 /// options when set, else the one found on this system (`searchPath` of the options, else PATH). Empty when
 /// there is none; NoImageMagick says so.
 std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options);
+
+/// What tells this ImageMagick apart for the conversion cache: its version text (as "%[version]" gives it) and the
+/// program line. Runs it once on `processes` (id 0), which must have nothing running, in `folder`, which must be
+/// empty (a file named as its output would be taken for it). Empty, with the reason in `reason`, when it does not
+/// answer so (not ImageMagick, or stopped).
+std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessSet& processes,
+                               const std::string& folder, std::string& reason);
 
 /// The message for a system without ImageMagick.
 std::string NoImageMagick();

@@ -3,9 +3,11 @@
 // its arguments and what it is expected to take. Planning fills it in, executing works through it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "runner/jpeg_size.h"
 #include "runner/script_line.h"
 
 namespace quillmora {
@@ -17,11 +19,24 @@ struct Job {
   std::string temporary;    ///< the hidden name convert writes to, renamed to `call.output` when it succeeded
   uint64_t memoryNeed = 0;  ///< memory it is expected to need, in bytes
   size_t picture = 0;       ///< which input file, counted from 0 in the order of first use
+  std::optional<PictureSize> pictureSize;  ///< the input's size from its header; nullopt when it is no JPEG
+  ConvertCall written;      ///< the call as the script has it, before planning adds the hint
+  std::string cacheKey;     ///< its picture's key in the conversion cache; empty: converted and not stored
+  bool cached = false;      ///< its picture came from the conversion cache before anything ran
+};
+
+/// One convert: a job alone, or the two jobs of a picture made from one decode (ShareDecode).
+struct Task {
+  std::vector<size_t> jobs;            ///< indexes into RunPlan::jobs, in line order
+  std::vector<std::string> arguments;  ///< after the program; the outputs are the jobs' hidden names
+  std::string input;                   ///< the picture it reads
+  uint64_t memoryNeed = 0;             ///< memory it is expected to need, in bytes
 };
 
 /// A script run ready to execute.
 struct RunPlan {
   std::vector<Job> jobs;             ///< in line order
+  std::vector<Task> tasks;           ///< the converts for the jobs that were not cached
   size_t pictures = 0;               ///< the distinct input files the jobs read
   std::vector<std::string> program;  ///< ImageMagick's convert: the program and the arguments before a job's own
   unsigned concurrency = 1;          ///< how many jobs run at once

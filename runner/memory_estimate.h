@@ -11,6 +11,10 @@ namespace quillmora {
 /// drawing adds to it, measured with ImageMagick 6 on 12-megapixel photos).
 uint64_t MemoryNeed(const PictureSize& decoded);
 
+/// What one convert that makes two pictures from one decode at `decoded` takes: MemoryNeed and the clone the
+/// thumbnail is made from (8 bytes a pixel).
+uint64_t MemoryNeedShared(const PictureSize& decoded);
+
 /// The estimate for a picture of unknown size (not a JPEG, or unreadable): a 12-megapixel photo.
 uint64_t MemoryNeedUnknown();
 

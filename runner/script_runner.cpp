@@ -4,11 +4,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <sstream>
 
+#include "runner/cache_key.h"
+#include "runner/conversion_cache.h"
 #include "runner/decoder_hint.h"
 #include "runner/image_magick.h"
 #include "runner/job.h"
@@ -19,6 +22,7 @@
 #include "platform/real_file_system.h"
 #include "runner/memory_estimate.h"
 #include "runner/script_line.h"
+#include "runner/shared_decode.h"
 #include "text/codepage.h"
 
 namespace quillmora {
@@ -101,12 +105,15 @@ void RemoveTemporaries(const std::string& folder, std::string_view prefix = {}) 
   }
 }
 
-// convert names the file it was told to write; the user knows it by its final name.
-std::string WithFinalName(std::string text, const Job& job) {
-  for (const std::string& name : {AsOutputArgument(job.temporary), job.temporary}) {
-    for (size_t place = text.find(name); place != std::string::npos;
-         place = text.find(name, place + job.call.output.size())) {
-      text.replace(place, name.size(), job.call.output);
+// convert names the files it was told to write; the user knows them by their final names.
+std::string WithFinalNames(std::string text, const std::vector<Job>& jobs, const Task& task) {
+  for (const size_t index : task.jobs) {
+    const Job& job = jobs[index];
+    for (const std::string& name : {AsOutputArgument(job.temporary), job.temporary}) {
+      for (size_t place = text.find(name); place != std::string::npos;
+           place = text.find(name, place + job.call.output.size())) {
+        text.replace(place, name.size(), job.call.output);
+      }
     }
   }
   return text;
@@ -119,9 +126,9 @@ struct LineOutcome {
   std::string warning;
 };
 
-LineOutcome EndOf(const ProcessEnd& end, const Job& job) {
+// How the job of a convert that ended so went; `stderrText` is what convert said, with the final names.
+LineOutcome EndOf(const ProcessEnd& end, const Job& job, const std::string& stderrText) {
   const std::string& temporary = job.temporary;
-  const std::string stderrText = WithFinalName(TrimRight(end.message), job);
   std::string errors;
   if (end.signal != 0) {
     errors = "convert was ended by signal " + std::to_string(end.signal);
@@ -194,7 +201,9 @@ std::vector<Job> ParseLines(const std::string& bytes, const LineContext& context
       result.messages.push_back({number, "", "not run: " + line.reason});
     } else if (line.kind == ScriptLine::Kind::Call) {
       noFont = noFont || line.call.noFont;
-      jobs.push_back({number, std::move(line.call), "", 0, 0});
+      Job& job = jobs.emplace_back();
+      job.line = number;
+      job.call = std::move(line.call);
     }
   }
   if (noFont) {
@@ -242,6 +251,8 @@ void PlanJobs(RunPlan& plan, const RunScriptOptions& options) {
     if (isNew) entry->second.second = ReadJpegSize(job.call.input);
     job.picture = entry->second.first;
     const std::optional<PictureSize>& size = entry->second.second;
+    job.pictureSize = size;
+    job.written = job.call;
     job.memoryNeed = size ? MemoryNeed(AddDecoderHint(job.call, *size)) : MemoryNeedUnknown();
     job.temporary = TemporaryName(job.call.output, job.line, runMark);
   }
@@ -250,12 +261,110 @@ void PlanJobs(RunPlan& plan, const RunScriptOptions& options) {
   plan.memory = options.memory > 0 ? options.memory : HalfOfPhysicalMemory();
 }
 
-// Runs the jobs, at most `plan.concurrency` at once and within `plan.memory`, and collects every failure. A stop
-// ends the running ones and leaves the rest undone.
-void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback& progress, ScriptResult& result) {
+// ---- The conversion cache ----
+
+std::string CacheNotWritten(const std::string& folder, const std::string& reason) {
+  return "the conversion cache " + folder + " cannot be written: " + reason + ": converted without storing";
+}
+
+// The run's use of the conversion cache.
+struct CacheUse {
+  ConversionCache store;
+  CacheKeys keys;
+  bool stored = false;
+};
+
+// The cache the options name, keyed for this ImageMagick; nullopt when there is none, or (with a hint) when
+// ImageMagick does not tell its version.
+std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan& plan, ProcessSet& processes,
+                                  ScriptResult& result) {
+  if (options.cacheFolder.empty()) return std::nullopt;
+  ConversionCache store(options.cacheFolder, options.cacheLimit);
+  std::string reason;
+  const std::string scratch = store.MakeScratchFolder(reason);
+  if (scratch.empty()) {
+    result.hints.push_back(CacheNotWritten(options.cacheFolder, reason));
+    return std::nullopt;
+  }
+  std::string version = ImageMagickVersion(plan.program, processes, scratch, reason);
+  store.RemoveScratchFolder(scratch);
+  if (version.empty()) {
+    if (!processes.Stopped()) {
+      result.hints.push_back("the conversion cache is not used: ImageMagick gave no version: " + reason);
+    }
+    return std::nullopt;
+  }
+  return CacheUse{std::move(store), CacheKeys(std::move(version))};
+}
+
+// Puts the pictures the cache holds in place, each as a copy under the job's hidden name and then its own, as a
+// convert's; those jobs are done. The others keep their keys for storing what they make.
+void TakeFromCache(RunPlan& plan, CacheUse& cache) {
+  for (Job& job : plan.jobs) {
+    job.cacheKey = cache.keys.For(job.call);
+    if (job.cacheKey.empty()) continue;
+    const std::optional<std::string> picture = cache.store.Find(job.cacheKey);
+    if (!picture) continue;
+    if (WriteNewFile(job.temporary, *picture).empty() && Rename(job.temporary, job.call.output).empty()) {
+      job.cached = true;
+    } else {
+      Remove(job.temporary);  // converted instead, which then says what is wrong with the folder
+    }
+  }
+}
+
+// Stores a picture a job has just made; says once when the store cannot be written.
+void StoreInCache(CacheUse& cache, const Job& job, ScriptResult& result) {
+  if (job.cacheKey.empty()) return;
+  std::string picture;
+  if (!RealFileSystem().ReadFile(job.call.output, picture).Ok()) return;
+  if (const std::string reason = cache.store.Store(job.cacheKey, picture); !reason.empty()) {
+    result.hints.push_back(CacheNotWritten(cache.store.Folder(), reason));
+  }
+  cache.stored = true;
+}
+
+// ---- The converts ----
+
+// One convert per job that is left, except where a picture's thumbnail and copy come from one decode.
+void PlanTasks(RunPlan& plan) {
+  std::vector<std::vector<size_t>> perPicture(plan.pictures);
+  for (size_t i = 0; i < plan.jobs.size(); ++i) {
+    if (!plan.jobs[i].cached) perPicture[plan.jobs[i].picture].push_back(i);
+  }
+  const auto withTemporary = [&](std::vector<std::string> arguments, size_t outputIndex, size_t job) {
+    arguments[outputIndex] = AsOutputArgument(plan.jobs[job].temporary);
+    return arguments;
+  };
+  std::vector<bool> planned(plan.jobs.size(), false);
+  for (size_t i = 0; i < plan.jobs.size(); ++i) {
+    const Job& job = plan.jobs[i];
+    if (job.cached || planned[i]) continue;
+    const std::vector<size_t>& open = perPicture[job.picture];
+    if (open.size() == 2 && open[0] == i && job.pictureSize) {
+      const size_t other = open[1];
+      if (std::optional<SharedDecode> shared = ShareDecode(job.written, plan.jobs[other].written, *job.pictureSize)) {
+        std::vector<std::string> arguments = withTemporary(shared->arguments, shared->outputIndex[0], i);
+        arguments = withTemporary(std::move(arguments), shared->outputIndex[1], other);
+        plan.tasks.push_back({{i, other}, std::move(arguments), job.call.input, MemoryNeedShared(shared->decoded)});
+        planned[other] = true;
+        continue;
+      }
+    }
+    plan.tasks.push_back({{i}, withTemporary(job.call.arguments, job.call.outputIndex, i), job.call.input,
+                          job.memoryNeed});
+  }
+}
+
+// Runs the tasks, at most `plan.concurrency` at once and within `plan.memory`, and collects every failure; the
+// cached jobs count as done first. `made` is called for each picture a convert made. A stop ends the running
+// ones and leaves the rest undone.
+void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback& progress,
+             const std::function<void(const Job&)>& made, ScriptResult& result) {
   std::vector<Job>& jobs = plan.jobs;
+  const std::vector<Task>& tasks = plan.tasks;
   // Each convert would use every processor itself; with several at once that only makes them fight.
-  if (plan.concurrency > 1 && jobs.size() > 1) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
+  if (plan.concurrency > 1 && tasks.size() > 1) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
 
   size_t next = 0;
   uint64_t inUse = 0;
@@ -279,6 +388,7 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
       result.messages.push_back({job.line, file, outcome.errors});
     } else {
       ++result.done;
+      if (job.cached) ++result.cached;
       if (!outcome.warning.empty()) result.warnings.push_back({job.line, file, outcome.warning});
     }
     ++linesDone;
@@ -286,38 +396,46 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
     report(index, false, outcome);
   };
 
-  while ((next < jobs.size() || processes.Running() > 0) && !processes.Stopped()) {
-    while (processes.Running() < plan.concurrency && next < jobs.size() &&
-           (processes.Running() == 0 || inUse + jobs[next].memoryNeed <= plan.memory)) {
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].cached) finish(i, {});
+  }
+  while ((next < tasks.size() || processes.Running() > 0) && !processes.Stopped()) {
+    while (processes.Running() < plan.concurrency && next < tasks.size() &&
+           (processes.Running() == 0 || inUse + tasks[next].memoryNeed <= plan.memory)) {
       const size_t index = next++;
-      Job& job = jobs[index];
+      const Task& task = tasks[index];
       std::vector<std::string> argv = plan.program;
-      std::vector<std::string>& arguments = job.call.arguments;
-      arguments[job.call.outputIndex] = AsOutputArgument(job.temporary);
-      argv.insert(argv.end(), arguments.begin(), arguments.end());
-      if (const std::string reason = processes.Start(index, argv, InputFolder(job.call.input)); !reason.empty()) {
-        finish(index, {reason, ""});
+      argv.insert(argv.end(), task.arguments.begin(), task.arguments.end());
+      if (const std::string reason = processes.Start(index, argv, InputFolder(task.input)); !reason.empty()) {
+        for (const size_t job : task.jobs) finish(job, {reason, ""});
         continue;
       }
-      inUse += job.memoryNeed;
-      report(index, true, {});
+      inUse += task.memoryNeed;
+      for (const size_t job : task.jobs) report(job, true, {});
     }
     if (processes.Running() == 0) continue;
 
     const std::optional<ProcessEnd> end = processes.WaitForOne();
     if (!end) continue;
-    const size_t index = end->id;
-    const LineOutcome outcome = EndOf(*end, jobs[index]);
-    inUse -= jobs[index].memoryNeed;
-    finish(index, outcome);
+    const Task& task = tasks[end->id];
+    inUse -= task.memoryNeed;
+    const std::string stderrText = WithFinalNames(TrimRight(end->message), jobs, task);
+    for (const size_t job : task.jobs) {
+      const LineOutcome outcome = EndOf(*end, jobs[job], stderrText);
+      if (outcome.errors.empty() && made) made(jobs[job]);
+      finish(job, outcome);
+    }
   }
 
   if (!processes.Stopped()) return;
   // Stopped: end what runs, and leave nothing half-written behind.
-  const std::vector<size_t> ended = processes.EndAll();
-  for (const size_t index : ended) Remove(jobs[index].temporary);
   result.stopped = true;
-  result.notDone = static_cast<int>(ended.size() + (jobs.size() - next));
+  result.notDone = 0;
+  for (const size_t index : processes.EndAll()) {
+    for (const size_t job : tasks[index].jobs) Remove(jobs[job].temporary);
+    result.notDone += static_cast<int>(tasks[index].jobs.size());
+  }
+  for (size_t index = next; index < tasks.size(); ++index) result.notDone += static_cast<int>(tasks[index].jobs.size());
 }
 
 // Counts what a stop left undone, names the signal, and puts the messages in line order.
@@ -362,7 +480,12 @@ std::string WarningText(const ScriptMessage& warning) { return WithPlace(warning
 
 std::string SummaryText(const ScriptResult& result) {
   std::string text = std::to_string(result.done) + " done";
-  if (!result.warnings.empty()) text += " (" + std::to_string(result.warnings.size()) + " with warnings)";
+  std::string details;
+  if (result.cached > 0) details = std::to_string(result.cached) + " from the cache";
+  if (!result.warnings.empty()) {
+    details += (details.empty() ? "" : ", ") + std::to_string(result.warnings.size()) + " with warnings";
+  }
+  if (!details.empty()) text += " (" + details + ")";
   text += ", " + std::to_string(result.failed) + " failed, " + std::to_string(result.skipped) +
           " skipped";
   if (result.stopped) text += ", " + std::to_string(result.notDone) + " not done: stopped";
@@ -389,7 +512,12 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
     plan.program = FindConvert(options, plan.jobs.size(), result);
     if (!plan.program.empty()) {
       PlanJobs(plan, options);
-      Execute(plan, processes, progress, result);
+      std::optional<CacheUse> cache = OpenCache(options, plan, processes, result);
+      if (cache) TakeFromCache(plan, *cache);
+      PlanTasks(plan);
+      Execute(
+          plan, processes, progress, [&](const Job& job) { if (cache) StoreInCache(*cache, job, result); }, result);
+      if (cache && cache->stored) cache->store.Trim();
     }
   }
   Summarise(processes, plan.jobs.size(), result);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/conversion_cache.h"
+
 namespace quillmora {
 
 /// How a script is run; the defaults suit every caller but the tests.
@@ -22,6 +24,10 @@ struct RunScriptOptions {
   uint64_t memory = 0;
   /// Where the folders' lock files are; empty: FolderLock's standard folder.
   std::string lockFolder;
+  /// The conversion cache's folder (DefaultCacheFolder: the user's); empty: every line converts, nothing is stored.
+  std::string cacheFolder;
+  /// The conversion cache's size cap in bytes.
+  uint64_t cacheLimit = kDefaultCacheLimit;
 };
 
 /// One line that was not converted, or (line 0) something that concerns the whole script.
@@ -34,6 +40,7 @@ struct ScriptMessage {
 /// What a script run did: the counts by line, and a message for each line that made no picture.
 struct ScriptResult {
   int done = 0;                         ///< lines whose picture was made
+  int cached = 0;                       ///< of those, the lines whose picture came from the conversion cache
   int failed = 0;                       ///< lines that were run (or would have been) and made nothing
   int skipped = 0;                      ///< lines that were not understood and not run
   int notDone = 0;                      ///< lines left undone because the run was stopped

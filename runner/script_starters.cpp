@@ -20,7 +20,10 @@ std::string DetachedRunnerStarter::Start(const std::string& path) {
   if (ImageMagickCommandLine({}).empty()) return NoImageMagick();
 #endif
   // This process may hold the folder still (its gallery run writes the viewer page): the runner waits for it.
-  return StartDetached({selfExecutable_, "run-script", path},
+  std::vector<std::string> argv = {selfExecutable_, "run-script"};
+  if (!cache_) argv.push_back("--no-cache");
+  argv.push_back(path);
+  return StartDetached(argv,
                        {std::string(kHandOverVariable) + "=" + std::to_string(OwnProcessId())});
 }
 

@@ -17,11 +17,13 @@ namespace quillmora {
 /// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
 [[nodiscard]] std::string StopEarlierConversion(const std::string& directory);
 
-/// Starts `selfExecutable run-script PATH` as a detached process (StartDetached). Returns the reason when the
-/// script is unreadable, there is no ImageMagick, or the program cannot be started.
+/// Starts `selfExecutable run-script PATH` as a detached process (StartDetached), with `--no-cache` when `cache` is
+/// false. Returns the reason when the script is unreadable, there is no ImageMagick, or the program cannot be
+/// started.
 class DetachedRunnerStarter : public ScriptStarter {
  public:
-  explicit DetachedRunnerStarter(std::string selfExecutable) : selfExecutable_(std::move(selfExecutable)) {}
+  explicit DetachedRunnerStarter(std::string selfExecutable, bool cache = true)
+      : selfExecutable_(std::move(selfExecutable)), cache_(cache) {}
   std::string Start(const std::string& path) override;
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
     return quillmora::StopEarlierConversion(Verzeichnis);
@@ -29,6 +31,7 @@ class DetachedRunnerStarter : public ScriptStarter {
 
  private:
   std::string selfExecutable_;
+  bool cache_;
 };
 
 /// Runs the script in this process (by `run`; RunScript with the options by default) and returns when every line

@@ -4,8 +4,10 @@
 QM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QM_BUILD="$QM_ROOT/build"
 
-# Build tools, the window's Qt and its translation tools, ImageMagick and an Arial-compatible font for the conversion.
-QM_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev qt6-l10n-tools qt6-translations-l10n imagemagick fonts-liberation locales)
+# Build tools, the window's Qt and its translation tools, ImageMagick and an Arial-compatible font for the conversion,
+# xxHash for its cache.
+QM_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev qt6-l10n-tools qt6-translations-l10n imagemagick
+  fonts-liberation locales libxxhash-dev)
 
 qm_install() {
   local missing=() pkg

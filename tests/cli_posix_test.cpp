@@ -98,6 +98,40 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   EXPECT_TRUE(fs::exists(folder_ / "abzw.gif"));
 }
 
+TEST_F(CliTest, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNotTo) {
+  for (const char* foto : {"Strand.jpg", "Leuchtturm.jpg"}) {
+    fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / foto, folder_ / "Bilder" / foto);
+  }
+  const std::string before = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+  ::setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
+  const fs::path store = folder_ / "cache" / "quillmora";
+  const auto entries = [&] {
+    return fs::exists(store) ? std::distance(fs::directory_iterator(store), fs::directory_iterator()) : 0;
+  };
+
+  Call call = Quillmora("gallery " + Pictures() + " --copyright Anna --no-cache");
+  EXPECT_EQ(call.status, 0) << call.errors;
+  EXPECT_EQ(entries(), 0);
+  EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
+  call = Quillmora("gallery " + Pictures() + " --copyright Anna");
+  EXPECT_EQ(call.status, 0) << call.errors;
+  EXPECT_EQ(entries(), 4);
+  // A new title changes no picture; the runner says where they came from.
+  call = Quillmora("gallery " + Pictures() + " --copyright Anna --title Neu --no-convert");
+  call = Quillmora("run-script " + Quote((folder_ / "Bilder" / "wizard.bat").string()));
+  EXPECT_EQ(call.status, 0) << call.errors;
+  EXPECT_EQ(call.aus, "4 done (4 from the cache), 0 failed, 0 skipped\n");
+  EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
+  call = Quillmora("run-script --no-cache " + Quote((folder_ / "Bilder" / "wizard.bat").string()));
+  EXPECT_EQ(call.aus, "4 done, 0 failed, 0 skipped\n");
+
+  if (before.empty()) {
+    ::unsetenv("XDG_CACHE_HOME");
+  } else {
+    ::setenv("XDG_CACHE_HOME", before.c_str(), 1);
+  }
+}
+
 TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
   struct Case {
     std::string arguments;

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "file_helpers.h"
 #include "runner/script_runner.h"
 #include "runner/script_starters.h"
 
@@ -126,8 +128,9 @@ class ScriptRunnerTest : public testing::Test {
     std::vector<char*> umgebungZeiger;
     for (std::string& e : environment) umgebungZeiger.push_back(e.data());
     umgebungZeiger.push_back(nullptr);
-    std::string program = QUILLMORA_BINARY, command = "run-script", path = script;
-    char* argv[] = {program.data(), command.data(), path.data(), nullptr};
+    // Without the conversion cache: its version question would be the stand-in's first convert.
+    std::string program = QUILLMORA_BINARY, command = "run-script", noCache = "--no-cache", path = script;
+    char* argv[] = {program.data(), command.data(), noCache.data(), path.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, Path("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -674,6 +677,193 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_TRUE(Hidden().empty());
   EXPECT_EQ(StopEarlierConversion(folder_ + "\\fehlt"), "");
+}
+
+// ---- The conversion cache and the one decode per picture ----
+
+// The writer's resized and stamped copy line.
+std::string StampedCopy(const std::string& dir, const std::string& name, const std::string& copy,
+                        const std::string& frame, const std::string& copyright = "Muster") {
+  return std::string(kProgram) + "-resize " + frame + " \"" + dir + "\\" + name +
+         "\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 -draw \"fill black text 3,10 '\xB8" +
+         copyright + "' fill white text 3,11 '\xB8" + copyright + "'\" \"" + dir + "\\" + copy + "\"";
+}
+
+TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheRest) {
+  Bild("a.jpg");
+  Bild("b.jpg", "160x120");
+  const auto script = [this](const std::string& frame, const std::string& copyright) {
+    return Script({Preview(folder_, "a.jpg", "a_t.jpg"), StampedCopy(folder_, "a.jpg", "a_a.jpg", frame, copyright),
+                   Preview(folder_, "b.jpg", "b_t.jpg"), StampedCopy(folder_, "b.jpg", "b_a.jpg", frame, copyright)},
+                  folder_);
+  };
+  const std::vector<std::string> derived = {"a_t.jpg", "a_a.jpg", "b_t.jpg", "b_a.jpg"};
+  RunScriptOptions options;
+  options.program = kConvert;
+  options.cacheFolder = Path("cache");
+  struct Step {
+    const char* name;
+    std::function<std::string()> prepare;  // returns the script
+    int cached;
+  };
+  const Step steps[] = {
+      {"the first run converts everything", [&] { return script("80x60", "Anna"); }, 0},
+      {"a rerun with nothing changed copies everything", [&] { return script("80x60", "Anna"); }, 4},
+      {"other bytes in a picture, its size and time kept: its lines convert again",
+       [&] {
+         const fs::file_time_type time = fs::last_write_time(Path("a.jpg"));
+         std::string bytes = ReadWholeFile(Path("a.jpg"));
+         // The resolution in the JFIF header: the pixels stay, the bytes do not.
+         EXPECT_EQ(bytes.substr(6, 4), "JFIF");
+         bytes[15] ^= 0x10;
+         Datei("a.jpg", bytes);
+         fs::last_write_time(Path("a.jpg"), time);
+         return script("80x60", "Anna");
+       },
+       2},
+      {"another width: the copies", [&] { return script("64x48", "Anna"); }, 2},
+      {"another copyright: the copies", [&] { return script("64x48", "Ben"); }, 2},
+      {"damaged entries are converted again",
+       [&] {
+         for (const auto& entry : fs::directory_iterator(Path("cache"))) {
+           std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "x";
+         }
+         return script("64x48", "Ben");
+       },
+       0},
+      {"and stored again", [&] { return script("64x48", "Ben"); }, 4},
+  };
+  std::map<std::string, std::string> before;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const std::string& name : derived) fs::remove(Path(name));
+    const std::string path = step.prepare();
+    int endedAtOnce = 0;
+    bool anyStarted = false;
+    const ScriptResult result = RunScript(path, options, [&](const ScriptProgress& p) {
+      anyStarted = anyStarted || p.started;
+      if (!p.started && !anyStarted) ++endedAtOnce;
+    });
+    EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : result.messages[0].text);
+    EXPECT_TRUE(result.hints.empty()) << result.hints[0];
+    EXPECT_EQ(result.cached, step.cached);
+    // A cached picture counts as done at once, before any convert starts.
+    EXPECT_EQ(endedAtOnce, step.cached);
+    for (const std::string& name : derived) {
+      struct stat made {};
+      ASSERT_EQ(stat(Path(name).c_str(), &made), 0) << name;
+      // A copy, not a link: editing the picture cannot spoil the store.
+      EXPECT_EQ(made.st_nlink, 1u) << name;
+    }
+    if (step.cached == 4) {
+      for (const std::string& name : derived) EXPECT_EQ(ReadWholeFile(Path(name)), before[name]) << name;
+    }
+    for (const std::string& name : derived) before[name] = ReadWholeFile(Path(name));
+  }
+  EXPECT_TRUE(Hidden().empty());
+  EXPECT_EQ(SummaryText(RunScript(script("64x48", "Ben"), options)),
+            "4 done (4 from the cache), 0 failed, 0 skipped");
+}
+
+TEST_F(ScriptRunnerTest, ACacheThatCannotBeWrittenSaysSoOnceAndTheRunConvertsEverything) {
+  Bild("a.jpg");
+  Bild("b.jpg");
+  Datei("cache", "a file where the cache's folder would be");
+  RunScriptOptions options;
+  options.program = kConvert;
+  options.cacheFolder = Path("cache") + "/quillmora";
+  const std::string path = Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")},
+                                  folder_);
+  for (int run = 0; run < 2; ++run) {
+    const ScriptResult result = RunScript(path, options);
+    EXPECT_TRUE(result.AllDone());
+    EXPECT_EQ(result.done, 2);
+    EXPECT_EQ(result.cached, 0);
+    ASSERT_EQ(result.hints.size(), 1u);
+    EXPECT_TRUE(result.hints[0].starts_with("the conversion cache " + options.cacheFolder + " cannot be written"))
+        << result.hints[0];
+    EXPECT_TRUE(result.hints[0].ends_with(": converted without storing")) << result.hints[0];
+  }
+}
+
+// The PSNR of two pictures in dB as ImageMagick's compare gives it (inf for equal ones).
+double Psnr(const std::string& a, const std::string& b) {
+  const std::string command = "compare -metric PSNR '" + a + "' '" + b + "' null: 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  char text[64] = {};
+  const size_t n = std::fread(text, 1, sizeof text - 1, pipe);
+  pclose(pipe);
+  return std::string_view(text, n).starts_with("inf") ? 1e9 : std::atof(text);
+}
+
+TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlone) {
+  // A convert that notes each start, so that the test sees one convert per picture.
+  Program("echo \"$out\" >> '" + Path("starts") + "'\nexec " + kConvert + " \"$@\"\n");
+  RunScriptOptions options;
+  options.program = Path("bin/convert");
+  options.concurrency = 1;
+  struct Case {
+    const char* name;
+    std::string picture;  // a size for a photo-like picture, or one of the example photos
+    std::string frame;
+  };
+  const Case cases[] = {
+      {"a landscape photo", "1600x1200", "640x480"},
+      {"a photo that stores its orientation as a tag", "Leuchtturm.jpg", "320x240"},
+      {"a size where the decoder rounds", "1603x1201", "400x300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("p.jpg"));
+    if (c.picture.ends_with(".jpg")) {
+      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / c.picture, Path("p.jpg"));
+    } else {
+      const std::string make = std::string(kConvert) + " -seed 7 -size " + c.picture + " plasma:fractal -blur 0x1 '" +
+                               Path("p.jpg") + "'";
+      ASSERT_EQ(std::system(make.c_str()), 0);
+    }
+    const std::string thumbnail = Preview(folder_, "p.jpg", "p_t.jpg");
+    const std::string copy = StampedCopy(folder_, "p.jpg", "p_a.jpg", c.frame);
+    // Each line alone first.
+    for (const std::string& line : {thumbnail, copy}) ASSERT_TRUE(RunScript(Script({line}, folder_), options).AllDone());
+    fs::rename(Path("p_t.jpg"), Path("alone_t.jpg"));
+    fs::rename(Path("p_a.jpg"), Path("alone_a.jpg"));
+    fs::remove(Path("starts"));
+
+    std::vector<ScriptProgress> progress;
+    const ScriptResult result =
+        RunScript(Script({thumbnail, copy}, folder_), options, [&](const ScriptProgress& p) { progress.push_back(p); });
+    EXPECT_TRUE(result.AllDone());
+    EXPECT_EQ(result.done, 2);
+    const std::string starts = ReadWholeFile(Path("starts"));
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), 1) << starts;
+    // Still reported by line: both start, both end.
+    ASSERT_EQ(progress.size(), 4u);
+    EXPECT_EQ(progress.back().linesDone, 2);
+    EXPECT_EQ(progress.back().picturesDone, 1);
+    for (const auto& [made, alone] : {std::pair{"p_t.jpg", "alone_t.jpg"}, std::pair{"p_a.jpg", "alone_a.jpg"}}) {
+      EXPECT_EQ(Size(made), Size(alone)) << made;
+      EXPECT_GE(Psnr(Path(made), Path(alone)), 40.0) << made;
+    }
+  }
+  EXPECT_TRUE(Hidden().empty());
+}
+
+TEST_F(ScriptRunnerTest, AFailedSharedDecodeNamesBothLines) {
+  Datei("p.jpg", JpegHeader(4000, 3000));  // a header and nothing after it: convert fails
+  RunScriptOptions options;
+  options.program = kConvert;
+  const ScriptResult result = RunScript(
+      Script({Preview(folder_, "p.jpg", "p_t.jpg"), StampedCopy(folder_, "p.jpg", "p_a.jpg", "640x480")}, folder_),
+      options);
+  EXPECT_EQ(result.failed, 2);
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(result.messages[0].file, "p_t.jpg");
+  EXPECT_EQ(result.messages[1].file, "p_a.jpg");
+  for (const ScriptMessage& message : result.messages) {
+    EXPECT_EQ(message.text.find("quillmora-tmp"), std::string::npos) << message.text;
+  }
+  EXPECT_TRUE(Hidden().empty());
 }
 
 }  // namespace

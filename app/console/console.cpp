@@ -81,8 +81,8 @@ void PrintScriptSummary(const ScriptResult& result) {
   std::fflush(stdout);
 }
 
-int RunScriptCommand(const std::string& path) {
-  const ScriptResult result = RunScriptWithProgressLine(path, {});
+int RunScriptCommand(const std::string& path, const RunScriptOptions& options) {
+  const ScriptResult result = RunScriptWithProgressLine(path, options);
   PrintScriptSummary(result);
   // A runner stopped by a newer one closes its window; the user watches the newer one.
   if (result.signal == 0) WaitForKey();

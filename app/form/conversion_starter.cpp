@@ -1,5 +1,6 @@
 #include "app/form/conversion_starter.h"
 
+#include "runner/conversion_cache.h"
 #include "runner/script_starters.h"
 
 namespace quillmora {
@@ -22,7 +23,9 @@ std::optional<std::string> ConversionStarter::TakeScript() {
 ScriptResult ConversionStarter::Run(const std::string& path, const ScriptProgressCallback& progress,
                                     const std::atomic<bool>& stop) {
   (void)stop;  // RunScript hears RequestStop itself
-  return RunScript(path, {}, progress);
+  RunScriptOptions options;
+  if (useCache_) options.cacheFolder = DefaultCacheFolder();
+  return RunScript(path, options, progress);
 }
 
 }  // namespace quillmora

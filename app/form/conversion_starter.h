@@ -12,6 +12,9 @@ namespace quillmora {
 
 class ConversionStarter : public ScriptStarter {
  public:
+  /// `useCache` false: every picture is converted anew, nothing taken from or put into the conversion cache.
+  explicit ConversionStarter(bool useCache = true) : useCache_(useCache) {}
+
   /// Notes the script to run once the run has written the viewer page.
   std::string Start(const std::string& path) override;
   /// Stops a runner of another process in the folder (the command line's, an older window's).
@@ -21,11 +24,12 @@ class ConversionStarter : public ScriptStarter {
   std::optional<std::string> TakeScript();
 
   /// Runs the script and reports each line by `progress` (on the calling thread); `stop` turns true when the user
-  /// cancels (RequestStop has been called too). By default RunScript.
+  /// cancels (RequestStop has been called too). By default RunScript, with the user's conversion cache.
   virtual ScriptResult Run(const std::string& path, const ScriptProgressCallback& progress,
                            const std::atomic<bool>& stop);
 
  private:
+  bool useCache_;
   std::optional<std::string> script_;
 };
 

@@ -33,8 +33,8 @@ bool DisplayReachable() {
 
 }  // namespace
 
-int RunScriptWithWindow(const std::string& pfad) {
-  if (!DisplayReachable()) return RunScriptCommand(pfad);
+int RunScriptWithWindow(const std::string& pfad, const RunScriptOptions& options) {
+  if (!DisplayReachable()) return RunScriptCommand(pfad, options);
 
   int argc = 1;
   char name[] = "quillmora";
@@ -52,7 +52,7 @@ int RunScriptWithWindow(const std::string& pfad) {
   // The conversion on a thread of its own, so that the window answers; what it reports is queued to the window.
   ScriptResult result;
   std::thread work([&] {
-    ScriptResult linesDone = RunScript(pfad, {}, [&window](const ScriptProgress& progress) {
+    ScriptResult linesDone = RunScript(pfad, options, [&window](const ScriptProgress& progress) {
       QMetaObject::invokeMethod(
           &window, [&window, progress] { window.Progress(progress); }, Qt::QueuedConnection);
     });

@@ -586,11 +586,20 @@ class Quillmora {
   HWND Statuszeile = nullptr;
 };
 
+// The window's one setting, where the Qt window keeps it on Windows: "conversionCache" = "false" turns the cache off.
+bool ConversionCacheSetting() {
+  wchar_t value[16] = {};
+  DWORD size = sizeof value;
+  const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\QuillMora\\QuillMora", L"conversionCache",
+                                      RRF_RT_REG_SZ, nullptr, value, &size);
+  return status != ERROR_SUCCESS || std::wstring_view(value) != L"false";
+}
+
 }  // namespace
 
 int RunMainWindow(const std::string& startFolder) {
   RealFileSystem fs;
-  ConversionStarter starter;
+  ConversionStarter starter(ConversionCacheSetting());
   Quillmora form(fs, starter, Wide(startFolder));
   if (!form.Create(GetModuleHandleW(nullptr))) return 1;
   ShowWindow(form.Window(), SW_SHOWNORMAL);

@@ -1,6 +1,7 @@
 #include "app/window/run_window.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QFile>
 
 #include "app/form/conversion_starter.h"
@@ -20,8 +21,9 @@ int RunWindow(int& argc, char** argv, const std::string& folder) {
   LoadLanguage(app);
 
   RealFileSystem fs;
-  // The conversion runs in this process, with its progress window over the main window.
-  ConversionStarter starter;
+  // The conversion runs in this process, with its progress window over the main window; the setting
+  // "conversionCache" false does what `gallery --no-cache` does.
+  ConversionStarter starter(QSettings("QuillMora", "QuillMora").value("conversionCache", true).toBool());
   Quillmora window(fs, starter, QFile::decodeName(folder.c_str()));
   window.show();
   return app.exec();

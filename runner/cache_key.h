@@ -1,0 +1,30 @@
+#pragma once
+// The conversion cache's key of a line: everything that decides the bytes of the picture the line makes.
+#include <map>
+#include <string>
+
+#include "runner/script_line.h"
+
+namespace quillmora {
+
+class CacheKeys {
+ public:
+  /// Keys for the pictures of the ImageMagick that `imageMagick` describes (its version text and where it is).
+  explicit CacheKeys(std::string imageMagick) : imageMagick_(std::move(imageMagick)) {}
+
+  /// The key of a call as it will run (its decoder hint added): the content of the picture it reads, its
+  /// arguments with the two files left out but the output's extension (which sets the format), the ImageMagick,
+  /// and the content of each font file it names. So a new title or another order of the pictures keeps the key;
+  /// other picture bytes, another width, copyright, font or ImageMagick give another. Empty when a file the call
+  /// reads cannot be read: the line then runs uncached and says what went wrong itself.
+  std::string For(const ConvertCall& call);
+
+ private:
+  // The content hash of the file, read once per path; empty when it cannot be read.
+  const std::string& FileHash(const std::string& path);
+
+  std::string imageMagick_;
+  std::map<std::string, std::string> hashes_;
+};
+
+}  // namespace quillmora
