@@ -28,7 +28,7 @@
 namespace quillmora {
 namespace {
 
-constexpr const char* kHilfe =
+constexpr const char* kUsage =
     "Usage:\n"
     "  quillmora [FOLDER]                 open the main window (showing FOLDER, an existing folder)\n"
     "  quillmora gallery FOLDER [options] make a gallery of FOLDER's *.jpg pictures (what \"Start\" does)\n"
@@ -55,7 +55,7 @@ RunScriptOptions CacheOptions(bool cache) {
 }
 
 int UsageError(const std::string& text) {
-  std::fprintf(stderr, "quillmora: %s\n%s", EscapeControls(text).c_str(), kHilfe);
+  std::fprintf(stderr, "quillmora: %s\n%s", EscapeControls(text).c_str(), kUsage);
   return 2;
 }
 
@@ -116,40 +116,40 @@ int Tell(const Report& report) {
 }
 
 // Takes the options and the one folder; "--name value" and "--name=value" both work, "--" ends the options.
-struct Argumente {
+struct Arguments {
   std::vector<std::string> folder;
-  std::vector<std::pair<std::string, std::optional<std::string>>> optionen;
+  std::vector<std::pair<std::string, std::optional<std::string>>> options;
 };
 
-std::optional<std::string> SplitArguments(int argc, char** argv, const std::vector<std::string>& mitWert,
-                                    const std::vector<std::string>& ohneWert, Argumente& args) {
-  bool nurOrdner = false;
+std::optional<std::string> SplitArguments(int argc, char** argv, const std::vector<std::string>& withValue,
+                                    const std::vector<std::string>& withoutValue, Arguments& args) {
+  bool onlyFolder = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    if (nurOrdner || !arg.starts_with("--")) {
+    if (onlyFolder || !arg.starts_with("--")) {
       args.folder.push_back(arg);
       continue;
     }
     if (arg == "--") {
-      nurOrdner = true;
+      onlyFolder = true;
       continue;
     }
-    std::optional<std::string> wert;
-    if (const size_t gleich = arg.find('='); gleich != std::string::npos) {
-      wert = arg.substr(gleich + 1);
-      arg.resize(gleich);
+    std::optional<std::string> value;
+    if (const size_t equals = arg.find('='); equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
     }
-    if (std::find(mitWert.begin(), mitWert.end(), arg) != mitWert.end()) {
-      if (!wert) {
+    if (std::find(withValue.begin(), withValue.end(), arg) != withValue.end()) {
+      if (!value) {
         if (i + 1 >= argc) return arg + " needs a value";
-        wert = argv[++i];
+        value = argv[++i];
       }
-    } else if (std::find(ohneWert.begin(), ohneWert.end(), arg) != ohneWert.end()) {
-      if (wert) return arg + " takes no value";
+    } else if (std::find(withoutValue.begin(), withoutValue.end(), arg) != withoutValue.end()) {
+      if (value) return arg + " takes no value";
     } else {
       return "unknown option " + arg;
     }
-    args.optionen.emplace_back(arg, wert);
+    args.options.emplace_back(arg, value);
   }
   if (args.folder.size() != 1) return args.folder.empty() ? "FOLDER is missing" : "give one FOLDER only";
   return std::nullopt;
@@ -159,11 +159,11 @@ std::optional<std::string> SplitArguments(int argc, char** argv, const std::vect
 // (`gallery .`, `gallery ../Pictures`); other folder texts stay as given.
 std::string WithoutDotParts(const std::string& folder) {
   namespace fs = std::filesystem;
-  const fs::path pfad(std::u8string(folder.begin(), folder.end()));
-  const auto punkt = [](const fs::path& teil) { return teil == "." || teil == ".."; };
-  if (std::none_of(pfad.begin(), pfad.end(), punkt)) return folder;
+  const fs::path path(std::u8string(folder.begin(), folder.end()));
+  const auto isDotPart = [](const fs::path& part) { return part == "." || part == ".."; };
+  if (std::none_of(path.begin(), path.end(), isDotPart)) return folder;
   std::error_code errors;
-  fs::path normal = fs::absolute(pfad, errors).lexically_normal();
+  fs::path normal = fs::absolute(path, errors).lexically_normal();
   if (errors) return folder;
   if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
   const std::u8string text = normal.u8string();
@@ -171,80 +171,80 @@ std::string WithoutDotParts(const std::string& folder) {
 }
 
 int Galerie(int argc, char** argv) {
-  Argumente args;
+  Arguments args;
   if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
                              {"--resize", "--no-convert", "--no-wait", "--no-cache", "--force"}, args)) {
     return UsageError(*errors);
   }
-  GalleryFields felder;
-  felder.Verzeichnis = WithoutDotParts(args.folder[0]);
-  enum class Conversion { Warten, NichtWarten, None } umwandlung = Conversion::Warten;
+  GalleryFields fields;
+  fields.Verzeichnis = WithoutDotParts(args.folder[0]);
+  enum class Conversion { Wait, NoWait, None } conversion = Conversion::Wait;
   bool cache = true;
   bool force = false;
-  for (const auto& [name, wert] : args.optionen) {
+  for (const auto& [name, value] : args.options) {
     if (name == "--force") force = true;
-    if (name == "--title") felder.Seitentitel = *wert;
-    if (name == "--columns") felder.Spalten = *wert;
-    if (name == "--width") felder.Bildbreite = *wert;
-    if (name == "--copyright") felder.CopyrightTxt = *wert;
-    if (name == "--resize") felder.Anpassen = true;
-    if (name == "--no-convert") umwandlung = Conversion::None;
+    if (name == "--title") fields.Seitentitel = *value;
+    if (name == "--columns") fields.Spalten = *value;
+    if (name == "--width") fields.Bildbreite = *value;
+    if (name == "--copyright") fields.CopyrightTxt = *value;
+    if (name == "--resize") fields.Anpassen = true;
+    if (name == "--no-convert") conversion = Conversion::None;
     if (name == "--no-cache") cache = false;
-    if (name == "--no-wait" && umwandlung == Conversion::Warten) umwandlung = Conversion::NichtWarten;
+    if (name == "--no-wait" && conversion == Conversion::Wait) conversion = Conversion::NoWait;
     if (name == "--ratio") {
-      if (*wert != "4:3" && *wert != "3:2") return UsageError("--ratio: '" + *wert + "' is neither 4:3 nor 3:2");
-      felder.Option43 = *wert == "4:3";
+      if (*value != "4:3" && *value != "3:2") return UsageError("--ratio: '" + *value + "' is neither 4:3 nor 3:2");
+      fields.Option43 = *value == "4:3";
     }
   }
 
   RealFileSystem fs;
   // Only settings the run can use make it ask: a settings error is reported as such.
-  if (std::holds_alternative<GalerieAuftrag>(ReadSettings(felder))) {
-    if (const int refused = Refuse(GalleryConcerns(fs, felder.Verzeichnis), felder.Verzeichnis, force)) return refused;
+  if (std::holds_alternative<GalerieAuftrag>(ReadSettings(fields))) {
+    if (const int refused = Refuse(GalleryConcerns(fs, fields.Verzeichnis), fields.Verzeichnis, force)) return refused;
   }
-  NoStart keiner;
-  DetachedRunnerStarter abgetrennt(OwnExecutable(), cache);
+  NoStart noStart;
+  DetachedRunnerStarter detached(OwnExecutable(), cache);
   const RunScriptOptions options = CacheOptions(cache);
-  WaitingRunner wartend([&options](const std::string& path) { return RunScriptWithProgressLine(path, options); });
-  ScriptStarter& starter = umwandlung == Conversion::None         ? static_cast<ScriptStarter&>(keiner)
-                           : umwandlung == Conversion::NichtWarten ? static_cast<ScriptStarter&>(abgetrennt)
-                                                                   : static_cast<ScriptStarter&>(wartend);
+  WaitingRunner waiting([&options](const std::string& path) { return RunScriptWithProgressLine(path, options); });
+  ScriptStarter& starter = conversion == Conversion::None         ? static_cast<ScriptStarter&>(noStart)
+                           : conversion == Conversion::NoWait ? static_cast<ScriptStarter&>(detached)
+                                                                   : static_cast<ScriptStarter&>(waiting);
   // The folder is this run's from its first write to its last picture; an earlier run there stops first.
-  FolderOwnership besitz(felder.Verzeichnis);
-  if (!besitz.Error().empty()) {
-    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(felder.Verzeichnis)).c_str(),
-                 EscapeControls(besitz.Error()).c_str());
+  FolderOwnership ownership(fields.Verzeichnis);
+  if (!ownership.Error().empty()) {
+    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(fields.Verzeichnis)).c_str(),
+                 EscapeControls(ownership.Error()).c_str());
     return 1;
   }
-  Bilderliste liste;
-  GalleryResult ergebnis = GalleryRun(fs, starter, felder, liste);
-  if (const std::string verdraengt = FolderOwnership::CheckStop(); !verdraengt.empty()) {
-    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(felder.Verzeichnis)).c_str(),
-                 verdraengt.c_str());
+  Bilderliste pictures;
+  GalleryResult result = GalleryRun(fs, starter, fields, pictures);
+  if (const std::string superseded = FolderOwnership::CheckStop(); !superseded.empty()) {
+    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(fields.Verzeichnis)).c_str(),
+                 superseded.c_str());
     return 1;
   }
-  if (const auto& errors = ergebnis.settingsError) {
+  if (const auto& errors = result.settingsError) {
     std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(errors->field).c_str(),
                  EscapeControls(errors->text).c_str(), Reason(*errors).c_str(), errors->field.c_str());
     return 2;
   }
-  if (umwandlung == Conversion::Warten) {
-    for (const std::string& failure : wartend.Failures()) ergebnis.report.errors.push_back(failure);
-    for (const std::string& warning : wartend.Warnings()) ergebnis.report.warnings.push_back(warning);
+  if (conversion == Conversion::Wait) {
+    for (const std::string& failure : waiting.Failures()) result.report.errors.push_back(failure);
+    for (const std::string& warning : waiting.Warnings()) result.report.warnings.push_back(warning);
   }
-  const int status = Tell(ergebnis.report);
-  std::printf("%s\n", EscapeControls(NativePath(felder.Verzeichnis + "\\index.htm")).c_str());
+  const int status = Tell(result.report);
+  std::printf("%s\n", EscapeControls(NativePath(fields.Verzeichnis + "\\index.htm")).c_str());
   return status;
 }
 
 int Uebersicht(int argc, char** argv) {
-  Argumente args;
+  Arguments args;
   if (auto errors = SplitArguments(argc, argv, {"--title"}, {"--force"}, args)) return UsageError(*errors);
   std::string titel = "Meine Bilder";
   bool force = false;
-  for (const auto& [name, wert] : args.optionen) {
+  for (const auto& [name, value] : args.options) {
     if (name == "--force") force = true;
-    if (name == "--title") titel = *wert;
+    if (name == "--title") titel = *value;
   }
   RealFileSystem fs;
   if (const int refused = Refuse(OverviewConcerns(fs, args.folder[0]), args.folder[0], force)) return refused;
@@ -255,7 +255,7 @@ int Uebersicht(int argc, char** argv) {
 
 }  // namespace
 
-const char* UsageText() { return kHilfe; }
+const char* UsageText() { return kUsage; }
 
 bool IsJustFolder(int argc, char** argv) {
   if (argc != 2) return false;
@@ -272,7 +272,7 @@ int RunCommandLine(int argc, char** argv) {
   const std::string befehl = argc > 1 ? argv[1] : "";
   if (befehl == "--help" || befehl == "-h" || befehl == "help") {
     std::printf("QuillMora %d.%d.%d: static HTML photo galleries.\n%s", Version::kMajor, Version::kMinor,
-                Version::kRevision, kHilfe);
+                Version::kRevision, kUsage);
     return 0;
   }
   if (befehl == "--version") {

@@ -91,10 +91,10 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_c.jpg"), "600x800");
   EXPECT_NE(ReadWholeFile(folder_ / "Bilder" / "index.htm").find("<title>Urlaub 2026</title>"), std::string::npos);
 
-  const Call uebersicht = Quillmora("overview " + Quote(folder_.string()) + " --title Reisen");
-  ASSERT_EQ(uebersicht.status, 0) << uebersicht.errors;
-  const std::string seite = ReadWholeFile(folder_ / "index.htm");
-  EXPECT_NE(seite.find("<a href='Bilder/index.htm'><b>Urlaub 2026</b></a>"), std::string::npos);
+  const Call overviewCall = Quillmora("overview " + Quote(folder_.string()) + " --title Reisen");
+  ASSERT_EQ(overviewCall.status, 0) << overviewCall.errors;
+  const std::string overviewPage = ReadWholeFile(folder_ / "index.htm");
+  EXPECT_NE(overviewPage.find("<a href='Bilder/index.htm'><b>Urlaub 2026</b></a>"), std::string::npos);
   EXPECT_TRUE(fs::exists(folder_ / "abzw.gif"));
 }
 
@@ -178,8 +178,8 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
 // An index.htm of another kind, or a folder without pictures: refused with the reason, written with --force.
 TEST_F(CliTest, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
   const std::string own = "<html><body>Annas Seite</body></html>";
-  const fs::path bilder = folder_ / "Bilder";
-  const std::string index = (bilder / "index.htm").string();
+  const fs::path picturesFolder = folder_ / "Bilder";
+  const std::string index = (picturesFolder / "index.htm").string();
   const struct {
     const char* name;
     const char* picture;  // nullptr: none
@@ -188,29 +188,29 @@ TEST_F(CliTest, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
     std::string message;
   } cases[] = {
       {"someone's page", "a.jpg", own, "gallery --no-convert", index + ": not overwritten: QuillMora did not write it"},
-      {"no pictures", nullptr, "", "gallery --no-convert", bilder.string() + ": no JPEG pictures (*.jpg): no gallery written"},
+      {"no pictures", nullptr, "", "gallery --no-convert", picturesFolder.string() + ": no JPEG pictures (*.jpg): no gallery written"},
       {"overview over someone's page", nullptr, own, "overview", index + ": not overwritten: QuillMora did not write it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(bilder);
-    fs::create_directories(bilder);
-    if (c.picture) std::ofstream(bilder / c.picture) << "x";
-    if (!c.page.empty()) std::ofstream(bilder / "index.htm") << c.page;
+    fs::remove_all(picturesFolder);
+    fs::create_directories(picturesFolder);
+    if (c.picture) std::ofstream(picturesFolder / c.picture) << "x";
+    if (!c.page.empty()) std::ofstream(picturesFolder / "index.htm") << c.page;
     const Call refused = Quillmora(c.command + " " + Pictures());
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.errors.find(c.message), std::string::npos) << refused.errors;
     EXPECT_NE(refused.errors.find("--force"), std::string::npos) << refused.errors;
-    EXPECT_EQ(ReadWholeFile(bilder / "index.htm"), c.page);
-    EXPECT_FALSE(fs::exists(bilder / "film.gif") || fs::exists(bilder / "abzw.gif"));
+    EXPECT_EQ(ReadWholeFile(picturesFolder / "index.htm"), c.page);
+    EXPECT_FALSE(fs::exists(picturesFolder / "film.gif") || fs::exists(picturesFolder / "abzw.gif"));
 
     const Call forced = Quillmora(c.command + " " + Pictures() + " --force");
     EXPECT_EQ(forced.status, 0) << forced.errors;
-    EXPECT_NE(ReadWholeFile(bilder / "index.htm"), c.page);
+    EXPECT_NE(ReadWholeFile(picturesFolder / "index.htm"), c.page);
   }
   // Its own pages are rewritten without a word: a gallery by the gallery, an overview by the overview; the other
   // kind needs --force.
-  std::ofstream(bilder / "a.jpg") << "x";
+  std::ofstream(picturesFolder / "a.jpg") << "x";
   EXPECT_EQ(Quillmora("gallery " + Pictures() + " --no-convert --force").status, 0);
   EXPECT_EQ(Quillmora("gallery " + Pictures() + " --no-convert").status, 0);
   const Call overview = Quillmora("overview " + Pictures());

@@ -22,11 +22,11 @@ inline std::string Golden(const std::string& name) { return ReadWholeFile(std::s
 /// The lines of a text output file; bytes after the last CR LF are returned as a last line of their own.
 inline std::vector<std::string> CrLfLines(const std::string& bytes) {
   std::vector<std::string> lines;
-  size_t anfang = 0;
-  for (size_t end; (end = bytes.find("\r\n", anfang)) != std::string::npos; anfang = end + 2) {
-    lines.push_back(bytes.substr(anfang, end - anfang));
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
   }
-  if (anfang < bytes.size()) lines.push_back(bytes.substr(anfang));
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
   return lines;
 }
 

@@ -27,9 +27,9 @@ extern "C" void NoteTerm(int) { gTerm = true; }
 pid_t Kind(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
-    struct sigaction notieren {};
-    notieren.sa_handler = NoteTerm;
-    sigaction(SIGTERM, &notieren, nullptr);
+    struct sigaction handler {};
+    handler.sa_handler = NoteTerm;
+    sigaction(SIGTERM, &handler, nullptr);
     _exit(body());
   }
   return pid;
@@ -139,7 +139,7 @@ TEST_F(FolderLockTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
 
 TEST_F(FolderLockTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
   struct Case {
-    const char* laufzeit;
+    const char* runtime;
     const char* cache;
     const char* home;
     const char* folder;
@@ -156,7 +156,7 @@ TEST_F(FolderLockTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
   }
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.folder);
-    const char* values[] = {testCase.laufzeit, testCase.cache, testCase.home};
+    const char* values[] = {testCase.runtime, testCase.cache, testCase.home};
     for (int i = 0; i < 3; ++i) {
       if (values[i]) {
         setenv(names[i], values[i], 1);

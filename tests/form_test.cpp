@@ -39,13 +39,13 @@ TEST(FormTextTest, SettingsMessagesNameTheFieldByItsLabel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    GalleryFields felder;
-    felder.Verzeichnis = "C:\\Bilder";
-    felder.Spalten = c.Spalten;
-    felder.Bildbreite = c.Bildbreite;
-    felder.CopyrightTxt = c.CopyrightTxt;
+    GalleryFields fields;
+    fields.Verzeichnis = "C:\\Bilder";
+    fields.Spalten = c.Spalten;
+    fields.Bildbreite = c.Bildbreite;
+    fields.CopyrightTxt = c.CopyrightTxt;
     FakeFileSystem fs;
-    const auto refusal = CheckGallery(fs, felder);
+    const auto refusal = CheckGallery(fs, fields);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(German(refusal->message), c.expected);
     EXPECT_EQ(std::string(refusal->status.source), "Nichts geschrieben: %1 ist ungültig.");
@@ -74,9 +74,9 @@ TEST(FormCheckTest, AFolderThatCannotTakeTheRunIsNamedWithItsReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    GalleryFields felder;
-    felder.Verzeichnis = c.folder;
-    for (const auto& refusal : {CheckGallery(fs, felder), CheckOverview(fs, c.folder)}) {
+    GalleryFields fields;
+    fields.Verzeichnis = c.folder;
+    for (const auto& refusal : {CheckGallery(fs, fields), CheckOverview(fs, c.folder)}) {
       ASSERT_EQ(refusal.has_value(), c.message != nullptr);
       if (!refusal) continue;
       EXPECT_EQ(German(refusal->message), NativePath(c.message));
@@ -88,7 +88,7 @@ TEST(FormCheckTest, AFolderThatCannotTakeTheRunIsNamedWithItsReason) {
 
 TEST(FormCheckTest, ThePagesThisProgramWritesAreRecognisedWhateverTheirTitle) {
   const std::string galerie = Golden("galerie/index_n3_abcd.htm");
-  const std::string uebersicht = Golden("uebersicht/zwei_galerien.htm");
+  const std::string overviewPage = Golden("uebersicht/zwei_galerien.htm");
   std::string andererTitel = galerie;
   andererTitel.replace(andererTitel.find("Meine Bilder"), 12, "Urlaub <b>2026</b>");
   std::string ohneLinie = galerie;
@@ -100,7 +100,7 @@ TEST(FormCheckTest, ThePagesThisProgramWritesAreRecognisedWhateverTheirTitle) {
   } cases[] = {
       {"gallery", galerie, PageKind::Gallery},
       {"gallery, another title", andererTitel, PageKind::Gallery},
-      {"overview", uebersicht, PageKind::Overview},
+      {"overview", overviewPage, PageKind::Overview},
       {"gallery, a head line missing", ohneLinie, PageKind::Foreign},
       {"gallery with LF only", [&] {
          std::string lf;
@@ -130,7 +130,7 @@ TEST(FormCheckTest, ThePagesThisProgramWritesAreRecognisedWhateverTheirTitle) {
 
 TEST(FormCheckTest, ConcernsBeforeARun) {
   const std::string galerie = Golden("galerie/index_n3_abcd.htm");
-  const std::string uebersicht = Golden("uebersicht/zwei_galerien.htm");
+  const std::string overviewPage = Golden("uebersicht/zwei_galerien.htm");
   using C = Concern;
   const struct {
     const char* name;
@@ -140,7 +140,7 @@ TEST(FormCheckTest, ConcernsBeforeARun) {
   } cases[] = {
       {"pictures, no page", nullptr, "a.jpg", {}, {}},
       {"pictures, own gallery", galerie.c_str(), "a.jpg", {}, {C::OverwritesGallery}},
-      {"pictures, overview", uebersicht.c_str(), "a.jpg", {C::OverwritesOverview}, {}},
+      {"pictures, overview", overviewPage.c_str(), "a.jpg", {C::OverwritesOverview}, {}},
       {"pictures, someone's page", "<html>mine</html>", "a.jpg", {C::OverwritesForeignPage}, {C::OverwritesForeignPage}},
       {"no pictures", nullptr, nullptr, {C::NoPictures}, {}},
       {"thumbnails only", nullptr, "a_t.jpg", {C::NoPictures}, {}},
@@ -176,10 +176,10 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
   fs.AddFolder("/f");
   for (const char* name : {"/f/a.jpg", "/f/b.jpg", "/f/c.jpg"}) fs.AddFile(name);
   RecordingStarter starter;
-  Bilderliste liste;
-  GalleryFields felder;
-  felder.Verzeichnis = "/f";
-  const GalleryOutcome written = RunGallery(fs, starter, felder, liste);
+  Bilderliste list;
+  GalleryFields fields;
+  fields.Verzeichnis = "/f";
+  const GalleryOutcome written = RunGallery(fs, starter, fields, list);
   ASSERT_TRUE(written.report.Succeeded());
   ASSERT_EQ(written.pictures, 3);
   ASSERT_EQ(starter.started.size(), 1u);
@@ -254,7 +254,7 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
   // A disk that fills up while the pages are written: the run failed, whatever the conversion did.
   fs.MakeReadOnly("/f/picture.htm");
   fs.AddFile("/f/picture.htm");
-  const GalleryOutcome failed = RunGallery(fs, starter, felder, liste);
+  const GalleryOutcome failed = RunGallery(fs, starter, fields, list);
   ASSERT_FALSE(failed.report.Succeeded());
   EXPECT_EQ(GalleryStatus(failed, nullptr, true).outcome, O::Failed);
   const auto message = GalleryMessage(failed);

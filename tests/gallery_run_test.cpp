@@ -53,7 +53,7 @@ class GalleryRunTest : public ::testing::Test {
     if (fields.Verzeichnis.empty()) fields.Verzeichnis = kFolder;
     return GalleryRun(fs, starter, fields, list);
   }
-  std::string Datei(const std::string& name) { return fs.Bytes(std::string(kFolder) + "\\" + name); }
+  std::string File(const std::string& name) { return fs.Bytes(std::string(kFolder) + "\\" + name); }
 
   FakeFileSystem fs;
   RecordingStarter starter;
@@ -67,12 +67,12 @@ TEST_F(GalleryRunTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
   const GalleryResult result = RunOf(fields);
 
   EXPECT_TRUE(result.report.Succeeded());
-  EXPECT_TRUE(SameBytes(Datei("index.htm"), Golden("galerie/index_n3_abcd.htm")));
-  EXPECT_TRUE(SameBytes(Datei("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
+  EXPECT_TRUE(SameBytes(File("index.htm"), Golden("galerie/index_n3_abcd.htm")));
+  EXPECT_TRUE(SameBytes(File("wizard.bat"), Golden("galerie/wizard_n3_abcd.bat")));
   EXPECT_EQ(starter.started, std::vector<std::string>{"C:\\Bilder\\wizard.bat"});
-  EXPECT_EQ(Datei("film.gif").size(), 861u);
-  EXPECT_EQ(Datei("blank.gif").size(), 100u);
-  EXPECT_TRUE(SameBytes(Datei("picture.htm"), Golden("galerie/picture_abcd.htm")));
+  EXPECT_EQ(File("film.gif").size(), 861u);
+  EXPECT_EQ(File("blank.gif").size(), 100u);
+  EXPECT_TRUE(SameBytes(File("picture.htm"), Golden("galerie/picture_abcd.htm")));
 }
 
 TEST(WizardZeilen, GiveTheFourWorkedLines) {
@@ -313,19 +313,19 @@ TEST_F(GalleryRunTest, TableRowsFollowTheColumnCount) {
     std::vector<std::string> expected;  // the table rows, with "cell Xn" for a cell's three lines
   };
   const std::string film0 = "<td background=\"film.gif\" colspan=0 height=15></td>";
-  const std::string schluss0 = "<td background=\"film.gif\" colspan=0  height=15></td>";
-  const std::string abstand0 = "<td colspan=0 height=5 bgcolor=white></td>";
+  const std::string closing0 = "<td background=\"film.gif\" colspan=0  height=15></td>";
+  const std::string spacing0 = "<td colspan=0 height=5 bgcolor=white></td>";
   const std::string film2 = "<td background=\"film.gif\" colspan=2 height=15></td>";
-  const std::string abstand2 = "<td colspan=2 height=5 bgcolor=white></td>";
+  const std::string spacing2 = "<td colspan=2 height=5 bgcolor=white></td>";
   const Case cases[] = {
       {"5", 0, {}},
-      {"0", 0, {"<tr>", schluss0, "</tr>"}},
+      {"0", 0, {"<tr>", closing0, "</tr>"}},
       {"0", 2, {"<tr>", film0,    "</tr>", "<tr>", "cell A1", "</tr>", "<tr>", film0,     "</tr>",
-                "<tr>", abstand0, "</tr>", "<tr>", film0,     "</tr>", "<tr>", "cell B1", "</tr>",
-                "<tr>", film0,    "</tr>", "<tr>", abstand0,  "</tr>", "<tr>", schluss0,  "</tr>"}},
+                "<tr>", spacing0, "</tr>", "<tr>", film0,     "</tr>", "<tr>", "cell B1", "</tr>",
+                "<tr>", film0,    "</tr>", "<tr>", spacing0,  "</tr>", "<tr>", closing0,  "</tr>"}},
       {"2", 4, {"<tr>",    film2,   "</tr>",  "<tr>",  "cell A1", "cell A2", "</tr>",  "<tr>", film2,
-                "</tr>",   "<tr>",  abstand2, "</tr>", "<tr>",    film2,     "</tr>",  "<tr>", "cell B1",
-                "cell B2", "</tr>", "<tr>",   film2,   "</tr>",   "<tr>",    abstand2, "</tr>"}},
+                "</tr>",   "<tr>",  spacing2, "</tr>", "<tr>",    film2,     "</tr>",  "<tr>", "cell B1",
+                "cell B2", "</tr>", "<tr>",   film2,   "</tr>",   "<tr>",    spacing2, "</tr>"}},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string(testCase.spalten) + " columns, " + std::to_string(testCase.pictures) + " pictures");
@@ -357,7 +357,7 @@ TEST_F(GalleryRunTest, LabelsBeginAgainAfterZ) {
   GalleryFields fields;
   fields.Spalten = "1";
   RunOf(fields);
-  const std::string index = Datei("index.htm");
+  const std::string index = File("index.htm");
   EXPECT_NE(index.find("Z1<br><a href=\"javascript:BildOeffnen( 25 ,"), std::string::npos);
   EXPECT_NE(index.find("A1<br><a href=\"javascript:BildOeffnen( 26 ,"), std::string::npos);
 }
@@ -367,19 +367,19 @@ TEST_F(GalleryRunTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
   GalleryFields fields;
   fields.Seitentitel = "<i>Urlaub</i> & mehr";
   RunOf(fields);
-  const std::vector<std::string> index = Lines(Datei("index.htm"));
+  const std::vector<std::string> index = Lines(File("index.htm"));
   EXPECT_EQ(index[1], "<head><title><i>Urlaub</i> & mehr</title>");
   EXPECT_EQ(index[19], "<h1><i>Urlaub</i> & mehr</h1>");
-  const std::string seite = Datei("index.htm");
-  EXPECT_NE(seite.find("<img src=\"50%25_t.jpg\" alt=\"50%.jpg\" border=0></a><br>50%.jpg"), std::string::npos);
-  EXPECT_NE(seite.find("<img src=\"J\xFCrgen_t.jpg\" alt=\"J\xFCrgen.jpg\" border=0></a><br>J\xFCrgen.jpg"),
+  const std::string page = File("index.htm");
+  EXPECT_NE(page.find("<img src=\"50%25_t.jpg\" alt=\"50%.jpg\" border=0></a><br>50%.jpg"), std::string::npos);
+  EXPECT_NE(page.find("<img src=\"J\xFCrgen_t.jpg\" alt=\"J\xFCrgen.jpg\" border=0></a><br>J\xFCrgen.jpg"),
             std::string::npos);
-  EXPECT_NE(seite.find("<img src=\"Peter%27s %231 %26 %3Cb%3E_t.jpg\" alt=\"Peter&#39;s #1 &amp; &lt;b&gt;.jpg\" "
+  EXPECT_NE(page.find("<img src=\"Peter%27s %231 %26 %3Cb%3E_t.jpg\" alt=\"Peter&#39;s #1 &amp; &lt;b&gt;.jpg\" "
                        "border=0></a><br>Peter&#39;s #1 &amp; &lt;b&gt;.jpg"),
             std::string::npos);
-  const std::string viewer = Datei("picture.htm");
+  const std::string viewer = File("picture.htm");
   EXPECT_NE(viewer.find("\"Peter%27s %231 %26 %3Cb%3E.jpg\");"), std::string::npos);
-  EXPECT_NE(Datei("wizard.bat").find("\"C:\\Bilder\\50%%.jpg\""), std::string::npos);
+  EXPECT_NE(File("wizard.bat").find("\"C:\\Bilder\\50%%.jpg\""), std::string::npos);
 }
 
 TEST_F(GalleryRunTest, ViewerListsTheCopyTheScriptMakes) {
@@ -401,27 +401,27 @@ TEST_F(GalleryRunTest, ViewerListsTheCopyTheScriptMakes) {
     fields.Anpassen = testCase.anpassen;
     RunOf(fields);
     // One picture: no entry line, just the closing one, right after "BildListe = new Array(".
-    EXPECT_EQ(Lines(Datei("picture.htm"))[7], testCase.entry);
+    EXPECT_EQ(Lines(File("picture.htm"))[7], testCase.entry);
   }
 }
 
 TEST_F(GalleryRunTest, AnEmptyFolderStillGetsEveryFileAndAnEmptyScript) {
   const GalleryResult result = RunOf();
   EXPECT_TRUE(result.report.Succeeded());
-  EXPECT_EQ(Lines(Datei("index.htm"))[20], "<table bgcolor=black>");
-  EXPECT_EQ(Lines(Datei("index.htm"))[21], "</table>");
-  EXPECT_EQ(Datei("wizard.bat"), "");
+  EXPECT_EQ(Lines(File("index.htm"))[20], "<table bgcolor=black>");
+  EXPECT_EQ(Lines(File("index.htm"))[21], "</table>");
+  EXPECT_EQ(File("wizard.bat"), "");
   EXPECT_EQ(starter.started.size(), 1u);
-  EXPECT_EQ(Lines(Datei("picture.htm"))[7], "\"\");");
+  EXPECT_EQ(Lines(File("picture.htm"))[7], "\"\");");
 }
 
 TEST_F(GalleryRunTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
   // Were it still running, it would write the pictures again after they were deleted.
   struct Watcher : RecordingStarter {
     FakeFileSystem* fs;
-    std::vector<bool> daumenDa;
+    std::vector<bool> thumbnailThere;
     std::string StopEarlierConversion(const std::string& Verzeichnis) override {
-      daumenDa.push_back(fs->Exists(Verzeichnis + "\\a_t.jpg"));
+      thumbnailThere.push_back(fs->Exists(Verzeichnis + "\\a_t.jpg"));
       return "";
     }
   } watcher;
@@ -430,7 +430,7 @@ TEST_F(GalleryRunTest, AnEarlierConversionEndsBeforeItsPicturesAreDeleted) {
   GalleryFields fields;
   fields.Verzeichnis = kFolder;
   GalleryRun(fs, watcher, fields, list);
-  EXPECT_EQ(watcher.daumenDa, std::vector<bool>{true});
+  EXPECT_EQ(watcher.thumbnailThere, std::vector<bool>{true});
   EXPECT_FALSE(fs.Exists(std::string(kFolder) + "\\a_t.jpg"));
 }
 
@@ -491,7 +491,7 @@ TEST_F(GalleryRunTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWit
     EXPECT_NE(result.report.warnings[i].find(cases[i].reason), std::string::npos) << result.report.warnings[i];
   }
   EXPECT_EQ(list.anzahl, 1);
-  EXPECT_EQ(Lines(Datei("wizard.bat")).size(), 1u);
+  EXPECT_EQ(Lines(File("wizard.bat")).size(), 1u);
 }
 
 TEST_F(GalleryRunTest, JpegFilesAreNamedOnceWithTheirCount) {
@@ -508,19 +508,19 @@ TEST_F(GalleryRunTest, MoreThan500PicturesKeep500AndSaySo) {
   EXPECT_EQ(result.report.warnings,
             std::vector<std::string>{"3 pictures left out from p1500.jpg on: a gallery holds at most 500"});
   EXPECT_EQ(list.anzahl, 500);
-  EXPECT_EQ(Lines(Datei("wizard.bat")).size(), 500u);
-  const std::vector<std::string> viewer = Lines(Datei("picture.htm"));
+  EXPECT_EQ(Lines(File("wizard.bat")).size(), 500u);
+  const std::vector<std::string> viewer = Lines(File("picture.htm"));
   EXPECT_EQ(viewer[7], "\"p1000.jpg\",");
   EXPECT_EQ(viewer[506], "\"p1499.jpg\");");
-  EXPECT_NE(Datei("index.htm").find("BildOeffnen( 499 ,"), std::string::npos);
-  EXPECT_EQ(Datei("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
+  EXPECT_NE(File("index.htm").find("BildOeffnen( 499 ,"), std::string::npos);
+  EXPECT_EQ(File("index.htm").find("BildOeffnen( 500 ,"), std::string::npos);
 }
 
 TEST_F(GalleryRunTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
   // Browsers trim an address's outer spaces and read "png:" as a scheme.
   struct Case {
     const char* name;
-    const char* daumen;
+    const char* thumbnail;
     const char* viewer;
   };
   const Case cases[] = {
@@ -530,11 +530,11 @@ TEST_F(GalleryRunTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
   };
   for (const Case& testCase : cases) Pictures({testCase.name});
   RunOf();
-  const std::string index = Datei("index.htm");
-  const std::string viewer = Datei("picture.htm");
+  const std::string index = File("index.htm");
+  const std::string viewer = File("picture.htm");
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    EXPECT_NE(index.find(std::string("<img src=\"") + testCase.daumen + "\" alt=\"" + testCase.name + "\""), std::string::npos);
+    EXPECT_NE(index.find(std::string("<img src=\"") + testCase.thumbnail + "\" alt=\"" + testCase.name + "\""), std::string::npos);
     EXPECT_NE(viewer.find(std::string("\r\n") + testCase.viewer + "\r\n"), std::string::npos);
   }
 }
@@ -548,7 +548,7 @@ TEST_F(GalleryRunTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
   EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder") + ": the folder cannot be written: Permission denied"});
   EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
-  EXPECT_EQ(Datei("index.htm"), "old page");
+  EXPECT_EQ(File("index.htm"), "old page");
   EXPECT_TRUE(starter.started.empty());
 }
 
@@ -558,7 +558,7 @@ TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce
   for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kFolder) + "\\" + name);
   const GalleryResult result = RunOf();
   EXPECT_EQ(list.anzahl, 2);
-  EXPECT_EQ(Datei("wizard.bat").find("_t_t"), std::string::npos);
+  EXPECT_EQ(File("wizard.bat").find("_t_t"), std::string::npos);
   EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder") +
                                      ": 3 pictures of an earlier run could not be deleted, first a_t.jpg: "
@@ -570,9 +570,9 @@ TEST_F(GalleryRunTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold)
   fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
   fs.MakeReadOnly(std::string(kFolder) + "\\index.htm");
   const GalleryResult result = RunOf();
-  EXPECT_EQ(Datei("index.htm"), "old page");
-  EXPECT_NE(Datei("wizard.bat").find("a_t.jpg"), std::string::npos);
-  EXPECT_NE(Datei("picture.htm"), "<missing>");
+  EXPECT_EQ(File("index.htm"), "old page");
+  EXPECT_NE(File("wizard.bat").find("a_t.jpg"), std::string::npos);
+  EXPECT_NE(File("picture.htm"), "<missing>");
   EXPECT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(result.report.errors,
             std::vector<std::string>{NativePath("C:/Bilder/index.htm") + ": Permission denied"});
@@ -584,7 +584,7 @@ TEST_F(GalleryRunTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
   fs.AddFile(std::string(kFolder) + "\\wizard.bat", "del *.*\r\n");
   fs.MakeReadOnly(std::string(kFolder) + "\\wizard.bat");
   const GalleryResult result = RunOf();
-  EXPECT_EQ(Datei("wizard.bat"), "del *.*\r\n");
+  EXPECT_EQ(File("wizard.bat"), "del *.*\r\n");
   EXPECT_TRUE(starter.started.empty());
   const std::string wizard = NativePath("C:/Bilder/wizard.bat");
   EXPECT_EQ(result.report.errors, (std::vector<std::string>{wizard + ": Permission denied",

@@ -19,7 +19,7 @@ namespace {
 
 using Operation = std::string (*)(FileSystem&, const std::string&);
 
-struct Datei {
+struct File {
   const char* name;
   std::string_view (*bytes)();
   std::size_t size;
@@ -28,7 +28,7 @@ struct Datei {
   std::string_view nachTrailer;  // what follows the GIF trailer 0x3B
 };
 
-const Datei kFiles[] = {
+const File kFiles[] = {
     {"film.gif", FilmGif, 861, 16, 15, std::string_view("\x1A", 1)},
     {"blank.gif", BlankGif, 100, 18, 12, std::string_view("\x1A", 1)},
     {"abzw.gif", AbzwGif, 232, 60, 60, std::string_view("\x1A\r\n", 3)},
@@ -44,7 +44,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 }
 
 TEST(GrafikBytes, SizeScreenAndTheBytesAfterTheTrailer) {
-  for (const Datei& d : kFiles) {
+  for (const File& d : kFiles) {
     SCOPED_TRACE(d.name);
     const std::string_view bytes = d.bytes();
     ASSERT_EQ(bytes.size(), d.size);
@@ -89,30 +89,30 @@ TEST(GrafikBytes, FilmHasTheGreyTableAndOneInterlacedImage) {
 TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
   using namespace std::string_literals;
   // The colour tables as listed entry by entry, independent of the byte tables.
-  const std::string blankFarben =
+  const std::string blankColours =
       "\xFF\xFF\xFF\xCC\x00\x66\xFF\x99\xCC\x99\x00\x66\x99\x00\x33\x66\x00\x33"
       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
       "\x33\x00\x33\x33\x00\x00\x00\x00\x00"s;
-  const std::string baumFarben =
+  const std::string treeColours =
       "\x00\x00\x00\xBF\x00\x00\x00\xBF\x00\xBF\xBF\x00\x00\x00\xBF\xBF\x00\xBF\x00\xBF\xBF\xC0\xC0\xC0"
       "\x80\x80\x80\xFF\x00\x00\x00\xFF\x00\xFF\xFF\x00\x00\x00\xFF\xFF\x00\xFF\x00\xFF\xFF\xFF\xFF\xFF"s;
   struct Case {
     const char* name;
     std::string_view bytes;
-    const std::string& farben;
+    const std::string& colours;
     int width, height, transparent, pictureFlags, n;
   };
   const Case cases[] = {
-      {"blank.gif", BlankGif(), blankFarben, 18, 12, 0, 0x40, 16},
-      {"abzw.gif", AbzwGif(), baumFarben, 60, 60, 15, 0x00, 146},
-      {"linie.gif", LinieGif(), baumFarben, 60, 35, 15, 0x00, 89},
+      {"blank.gif", BlankGif(), blankColours, 18, 12, 0, 0x40, 16},
+      {"abzw.gif", AbzwGif(), treeColours, 60, 60, 15, 0x00, 146},
+      {"linie.gif", LinieGif(), treeColours, 60, 35, 15, 0x00, 89},
   };
   for (const Case& f : cases) {
     SCOPED_TRACE(f.name);
-    ASSERT_EQ(f.farben.size(), 48u);
+    ASSERT_EQ(f.colours.size(), 48u);
     const std::string_view b = f.bytes;
     EXPECT_EQ(Byte(b, 10), 0xB3);
-    EXPECT_EQ(b.substr(13, 48), f.farben);
+    EXPECT_EQ(b.substr(13, 48), f.colours);
     EXPECT_EQ(b.substr(61, 7), "\x21\xF9\x04\x01\x00\x00"s + static_cast<char>(f.transparent));
     EXPECT_EQ(Byte(b, 68), 0x00);
     EXPECT_EQ(Byte(b, 69), 0x2C);
@@ -134,7 +134,7 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
 // tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see GrafikDecode).
 // They are the reference for builds without ImageMagick; never regenerate them from the tables.
 TEST(GrafikBytes, MatchTheGoldenFiles) {
-  for (const Datei& d : kFiles) {
+  for (const File& d : kFiles) {
     SCOPED_TRACE(d.name);
     const std::string golden = ReadWholeFile(std::filesystem::path(QUILLMORA_GOLDEN_DIR) / "gif" / d.name);
     const std::string_view bytes = d.bytes();
@@ -302,11 +302,11 @@ struct Pixel {
   bool operator==(const Pixel& o) const { return a == o.a && (a == 0 || (r == o.r && g == o.g && b == o.b)); }
 };
 
-constexpr Pixel kDurchsichtig{0, 0, 0, 0};
+constexpr Pixel kTransparent{0, 0, 0, 0};
 constexpr Pixel kDunkelrot{0xBF, 0x00, 0x00, 255};
 
 // The film-strip tile's grey levels: a black tile with one white, soft-edged hole left of the middle.
-constexpr int kFilmGrau[15][16] = {
+constexpr int kFilmGrey[15][16] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 125, 255, 255, 255, 255, 255, 199, 26, 0, 0, 0, 0, 0},
@@ -325,12 +325,12 @@ constexpr int kFilmGrau[15][16] = {
 };
 
 Pixel Film(int x, int y) {
-  const int grau = kFilmGrau[y][x];
-  return {grau, grau, grau, 255};
+  const int grey = kFilmGrey[y][x];
+  return {grey, grey, grey, 255};
 }
-Pixel Blank(int, int) { return kDurchsichtig; }
-Pixel Abzw(int x, int y) { return x == 20 || (y == 28 && x >= 20) ? kDunkelrot : kDurchsichtig; }
-Pixel Linie(int x, int) { return x == 20 ? kDunkelrot : kDurchsichtig; }
+Pixel Blank(int, int) { return kTransparent; }
+Pixel Abzw(int x, int y) { return x == 20 || (y == 28 && x >= 20) ? kDunkelrot : kTransparent; }
+Pixel Linie(int x, int) { return x == 20 ? kDunkelrot : kTransparent; }
 
 TEST_F(GrafikDecode, EveryWrittenFileDecodesToItsPicture) {
   FakeFileSystem fs;

@@ -67,7 +67,7 @@ TEST_F(OverviewTest, OnlyFoldersWithAGalleryGetRowsInListingOrder) {
 
 TEST_F(OverviewTest, TitlesComeFromTheGalleryPageByteForByte) {
   struct Case {
-    const char* seite;
+    const char* page;
     const char* titel;
   };
   const Case cases[] = {
@@ -82,14 +82,14 @@ TEST_F(OverviewTest, TitlesComeFromTheGalleryPageByteForByte) {
       {"<title><i>Markup</i></title>", "<i>Markup</i>"},
   };
   for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.seite);
+    SCOPED_TRACE(testCase.page);
     FakeFileSystem neu;
     fs = neu;
     SetUp();
-    Galerie("G", testCase.seite);
+    Galerie("G", testCase.page);
     RunOf();
-    const std::string seite = fs.Bytes(std::string(kFolder) + "\\index.htm");
-    EXPECT_NE(seite.find(std::string("\r\n<td colspan=6 valign=bottom><a href='G/index.htm'><b>") + testCase.titel +
+    const std::string page = fs.Bytes(std::string(kFolder) + "\\index.htm");
+    EXPECT_NE(page.find(std::string("\r\n<td colspan=6 valign=bottom><a href='G/index.htm'><b>") + testCase.titel +
                          "</b></a></td>\r\n</tr>\r\n"),
               std::string::npos);
   }

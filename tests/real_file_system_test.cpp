@@ -93,7 +93,7 @@ class RealFileSystemTest : public testing::Test {
   }
 
   /// Everything in the test folder, hidden names included, in name order.
-  std::vector<std::string> Namen() const {
+  std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
     return Sorted(names);
@@ -157,7 +157,7 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   EXPECT_FALSE(fs::exists(folder_ / "fehlt"));
   EXPECT_EQ(Lesen(folder_ / "datei"), "bleibt");
   EXPECT_TRUE(fs::is_fifo(folder_ / "rohr.htm"));
-  EXPECT_EQ(Namen(), (std::vector<std::string>{"datei", "index.htm", "rohr.htm"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"datei", "index.htm", "rohr.htm"}));
 }
 
 TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
@@ -178,7 +178,7 @@ TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
   EXPECT_EQ(reason, "File too large");
   EXPECT_EQ(newReason, "File too large");
   EXPECT_EQ(Lesen(folder_ / "index.htm"), "the earlier good page");
-  EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"index.htm"});
 }
 
 TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
@@ -196,7 +196,7 @@ TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
   chmod((folder_ / "wizard.bat").c_str(), 0600);
   EXPECT_EQ(files_.WriteFile(Path("wizard.bat"), "new").reason, "");
   EXPECT_EQ(fs::status(folder_ / "wizard.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Namen(), std::vector<std::string>{"wizard.bat"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"wizard.bat"});
 }
 
 TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {

@@ -14,7 +14,7 @@ TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
     const char* text;
     const char* suche;
     const char* replacement;
-    int vergleich;
+    int reference;
     const char* result;
   };
   const Case cases[] = {
@@ -30,7 +30,7 @@ TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string(testCase.text) + " / " + testCase.suche);
-    EXPECT_EQ(TextErsetzen(testCase.text, testCase.suche, testCase.replacement, static_cast<Compare>(testCase.vergleich)), testCase.result);
+    EXPECT_EQ(TextErsetzen(testCase.text, testCase.suche, testCase.replacement, static_cast<Compare>(testCase.reference)), testCase.result);
   }
 }
 

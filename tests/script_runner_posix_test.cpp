@@ -65,13 +65,13 @@ class ScriptRunnerTest : public testing::Test {
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
   // Made under a plain name and renamed: convert would read "%d" in the name as a frame number.
-  void Bild(const std::string& name, const char* size = "200x150") const {
+  void Picture(const std::string& name, const char* size = "200x150") const {
     const std::string command = std::string(kConvert) + " -size " + size + " gradient: '" + Path("neu.jpg") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     fs::rename(Path("neu.jpg"), Path(name));
   }
 
-  void Datei(const std::string& name, const std::string& bytes) const {
+  void File(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
 
@@ -90,12 +90,12 @@ class ScriptRunnerTest : public testing::Test {
   std::string Script(const std::vector<std::string>& lines, const std::string& verzeichnis) const {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
-    Datei("wizard.bat", bytes);
+    File("wizard.bat", bytes);
     return verzeichnis + "\\wizard.bat";
   }
-  std::string Preview(const std::string& dir, const std::string& name, const std::string& vorschau) const {
+  std::string Preview(const std::string& dir, const std::string& name, const std::string& preview) const {
     return std::string(kProgram) + "-size 120x160 \"" + dir + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
-           dir + "\\" + vorschau + "\"";
+           dir + "\\" + preview + "\"";
   }
 
   // Hidden files in the folder: what convert was writing and never became a picture.
@@ -110,7 +110,7 @@ class ScriptRunnerTest : public testing::Test {
   // A stand-in for convert: a shell script that gets the output file as its last argument.
   std::string Program(const std::string& body) const {
     fs::create_directories(Path("bin"));
-    Datei("bin/convert", "#!/bin/sh\nfor a; do out=$a; done\n" + body);
+    File("bin/convert", "#!/bin/sh\nfor a; do out=$a; done\n" + body);
     chmod(Path("bin/convert").c_str(), 0755);
     return Path("bin/convert");
   }
@@ -125,9 +125,9 @@ class ScriptRunnerTest : public testing::Test {
         environment.emplace_back(pair);
       }
     }
-    std::vector<char*> umgebungZeiger;
-    for (std::string& e : environment) umgebungZeiger.push_back(e.data());
-    umgebungZeiger.push_back(nullptr);
+    std::vector<char*> environmentPointer;
+    for (std::string& e : environment) environmentPointer.push_back(e.data());
+    environmentPointer.push_back(nullptr);
     // Without the conversion cache: its version question would be the stand-in's first convert.
     std::string program = QUILLMORA_BINARY, command = "run-script", noCache = "--no-cache", path = script;
     char* argv[] = {program.data(), command.data(), noCache.data(), path.data(), nullptr};
@@ -142,7 +142,7 @@ class ScriptRunnerTest : public testing::Test {
       posix_spawnattr_setpgroup(&attribute, 0);
     }
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attribute, argv, umgebungZeiger.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attribute, argv, environmentPointer.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attribute);
     return pid;
@@ -159,12 +159,12 @@ class ScriptRunnerTest : public testing::Test {
 };
 
 TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
-  Bild("a.jpg");
-  Bild(
+  Picture("a.jpg");
+  Picture(
       "Gr\xC3\xBC\xC3\x9F"
       "e.jpg",
       "64x48");  // "Grüße.jpg": a name the script holds in CP850
-  Datei("x.jpg", "no picture\n");
+  File("x.jpg", "no picture\n");
   const std::string dir = folder_;
   const std::string path = Script(
       {
@@ -238,10 +238,10 @@ TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) 
   // Folder text ending in "/" (so "/\" in every path); "%" written as "%%", which ImageMagick must not see as
   // a frame number either. One command at a time, the lowest limit.
   // "?" and "[2]" are patterns to ImageMagick, which then reads such a picture only from its own folder.
-  Bild("50%.jpg", "64x48");
-  Bild("p%d.jpg", "64x48");
-  Bild("frage?.jpg", "64x48");
-  Bild("Urlaub [2].jpg", "64x48");
+  Picture("50%.jpg", "64x48");
+  Picture("p%d.jpg", "64x48");
+  Picture("frage?.jpg", "64x48");
+  Picture("Urlaub [2].jpg", "64x48");
   const std::string dir = folder_ + "/";
   const std::string path =
       Script({Preview(dir, "50%%.jpg", "50%%_t.jpg"), Preview(dir, "p%%d.jpg", "p%%d_t.jpg"),
@@ -266,7 +266,7 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
   const std::string own = g + "/a\"b\"c";
   for (const std::string& folder : {own, g + "/abc", g + "/fold??"}) {
     fs::create_directories(folder);
-    Bild("a.jpg");
+    Picture("a.jpg");
     fs::copy_file(Path("a.jpg"), folder + "/a.jpg");
   }
   const std::vector<std::string> lines = {
@@ -295,7 +295,7 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
 }
 
 TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
-  Bild("a.jpg", "64x48");
+  Picture("a.jpg", "64x48");
   fs::create_directory(Path("leer"));
   const std::string path =
       Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "a.jpg", "a_a.jpg"), "echo fertig"}, folder_);
@@ -347,7 +347,7 @@ TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
 
 TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) {
   // The lower half of the copy is grey: the picture counts as made, and convert's warning is passed on.
-  Bild("a.jpg", "400x300");
+  Picture("a.jpg", "400x300");
   fs::resize_file(Path("a.jpg"), fs::file_size(Path("a.jpg")) / 2);
   std::vector<ScriptProgress> progressSteps;
   RunScriptOptions optionen;
@@ -370,8 +370,8 @@ TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) 
 
 TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
   // The subcommand finds ImageMagick on PATH itself.
-  Bild("a.jpg", "64x48");
-  Datei("x.jpg", "no picture\n");
+  Picture("a.jpg", "64x48");
+  File("x.jpg", "no picture\n");
   EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_)), 0);
   EXPECT_EQ(Size("a_t.jpg"), "120x90");
   EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "x.jpg", "x_t.jpg")}, folder_)), 1);
@@ -382,7 +382,7 @@ TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
 TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
   for (const char* file : {"nur-magick/magick", "beide/convert", "beide/magick", "kaputt/convert"}) {
     fs::create_directories(fs::path(Path(file)).parent_path());
-    Datei(file, "#!/bin/sh\n");
+    File(file, "#!/bin/sh\n");
     chmod(Path(file).c_str(), std::string_view(file) == "kaputt/convert" ? 0644 : 0755);
   }
   EXPECT_EQ(FindImageMagick(Path("nur-magick")), Path("nur-magick/magick"));
@@ -394,7 +394,7 @@ TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
 // The detached start, with a stand-in for the program that notes how it was started.
 TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
   const std::string note = Path("notiz");
-  Datei("programm",
+  File("programm",
         "#!/bin/sh\n"
         "kanaele=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
         "{ echo \"$1|$2\"; echo \"$kanaele\"; cut -d' ' -f6 /proc/$$/stat; } > '" +
@@ -446,13 +446,13 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
   const std::string log = Path("protokoll");
   const std::string program =
       Program("echo + >> '" + log + "'\nsleep 0.5\necho - >> '" + log + "'\necho bild > \"$out\"\n");
-  std::vector<std::string> whole, vorschau;
+  std::vector<std::string> whole, preview;
   for (const std::string n : {"1", "2", "3", "4"}) {
     // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
-    Datei("g" + n + ".jpg", JpegHeader(4000, 3000));
+    File("g" + n + ".jpg", JpegHeader(4000, 3000));
     whole.push_back(std::string(kProgram) + "\"" + folder_ + "\\g" + n + ".jpg\" -strip \"" + folder_ + "\\g" + n +
                    "_a.jpg\"");
-    vorschau.push_back(Preview(folder_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
+    preview.push_back(Preview(folder_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
   }
   struct Case {
     const char* name;
@@ -464,7 +464,7 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
       {"no cap but the processors", whole, uint64_t{1} << 40, 3},
       {"room for two", whole, 400'000'000, 2},
       {"room for none: still one at a time", whole, 1, 1},
-      {"decoder hints need less", vorschau, 400'000'000, 3},
+      {"decoder hints need less", preview, 400'000'000, 3},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -490,8 +490,8 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
 
 TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
   // The stand-in notes its arguments, writes a part of a picture and ends as the row says.
-  Datei("gross.jpg", JpegHeader(4000, 3000));
-  Datei("gross.JPG", JpegHeader(4000, 3000));
+  File("gross.jpg", JpegHeader(4000, 3000));
+  File("gross.JPG", JpegHeader(4000, 3000));
   const std::string in = Path("gross.jpg");
   struct Case {
     std::string line;
@@ -577,7 +577,7 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
     if (std::string_view(size).ends_with(".jpg")) {
       fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / size, Path("b.jpg"));
     } else {
-      Bild("b.jpg", size);
+      Picture("b.jpg", size);
     }
     ASSERT_EQ(std::system((std::string(kConvert) + " -resize 64x48 '" + Path("b.jpg") + "' -auto-orient '" +
                            Path("voll.jpg") + "'")
@@ -598,7 +598,7 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
 TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
   // The stand-in writes a part of its picture and then waits, as a convert of a large photo does.
   Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Datei(name, JpegHeader(4000, 3000));
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) File(name, JpegHeader(4000, 3000));
   const std::string script = Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg"),
                                      Preview(folder_, "c.jpg", "c_t.jpg")},
                                     folder_);
@@ -619,7 +619,7 @@ TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
 
 TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
   Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  for (const char* name : {"a.jpg", "b.jpg"}) Datei(name, JpegHeader(400, 300));
+  for (const char* name : {"a.jpg", "b.jpg"}) File(name, JpegHeader(400, 300));
   const std::string script =
       Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")}, folder_);
   // In this process's group, so that nothing but the runner's own care ends its convert processes.
@@ -641,8 +641,8 @@ TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
 
 TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
   Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  Bild("a.jpg");
-  Bild("b.jpg");
+  Picture("a.jpg");
+  Picture("b.jpg");
   const std::string script =
       Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")}, folder_);
   for (bool ownGroup : {true, false}) {
@@ -690,8 +690,8 @@ std::string StampedCopy(const std::string& dir, const std::string& name, const s
 }
 
 TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheRest) {
-  Bild("a.jpg");
-  Bild("b.jpg", "160x120");
+  Picture("a.jpg");
+  Picture("b.jpg", "160x120");
   const auto script = [this](const std::string& frame, const std::string& copyright) {
     return Script({Preview(folder_, "a.jpg", "a_t.jpg"), StampedCopy(folder_, "a.jpg", "a_a.jpg", frame, copyright),
                    Preview(folder_, "b.jpg", "b_t.jpg"), StampedCopy(folder_, "b.jpg", "b_a.jpg", frame, copyright)},
@@ -716,7 +716,7 @@ TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheR
          // The resolution in the JFIF header: the pixels stay, the bytes do not.
          EXPECT_EQ(bytes.substr(6, 4), "JFIF");
          bytes[15] ^= 0x10;
-         Datei("a.jpg", bytes);
+         File("a.jpg", bytes);
          fs::last_write_time(Path("a.jpg"), time);
          return script("80x60", "Anna");
        },
@@ -766,9 +766,9 @@ TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheR
 }
 
 TEST_F(ScriptRunnerTest, ACacheThatCannotBeWrittenSaysSoOnceAndTheRunConvertsEverything) {
-  Bild("a.jpg");
-  Bild("b.jpg");
-  Datei("cache", "a file where the cache's folder would be");
+  Picture("a.jpg");
+  Picture("b.jpg");
+  File("cache", "a file where the cache's folder would be");
   RunScriptOptions options;
   options.program = kConvert;
   options.cacheFolder = Path("cache") + "/quillmora";
@@ -850,7 +850,7 @@ TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlon
 }
 
 TEST_F(ScriptRunnerTest, AFailedSharedDecodeNamesBothLines) {
-  Datei("p.jpg", JpegHeader(4000, 3000));  // a header and nothing after it: convert fails
+  File("p.jpg", JpegHeader(4000, 3000));  // a header and nothing after it: convert fails
   RunScriptOptions options;
   options.program = kConvert;
   const ScriptResult result = RunScript(

@@ -37,7 +37,7 @@ const std::vector<Form>& Formen() {
 }
 
 // Where the shape lies in smooth drawing: an outline's 1-pixel line is centred on the middle of the border pixels.
-QRectF Flaeche(const Form& form) {
+QRectF Area(const Form& form) {
   const double edge = form.outlined ? 0.5 : 0.0;
   if (form.circle)
     return QRectF(form.x - form.width + edge, form.y - form.height + edge, 2.0 * form.width, 2.0 * form.height);
@@ -74,9 +74,9 @@ QImage AppPicture(int size) {
     painter.setPen(form.outlined ? QPen(kBlack, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin) : QPen(Qt::NoPen));
     painter.setBrush(form.colour);
     if (form.circle) {
-      painter.drawEllipse(Flaeche(form));
+      painter.drawEllipse(Area(form));
     } else {
-      painter.drawRect(Flaeche(form));
+      painter.drawRect(Area(form));
     }
   }
   return picture;
@@ -89,7 +89,7 @@ QByteArray AppPictureSvg() {
       "  <rect width=\"32\" height=\"32\" fill=\"" +
       kCyan.name().toLatin1() + "\"/>\n";
   for (const Form& form : Formen()) {
-    const QRectF f = Flaeche(form);
+    const QRectF f = Area(form);
     const QByteArray colour = " fill=\"" + form.colour.name().toLatin1() + "\"" +
                              (form.outlined ? " stroke=\"" + kBlack.name().toLatin1() + "\"" : QByteArray());
     if (form.circle) {

@@ -48,12 +48,12 @@ std::vector<std::string> ScriptLines(const std::string& bytes) {
 }
 
 // What shapes a page: tags, attribute quotes and lines.
-std::string Gestalt(const std::string& seite) {
-  std::string gestalt;
-  for (const char c : seite) {
-    if (std::string_view("<>\"'\r\n").find(c) != std::string_view::npos) gestalt += c;
+std::string Shape(const std::string& page) {
+  std::string shape;
+  for (const char c : page) {
+    if (std::string_view("<>\"'\r\n").find(c) != std::string_view::npos) shape += c;
   }
-  return gestalt;
+  return shape;
 }
 
 // The file a link names as a browser reads it: blanks around it trimmed, a scheme ("png:") making it no file of
@@ -70,12 +70,12 @@ std::string BrowserReads(std::string_view url) {
 }
 
 // The texts between `anfang` and the next `"`, in page order.
-std::vector<std::string> Values(const std::string& seite, std::string_view anfang) {
+std::vector<std::string> Values(const std::string& page, std::string_view start) {
   std::vector<std::string> values;
-  for (size_t place = seite.find(anfang); place != std::string::npos; place = seite.find(anfang, place)) {
-    place += anfang.size();
-    const size_t end = seite.find('"', place);
-    values.push_back(seite.substr(place, end - place));
+  for (size_t place = page.find(start); place != std::string::npos; place = page.find(start, place)) {
+    place += start.size();
+    const size_t end = page.find('"', place);
+    values.push_back(page.substr(place, end - place));
   }
   return values;
 }
@@ -94,9 +94,9 @@ void CheckLinks(const RunOf& run, const GalleryFields& fields) {
              "thumbnails or viewer entries missing");
   for (int p = 1; p <= list.anzahl; ++p) {
     const std::string& name = list.namen[p];
-    const std::string daumen = DerivedName(name, "_t.");
+    const std::string thumbnail = DerivedName(name, "_t.");
     const std::string copy = replacement.empty() ? name : DerivedName(name, replacement);
-    FUZZ_CHECK(BrowserReads(pictures[p - 1]) == daumen, Show(name) + ": the thumbnail's link " + Show(pictures[p - 1]) +
+    FUZZ_CHECK(BrowserReads(pictures[p - 1]) == thumbnail, Show(name) + ": the thumbnail's link " + Show(pictures[p - 1]) +
                                                           " names " + Show(BrowserReads(pictures[p - 1])));
     FUZZ_CHECK(BrowserReads(entries[p - 1]) == copy, Show(name) + ": the viewer's entry " +
                                                             Show(entries[p - 1]) + " names " +
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fields.Option43 = !(data[0] & 4);
   fields.Spalten = std::to_string(data[0] >> 4);
   fields.Verzeichnis = "/" + parts[1];
-  std::vector<std::string> names, schlicht;
+  std::vector<std::string> names, plain;
   for (size_t i = 2; i < parts.size(); ++i) {
     const std::string& name = parts[i];
     if (name.empty() || name.find_first_of("/\\") != std::string::npos) continue;
@@ -177,13 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLinks(*run, fields);
 
   // The same run over as many plain names gives pages of the same shape: no name adds markup or lines.
-  for (int p = 1; p <= run->list->anzahl; ++p) schlicht.push_back("n" + std::to_string(p) + ".jpg");
-  const auto vergleich = Galerie(fields, schlicht);
-  for (const char* seite : {"/index.htm", "/picture.htm"}) {
-    const std::string bytes = run->fs.Bytes(fields.Verzeichnis + seite);
+  for (int p = 1; p <= run->list->anzahl; ++p) plain.push_back("n" + std::to_string(p) + ".jpg");
+  const auto reference = Galerie(fields, plain);
+  for (const char* page : {"/index.htm", "/picture.htm"}) {
+    const std::string bytes = run->fs.Bytes(fields.Verzeichnis + page);
     FUZZ_CHECK(
-        Gestalt(bytes) == Gestalt(vergleich->fs.Bytes(fields.Verzeichnis + seite)),
-        std::string(seite) + " changes shape with the names, the first listed being " + Show(run->list->namen[1]));
+        Shape(bytes) == Shape(reference->fs.Bytes(fields.Verzeichnis + page)),
+        std::string(page) + " changes shape with the names, the first listed being " + Show(run->list->namen[1]));
   }
   return 0;
 }

@@ -17,19 +17,19 @@ namespace {
 
 // The reader takes a path, so every input goes through one file of this process. The path outlives the static
 // destructors: the file is removed at exit, after them.
-const std::string& Datei() {
+const std::string& File() {
   static const std::string* path = [] {
     const auto p = std::filesystem::temp_directory_path() / ("quillmora-fuzz-" + std::to_string(getpid()) + ".jpg");
-    std::atexit([] { std::filesystem::remove(Datei()); });
+    std::atexit([] { std::filesystem::remove(File()); });
     return new std::string(p.string());
   }();
   return *path;
 }
 
 std::optional<PictureSize> SizeOf(std::string_view bytes) {
-  std::ofstream(Datei(), std::ios::binary | std::ios::trunc)
+  std::ofstream(File(), std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return ReadJpegSize(Datei());
+  return ReadJpegSize(File());
 }
 
 }  // namespace

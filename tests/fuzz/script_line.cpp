@@ -54,9 +54,9 @@ void CheckFolder(const ConvertCall& call, const std::string& line, bool windowsP
   const std::string output = NameIn(call.output, context.workingFolder, separator);
   FUZZ_CHECK(!picture.empty() && !output.empty(), Show(line) + " reads " + Show(call.input) + " and writes " +
                                                     Show(call.output) + ", not both in the script's folder");
-  std::string klein = picture;
-  for (char& c : klein) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  FUZZ_CHECK(klein.ends_with(".jpg"), Show(line) + " reads " + Show(picture) + ", not a .jpg picture");
+  std::string lower = picture;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  FUZZ_CHECK(lower.ends_with(".jpg"), Show(line) + " reads " + Show(picture) + ", not a .jpg picture");
   bool derived = false;
   for (const char* extra : {"_t.", "_a.", "_c."}) {
     std::string name;

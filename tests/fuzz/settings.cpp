@@ -18,10 +18,10 @@ namespace {
 
 // What a number field holds, by the C library's reading: blanks around it ignored, "," as the decimal point,
 // one sign, digits with an exponent. nullopt when it is no number; infinity when no double holds it.
-std::optional<double> Zahl(const std::string& text) {
-  const size_t anfang = text.find_first_not_of(" \t");
-  if (anfang == std::string::npos) return std::nullopt;
-  std::string number = text.substr(anfang, text.find_last_not_of(" \t") + 1 - anfang);
+std::optional<double> Number(const std::string& text) {
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  std::string number = text.substr(start, text.find_last_not_of(" \t") + 1 - start);
   // Without this, strtod would also read hexadecimal, "inf" and "nan".
   if (number.find_first_not_of("0123456789.,+-eE") != std::string::npos) return std::nullopt;
   std::replace(number.begin(), number.end(), ',', '.');
@@ -34,7 +34,7 @@ std::optional<double> Zahl(const std::string& text) {
 
 // The field's outcome as a number: its value, or why it is refused.
 std::variant<int16_t, Reason> Expected(const std::string& text, int smallest) {
-  const auto number = Zahl(text);
+  const auto number = Number(text);
   if (!number) return Reason::NotANumber;
   const double rounded = std::nearbyint(*number);
   if (!(rounded >= smallest && rounded <= 32767)) return Reason::OutOfRange;

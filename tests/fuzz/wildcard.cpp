@@ -11,10 +11,10 @@ using fuzz::Show;
 
 namespace {
 
-char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // passt[i][j]: the first i characters of the name match the first j of the pattern.
-bool Vergleich(std::string_view name, std::string_view pattern) {
+bool Comparison(std::string_view name, std::string_view pattern) {
   if (pattern.ends_with("*.")) {
     if (name.find('.') != std::string_view::npos) return false;
     pattern.remove_suffix(1);
@@ -26,7 +26,7 @@ bool Vergleich(std::string_view name, std::string_view pattern) {
     for (size_t j = 1; j <= pattern.size(); ++j) {
       const char m = pattern[j - 1];
       fits[i][j] = m == '*' ? fits[i - 1][j] || fits[i][j - 1]
-                             : fits[i - 1][j - 1] && (m == '?' || Klein(m) == Klein(name[i - 1]));
+                             : fits[i - 1][j - 1] && (m == '?' || Lower(m) == Lower(name[i - 1]));
     }
   }
   return fits[name.size()][pattern.size()];
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& pattern = fields[1];
 
   const bool fits = MatchesWildcard(name, pattern);
-  FUZZ_CHECK(fits == Vergleich(name, pattern),
+  FUZZ_CHECK(fits == Comparison(name, pattern),
              Show(name) + (fits ? " matched " : " did not match ") + Show(pattern));
   FUZZ_CHECK(MatchesWildcard(name, "*"), Show(name) + " did not match *");
   if (name.find_first_of("*?") == std::string::npos) {

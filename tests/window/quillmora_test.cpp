@@ -711,15 +711,15 @@ TEST_F(QuillmoraTest, TheKeyboardReachesEverything) {
   EXPECT_EQ(starter_.started.size(), 1u) << "Enter did not start";
   EXPECT_TRUE(QFile::exists(a_ + "/index.htm"));
 
-  auto& uebersicht = Control<QPushButton>("Uebersicht");
+  auto& overview = Control<QPushButton>("Uebersicht");
   QApplication::setActiveWindow(window_.get());
-  uebersicht.setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return uebersicht.hasFocus(); }, 1000));
+  overview.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return overview.hasFocus(); }, 1000));
   const QImage picture = window_->grab().toImage();
-  const QRect around = uebersicht.geometry().adjusted(-1, -1, 1, 1);
+  const QRect around = overview.geometry().adjusted(-1, -1, 1, 1);
   EXPECT_EQ(picture.pixelColor(around.center().x(), around.top()), QColor(255, 255, 128)) << "no focus mark";
   reader_.answer = QMessageBox::Yes;
-  QTest::keyClick(&uebersicht, Qt::Key_Return);
+  QTest::keyClick(&overview, Qt::Key_Return);
   ASSERT_FALSE(reader_.boxes.empty());
   EXPECT_TRUE(reader_.boxes[0].text.contains("steht eine Galerie")) << "Enter on Übersicht ran something else";
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::wstring Klein(std::wstring text) {
+std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
   return text;
 }
@@ -40,7 +40,7 @@ int main() {
   int count = 0;
   wchar_t** raw = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::wstring> arguments(raw + 1, raw + count);
-  const std::wstring program = Klein(FileNameOf(raw[0]));
+  const std::wstring program = Lower(FileNameOf(raw[0]));
   LocalFree(raw);
   if (program.starts_with(L"magick")) {
     if (arguments.empty() || arguments.front() != L"convert") {
@@ -67,7 +67,7 @@ int main() {
     Tell(L"convert: unable to open image: no input file\n");
     return 1;
   }
-  if (Klein(FileNameOf(input)) == L"kaputt.jpg") {
+  if (Lower(FileNameOf(input)) == L"kaputt.jpg") {
     Tell(L"convert: Premature end of JPEG file `" + input + L"' @ warning/jpeg.c/JPEGWarningHandler/389.\n" +
            L"convert: no images defined `" + output + L"' @ error/convert.c/ConvertImageCommand/3258.\n");
     return 1;

@@ -79,7 +79,7 @@ class RealFileSystemWin32Test : public testing::Test {
   }
 
   /// Everything in the test folder, in name order: what a write left behind.
-  std::vector<std::string> Namen() const {
+  std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(Utf8(entry.path().filename()));
     return Sorted(names);
@@ -162,7 +162,7 @@ TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
   }
   EXPECT_EQ(Lesen(Native("index.htm")), "offen");
   // The new bytes waited beside it and went when they could not take its place.
-  EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"index.htm"});
 }
 
 TEST_F(RealFileSystemWin32Test, ReplacingLeavesNothingBeside) {
@@ -171,7 +171,7 @@ TEST_F(RealFileSystemWin32Test, ReplacingLeavesNothingBeside) {
   EXPECT_EQ(files_.WriteFile(Path("picture.htm"), "viewer").reason, "");
   EXPECT_EQ(files_.WriteFile(Path("fehlt\\x.htm"), "neu").reason, "No such file or directory");
   EXPECT_EQ(Lesen(Native("index.htm")), "neu");
-  EXPECT_EQ(Namen(), (std::vector<std::string>{"index.htm", "picture.htm"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"index.htm", "picture.htm"}));
 }
 
 TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
@@ -191,7 +191,7 @@ TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
   EXPECT_EQ(std::string(buffer, read), "the earlier good page");
   // Windows versions without POSIX rename refuse to replace an open file; then the old one simply stays.
   EXPECT_EQ(Lesen(Native("index.htm")), reason.empty() ? "neu" : "the earlier good page") << reason;
-  EXPECT_EQ(Namen(), std::vector<std::string>{"index.htm"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"index.htm"});
 }
 
 TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {

@@ -55,11 +55,11 @@ class ScriptRunnerWin32Test : public testing::Test {
     std::ofstream(folder_ / L"wizard.bat", std::ios::binary) << bytes.value_or("");
     return text_ + "\\wizard.bat";
   }
-  std::string Thumbnail(const std::string& picture, const std::string& daumen) {
+  std::string Thumbnail(const std::string& picture, const std::string& thumbnail) {
     return "C:\\Programme\\VisualMagick\\bin\\convert -size 120x160 \"" + text_ + "\\" + picture +
-           "\" -auto-orient -resize 120x120 +profile \"*\" \"" + text_ + "\\" + daumen + "\"";
+           "\" -auto-orient -resize 120x120 +profile \"*\" \"" + text_ + "\\" + thumbnail + "\"";
   }
-  std::vector<std::string> Namen() {
+  std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
       names.push_back(FromUtf16(entry.path().filename().wstring()));
@@ -109,7 +109,7 @@ TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatS
   EXPECT_EQ(Lesen(folder_ / "a_t.jpg"), "a.jpg");
   EXPECT_EQ(Lesen(folder_ / "a_a.jpg"), "a.jpg");
   EXPECT_EQ(Lesen(folder_ / "50%_t.jpg"), "50%.jpg");  // "%%" in the script is one "%"
-  EXPECT_EQ(Namen(), (std::vector<std::string>{"50%.jpg", "50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg",
+  EXPECT_EQ(Names(), (std::vector<std::string>{"50%.jpg", "50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg",
                                                "kaputt.jpg", "wizard.bat"}));
 }
 
