@@ -277,4 +277,6 @@ FormText NoBrowserMessage(const std::string& page) {
           {EscapeControls(page)}};
 }
 
+bool ConvertsAfter(const GalleryOutcome& outcome) { return outcome.superseded.empty() && outcome.pictures > 0; }
+
 }  // namespace quillmora

@@ -40,6 +40,9 @@ struct GalleryOutcome {
 /// A fault of the program becomes a failure in the report. Call it on a thread that may wait.
 GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& fields, Bilderliste& pictures);
 
+/// Whether the window converts the script the run noted: not when a newer run took over or no picture is listed.
+bool ConvertsAfter(const GalleryOutcome& outcome);
+
 struct OverviewOutcome {
   Report report;
   std::vector<std::string> withoutGallery;  ///< subfolders (names) with no index.htm, so not on the page

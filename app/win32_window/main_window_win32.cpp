@@ -436,7 +436,7 @@ class Quillmora {
     lastGallery_ = outcome;
     if (const std::optional<FormMessage> message = GalleryMessage(outcome)) Show(*message);
     const std::optional<std::string> script = starter_.TakeScript();
-    if (script && outcome.superseded.empty() && outcome.pictures > 0) {
+    if (script && ConvertsAfter(outcome)) {
       StartConversion(*script, fields.Verzeichnis);
       return;
     }

@@ -468,7 +468,7 @@ void Quillmora::Command1_Click() {
   lastGallery_ = outcome;
   if (const std::optional<FormMessage> message = GalleryMessage(outcome)) Tell(*message);
   const std::optional<std::string> script = starter_.TakeScript();
-  if (script && outcome.superseded.empty() && outcome.pictures > 0) {
+  if (script && ConvertsAfter(outcome)) {
     StartConversion(*script, fields.Verzeichnis);
     return;
   }
