@@ -25,6 +25,10 @@ std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options)
 std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessSet& processes,
                                const std::string& folder, std::string& reason);
 
+/// Sets what the converts of a run need in their environment on `processes` (a variable the user has set is
+/// kept): one thread each when `severalAtOnce`, and on glibc systems an allocator that keeps freed memory.
+void SetConvertEnvironment(ProcessSet& processes, bool severalAtOnce);
+
 /// The message for a system without ImageMagick.
 std::string NoImageMagick();
 

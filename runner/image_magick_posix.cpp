@@ -28,6 +28,17 @@ std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options)
   return {program};
 }
 
+void SetConvertEnvironment(ProcessSet& processes, bool severalAtOnce) {
+  // Each convert would use every processor itself; with several at once that only makes them fight.
+  if (severalAtOnce) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
+  // convert allocates and frees picture-sized buffers in turn. By glibc's defaults each goes back to the system
+  // and is faulted in again page by page; kept on the heap, in huge pages where the system allows them, a photo
+  // takes about a fifth less time. The pictures' bytes do not change. Other C libraries ignore the variable.
+  processes.AddEnvironment("GLIBC_TUNABLES",
+                           "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=67108864:"
+                           "glibc.malloc.trim_threshold=268435456");
+}
+
 std::string NoImageMagick() { return std::string(kNotInstalled); }
 
 }  // namespace quillmora

@@ -151,6 +151,11 @@ std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options)
   return command;
 }
 
+void SetConvertEnvironment(ProcessSet& processes, bool severalAtOnce) {
+  // Each convert would use every processor itself; with several at once that only makes them fight.
+  if (severalAtOnce) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
+}
+
 std::string NoImageMagick() { return NoImageMagickText(); }
 
 }  // namespace quillmora

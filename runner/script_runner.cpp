@@ -363,8 +363,7 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
              const std::function<void(const Job&)>& made, ScriptResult& result) {
   std::vector<Job>& jobs = plan.jobs;
   const std::vector<Task>& tasks = plan.tasks;
-  // Each convert would use every processor itself; with several at once that only makes them fight.
-  if (plan.concurrency > 1 && tasks.size() > 1) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
+  SetConvertEnvironment(processes, plan.concurrency > 1 && tasks.size() > 1);
 
   size_t next = 0;
   uint64_t inUse = 0;

@@ -488,6 +488,46 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
   }
 }
 
+TEST_F(ScriptRunnerTest, ConvertsGetOneThreadAndTheAllocatorSettingUnlessTheUserSetThem) {
+  const std::string program =
+      Program("echo \"$MAGICK_THREAD_LIMIT|$GLIBC_TUNABLES\" >> '" + Path("env") + "'\necho bild > \"$out\"\n");
+  const std::string ours = "1|glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=67108864:"
+                           "glibc.malloc.trim_threshold=268435456";
+  struct Case {
+    const char* name;
+    const char* threads;
+    const char* tunables;
+    std::string expected;
+  };
+  File("a.jpg", JpegHeader(40, 30));
+  File("b.jpg", JpegHeader(40, 30));
+  const Case cases[] = {
+      {"nothing set", nullptr, nullptr, ours},
+      {"the user's own", "4", "glibc.malloc.arena_max=1", "4|glibc.malloc.arena_max=1"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    for (const auto& [name, value] : {std::pair{"MAGICK_THREAD_LIMIT", testCase.threads},
+                                      std::pair{"GLIBC_TUNABLES", testCase.tunables}}) {
+      if (value) setenv(name, value, 1);
+      else unsetenv(name);
+    }
+    fs::remove(Path("env"));
+    RunScriptOptions options;
+    options.program = program;
+    options.concurrency = 2;
+    const ScriptResult result = RunScript(
+        Script({std::string(kProgram) + "\"" + folder_ + "\\a.jpg\" \"" + folder_ + "\\a_a.jpg\"",
+                std::string(kProgram) + "\"" + folder_ + "\\b.jpg\" \"" + folder_ + "\\b_a.jpg\""},
+               folder_),
+        options);
+    unsetenv("MAGICK_THREAD_LIMIT");
+    unsetenv("GLIBC_TUNABLES");
+    EXPECT_EQ(result.done, 2);
+    EXPECT_EQ(ReadWholeFile(Path("env")), testCase.expected + "\n" + testCase.expected + "\n");
+  }
+}
+
 TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
   // The stand-in notes its arguments, writes a part of a picture and ends as the row says.
   File("gross.jpg", JpegHeader(4000, 3000));
