@@ -59,8 +59,11 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
   }
 
   auto& out = shared.arguments;
-  out = {"-define", "jpeg:size=" + copy.arguments[resize + 1], copy.arguments[copy.inputIndex]};
-  shared.inputIndex = 2;
+  // With respected parentheses a setting of the thumbnail's own (its -quality) stays with the thumbnail, as in its
+  // line alone, instead of reaching the copy written after it.
+  out = {"-respect-parentheses", "-define", "jpeg:size=" + copy.arguments[resize + 1],
+         copy.arguments[copy.inputIndex]};
+  shared.inputIndex = 3;
   out.push_back("(");
   out.push_back("+clone");
   out.insert(out.end(), thumbnail.arguments.begin() + static_cast<std::ptrdiff_t>(thumbnail.inputIndex) + 1,

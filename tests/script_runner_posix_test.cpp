@@ -846,11 +846,13 @@ TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlon
     const char* name;
     std::string picture;  // a size for a photo-like picture, or one of the example photos
     std::string frame;
+    std::string thumbnailSettings = "";  // output settings of the thumbnail's own
   };
   const Case cases[] = {
       {"a landscape photo", "1600x1200", "640x480"},
       {"a photo that stores its orientation as a tag", "Leuchtturm.jpg", "320x240"},
       {"a size where the decoder rounds", "1603x1201", "400x300"},
+      {"a thumbnail with a quality of its own", "1600x1200", "640x480", "-quality 5 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -862,7 +864,8 @@ TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlon
                                Path("p.jpg") + "'";
       ASSERT_EQ(std::system(make.c_str()), 0);
     }
-    const std::string thumbnail = Preview(folder_, "p.jpg", "p_t.jpg");
+    std::string thumbnail = Preview(folder_, "p.jpg", "p_t.jpg");
+    thumbnail.insert(thumbnail.rfind(" \"") + 1, c.thumbnailSettings);
     const std::string copy = StampedCopy(folder_, "p.jpg", "p_a.jpg", c.frame);
     // Each line alone first.
     for (const std::string& line : {thumbnail, copy}) ASSERT_TRUE(RunScript(Script({line}, folder_), options).AllDone());

@@ -36,13 +36,13 @@ ConvertCall StampedCopy(const std::string& frame = "640x480") {
 TEST(SharedDecode, MakesThumbnailAndCopyFromOneDecodeAtTheCopysScale) {
   const std::optional<SharedDecode> shared = ShareDecode(Thumbnail(), StampedCopy(), {4000, 3000});
   ASSERT_TRUE(shared);
-  const Arguments expected = {"-define", "jpeg:size=640x480", "/in.jpg",
+  const Arguments expected = {"-respect-parentheses", "-define", "jpeg:size=640x480", "/in.jpg",
                               "(", "+clone", "-auto-orient", "-resize", "120x120", "+profile", "*",
                               "-write", "/in_t.jpg", "+delete", ")",
                               "-resize", "640x480!", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14",
                               "-draw", kDraw, "/in_a.jpg"};
   EXPECT_EQ(shared->arguments, expected);
-  EXPECT_EQ(shared->inputIndex, 2u);
+  EXPECT_EQ(shared->inputIndex, 3u);
   EXPECT_EQ(shared->arguments.at(shared->outputIndex[0]), "/in_t.jpg");
   EXPECT_EQ(shared->arguments.at(shared->outputIndex[1]), "/in_a.jpg");
   EXPECT_EQ(shared->decoded, (PictureSize{1000, 750}));
@@ -55,7 +55,7 @@ TEST(SharedDecode, MakesThumbnailAndCopyFromOneDecodeAtTheCopysScale) {
   // The copy keeps the exact size of a full decode.
   const std::optional<SharedDecode> odd = ShareDecode(Thumbnail(), StampedCopy(), {3001, 2000});
   ASSERT_TRUE(odd);
-  EXPECT_EQ(odd->arguments.at(15), "640x427!");
+  EXPECT_EQ(odd->arguments.at(16), "640x427!");
 }
 
 TEST(SharedDecode, LeavesLinesAloneWhereOneDecodeWouldChangeOrGainNothing) {
