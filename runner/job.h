@@ -25,12 +25,15 @@ struct Job {
   bool cached = false;      ///< its picture came from the conversion cache before anything ran
 };
 
-/// One convert: a job alone, or the two jobs of a picture made from one decode (ShareDecode).
+/// One convert: a job alone, the two jobs of a picture made from one decode (ShareDecode), or several such
+/// pictures one after the other (BatchTasks).
 struct Task {
   std::vector<size_t> jobs;            ///< indexes into RunPlan::jobs, in line order
   std::vector<std::string> arguments;  ///< after the program; the outputs are the jobs' hidden names
-  std::string input;                   ///< the picture it reads
+  std::string input;                   ///< the picture it reads (the first one, for several)
   uint64_t memoryNeed = 0;             ///< memory it is expected to need, in bytes
+  bool oneDecode = false;              ///< a picture's two jobs from one decode, which may join others
+  std::vector<Task> parts;             ///< for several pictures: each one's own task
 };
 
 /// A script run ready to execute.

@@ -12,6 +12,7 @@
 
 #include "runner/cache_key.h"
 #include "runner/conversion_cache.h"
+#include "runner/convert_batch.h"
 #include "runner/decoder_hint.h"
 #include "runner/image_magick.h"
 #include "runner/job.h"
@@ -346,14 +347,16 @@ void PlanTasks(RunPlan& plan) {
       if (std::optional<SharedDecode> shared = ShareDecode(job.written, plan.jobs[other].written, *job.pictureSize)) {
         std::vector<std::string> arguments = withTemporary(shared->arguments, shared->outputIndex[0], i);
         arguments = withTemporary(std::move(arguments), shared->outputIndex[1], other);
-        plan.tasks.push_back({{i, other}, std::move(arguments), job.call.input, MemoryNeedShared(shared->decoded)});
+        plan.tasks.push_back(
+            {{i, other}, std::move(arguments), job.call.input, MemoryNeedShared(shared->decoded), true, {}});
         planned[other] = true;
         continue;
       }
     }
     plan.tasks.push_back({{i}, withTemporary(job.call.arguments, job.call.outputIndex, i), job.call.input,
-                          job.memoryNeed});
+                          job.memoryNeed, false, {}});
   }
+  plan.tasks = BatchTasks(std::move(plan.tasks), plan.concurrency);
 }
 
 // Runs the tasks, at most `plan.concurrency` at once and within `plan.memory`, and collects every failure; the
@@ -362,7 +365,7 @@ void PlanTasks(RunPlan& plan) {
 void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback& progress,
              const std::function<void(const Job&)>& made, ScriptResult& result) {
   std::vector<Job>& jobs = plan.jobs;
-  const std::vector<Task>& tasks = plan.tasks;
+  std::vector<Task>& tasks = plan.tasks;
   SetConvertEnvironment(processes, plan.concurrency > 1 && tasks.size() > 1);
 
   size_t next = 0;
@@ -418,6 +421,13 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
     if (!end) continue;
     const Task& task = tasks[end->id];
     inUse -= task.memoryNeed;
+    if (!task.parts.empty() && (end->signal != 0 || end->code != 0 || !TrimRight(end->message).empty())) {
+      // Which picture failed, or what was said of which, only each part alone can tell.
+      for (const size_t job : task.jobs) Remove(jobs[job].temporary);
+      std::vector<Task> parts = task.parts;
+      for (Task& part : parts) tasks.push_back(std::move(part));
+      continue;
+    }
     const std::string stderrText = WithFinalNames(TrimRight(end->message), jobs, task);
     for (const size_t job : task.jobs) {
       const LineOutcome outcome = EndOf(*end, jobs[job], stderrText);

@@ -892,6 +892,72 @@ TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlon
   EXPECT_TRUE(Hidden().empty());
 }
 
+TEST_F(ScriptRunnerTest, PicturesJoinedInOneConvertComeOutAsEachAloneAndKeepTheirOwnFaults) {
+  // A convert that notes each start.
+  Program("echo \"$out\" >> '" + Path("starts") + "'\nexec " + kConvert + " \"$@\"\n");
+  RunScriptOptions options;
+  options.program = Path("bin/convert");
+  options.concurrency = 1;
+  const int pictures = 8;
+  const auto name = [](int n, const char* suffix) { return "p" + std::to_string(n) + suffix; };
+  const auto makePictures = [&] {
+    for (int n = 1; n <= pictures; ++n) {
+      const std::string make = std::string(kConvert) + " -size 800x600 gradient:'rgb(" + std::to_string(n * 30) +
+                               ",0,0)'-blue '" + Path("neu.jpg") + "'";
+      ASSERT_EQ(std::system(make.c_str()), 0);
+      fs::rename(Path("neu.jpg"), Path(name(n, ".jpg")));
+    }
+  };
+  std::vector<std::string> lines;
+  for (int n = 1; n <= pictures; ++n) {
+    lines.push_back(Preview(folder_, name(n, ".jpg"), name(n, "_t.jpg")));
+    lines.push_back(StampedCopy(folder_, name(n, ".jpg"), name(n, "_a.jpg"), "320x240"));
+  }
+  // A setting of the first picture's own, which must not reach the next.
+  lines[1].insert(lines[1].rfind(" \"") + 1, "-quality 5 ");
+  makePictures();
+  std::map<std::string, std::string> alone;
+  for (int n = 1; n <= pictures; ++n) {
+    ASSERT_TRUE(RunScript(Script({lines[2 * n - 2], lines[2 * n - 1]}, folder_), options).AllDone());
+    for (const char* suffix : {"_t.jpg", "_a.jpg"}) alone[name(n, suffix)] = ReadWholeFile(Path(name(n, suffix)));
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;  // of the third picture
+    int failed;
+    int warned;
+  };
+  const Case cases[] = {
+      {"all sound", [] {}, 0, 0},
+      {"a picture that is only a header", [&] { File("p3.jpg", JpegHeader(800, 600)); }, 2, 0},
+      {"a truncated picture", [&] { fs::resize_file(Path("p3.jpg"), fs::file_size(Path("p3.jpg")) / 2); }, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makePictures();
+    c.spoil();
+    for (const auto& [file, bytes] : alone) fs::remove(Path(file));
+    fs::remove(Path("starts"));
+    const ScriptResult result = RunScript(Script(lines, folder_), options);
+    EXPECT_EQ(result.done, 2 * pictures - c.failed);
+    EXPECT_EQ(result.failed, c.failed);
+    EXPECT_EQ(result.warnings.size(), static_cast<size_t>(c.warned));
+    for (const ScriptMessage& message : result.messages) EXPECT_TRUE(message.file.starts_with("p3_")) << message.file;
+    for (const ScriptMessage& warning : result.warnings) EXPECT_TRUE(warning.file.starts_with("p3_")) << warning.file;
+    for (const auto& [file, bytes] : alone) {
+      if (!file.starts_with("p3_")) {
+        EXPECT_EQ(ReadWholeFile(Path(file)), bytes) << file;
+      }
+    }
+    if (c.failed == 0 && c.warned == 0) {
+      const std::string starts = ReadWholeFile(Path("starts"));
+      EXPECT_LT(std::count(starts.begin(), starts.end(), '\n'), pictures) << starts;
+    }
+    EXPECT_TRUE(Hidden().empty());
+  }
+}
+
 TEST_F(ScriptRunnerTest, AFailedSharedDecodeNamesBothLines) {
   File("p.jpg", JpegHeader(4000, 3000));  // a header and nothing after it: convert fails
   RunScriptOptions options;
