@@ -398,6 +398,14 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
     report(index, false, outcome);
   };
 
+  // Which picture of several failed, or what was said of which, only each one's own convert can tell; they also
+  // start where the joined command line is too long for the system.
+  auto runPartsAlone = [&](size_t index) {
+    for (const size_t job : tasks[index].jobs) Remove(jobs[job].temporary);
+    std::vector<Task> parts = std::move(tasks[index].parts);
+    for (Task& part : parts) tasks.push_back(std::move(part));
+  };
+
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].cached) finish(i, {});
   }
@@ -409,7 +417,11 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
       std::vector<std::string> argv = plan.program;
       argv.insert(argv.end(), task.arguments.begin(), task.arguments.end());
       if (const std::string reason = processes.Start(index, argv, InputFolder(task.input)); !reason.empty()) {
-        for (const size_t job : task.jobs) finish(job, {reason, ""});
+        if (!task.parts.empty()) {
+          runPartsAlone(index);
+        } else {
+          for (const size_t job : task.jobs) finish(job, {reason, ""});
+        }
         continue;
       }
       inUse += task.memoryNeed;
@@ -422,10 +434,7 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
     const Task& task = tasks[end->id];
     inUse -= task.memoryNeed;
     if (!task.parts.empty() && (end->signal != 0 || end->code != 0 || !TrimRight(end->message).empty())) {
-      // Which picture failed, or what was said of which, only each part alone can tell.
-      for (const size_t job : task.jobs) Remove(jobs[job].temporary);
-      std::vector<Task> parts = task.parts;
-      for (Task& part : parts) tasks.push_back(std::move(part));
+      runPartsAlone(end->id);
       continue;
     }
     const std::string stderrText = WithFinalNames(TrimRight(end->message), jobs, task);
