@@ -402,7 +402,9 @@ def main():
     if link.is_symlink() or link.exists():
         link.unlink()
     link.symlink_to(convert)
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "MAGICK_THREAD_LIMIT")}
+    # The runner sets the last two for its converts itself; the baseline runs convert as a shell would.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "MAGICK_THREAD_LIMIT", "GLIBC_TUNABLES")}
     env["PATH"] = f"{bin_folder}:{env.get('PATH', '')}"
     tools = (convert, sibling(convert, "compare"), sibling(convert, "identify"), arial_stand_in(), env)
     version = subprocess.run([str(convert), "-version"], capture_output=True, text=True).stdout.splitlines()[0]

@@ -425,7 +425,8 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
         continue;
       }
       inUse += task.memoryNeed;
-      for (const size_t job : task.jobs) report(job, true, {});
+      // Several pictures are made one after the other: the first is the one in the making.
+      for (const size_t job : task.parts.empty() ? task.jobs : task.parts.front().jobs) report(job, true, {});
     }
     if (processes.Running() == 0) continue;
 
