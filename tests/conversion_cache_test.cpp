@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,29 @@ TEST_F(ConversionCacheTest, AStoreThatCannotBeWrittenSaysSoOnceAndStoresNothing)
   EXPECT_NE(cache.Store(kKey, "picture"), "");
   EXPECT_EQ(cache.Store(kOtherKey, "picture"), "");
   EXPECT_FALSE(cache.Find(kKey));
+}
+
+TEST_F(ConversionCacheTest, TwoRunsSharingTheStoreNeverReadEachOthersHalfWrittenEntries) {
+  // One run stores a key again and again while another reads it: every read finds one whole picture. The
+  // pictures are large so that a write is caught in the middle if it can be.
+  const std::string pictures[] = {std::string(1 << 20, 'a'), std::string(1 << 20, 'b')};
+  ConversionCache writing(Path("store"));
+  ConversionCache reading(Path("store"));
+  ASSERT_EQ(writing.Store(kKey, pictures[0]), "");
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (int i = 1; i <= 100; ++i) EXPECT_EQ(writing.Store(kKey, pictures[i % 2]), "");
+    done = true;
+  });
+  int reads = 0, whole = 0;
+  while (!done) {
+    const std::optional<std::string> found = reading.Find(kKey);
+    ++reads;
+    whole += found && (*found == pictures[0] || *found == pictures[1]);
+  }
+  writer.join();
+  EXPECT_EQ(whole, reads);
+  EXPECT_EQ(Names(folder_ / "store"), std::vector<std::string>{kKey + ".qmc"});
 }
 
 TEST_F(ConversionCacheTest, TrimRemovesTheLeastRecentlyUsedBeyondTheCap) {
