@@ -231,6 +231,10 @@ int Galerie(int argc, char** argv) {
   if (conversion == Conversion::Wait) {
     for (const std::string& failure : waiting.Failures()) result.report.errors.push_back(failure);
     for (const std::string& warning : waiting.Warnings()) result.report.warnings.push_back(warning);
+    // What concerns the whole conversion: no font, a cache that cannot be written, an earlier run not stopped.
+    if (waiting.Result()) {
+      for (const std::string& hint : waiting.Result()->hints) result.report.warnings.push_back(hint);
+    }
   }
   const int status = Tell(result.report);
   std::printf("%s\n", EscapeControls(NativePath(fields.Verzeichnis + "\\index.htm")).c_str());

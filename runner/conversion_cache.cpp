@@ -98,6 +98,9 @@ std::string ConversionCache::Store(const std::string& key, std::string_view pict
     reason = WriteNewFile(temporary, entry);
     if (reason.empty()) reason = Rename(temporary, EntryPath(key));
     if (!reason.empty()) Remove(temporary);
+    // Windows refuses to replace an entry that another run is reading. The key decides the bytes, so an entry
+    // already there is as good as this one.
+    if (!reason.empty() && fs::exists(Native(EntryPath(key)), error)) reason.clear();
   }
   if (reason.empty()) return "";
   broken_ = true;

@@ -223,7 +223,8 @@ ScriptLock LockFolder(const std::string& nativePath, const std::string& lockFold
   if (lock.state == ScriptLock::State::Held) {
     RemoveTemporaries(lock.folder);
   } else if (lock.state == ScriptLock::State::NoLock) {
-    result.hints.push_back("an earlier conversion in this folder is not stopped: " + lock.reason);
+    result.hints.push_back("the conversion runs without the folder's lock, so an earlier one there is not stopped: " +
+                           lock.reason);
   } else if (lock.state == ScriptLock::State::NotEnded) {
     result.failed += static_cast<int>(jobs);
     result.messages.push_back({0, "", lock.reason});

@@ -124,6 +124,15 @@ TEST_F(CliTest, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNotTo) {
   EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
   call = Quillmora("run-script --no-cache " + Quote((folder_ / "Bilder" / "wizard.bat").string()));
   EXPECT_EQ(call.aus, "4 done, 0 failed, 0 skipped\n");
+  // A cache folder that cannot be made: every picture converted all the same, and said once.
+  std::ofstream(folder_ / "file") << "not a folder";
+  ::setenv("XDG_CACHE_HOME", (folder_ / "file").c_str(), 1);
+  call = Quillmora("gallery " + Pictures() + " --copyright Anna");
+  EXPECT_EQ(call.status, 0) << call.errors;
+  EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
+  const std::string said = "quillmora: warning: the conversion cache " + (folder_ / "file").string() + "/quillmora";
+  EXPECT_NE(call.errors.find(said), std::string::npos) << call.errors;
+  EXPECT_EQ(call.errors.find(said), call.errors.rfind(said)) << call.errors;
 
   if (before.empty()) {
     ::unsetenv("XDG_CACHE_HOME");
