@@ -63,5 +63,15 @@ TEST(ConversionTextTest, SummaryNamesWhatWasConverted) {
   EXPECT_EQ(German(ConversionCounts(3, 12)), "3 / 12 Bilder");
 }
 
+TEST(ConversionTextTest, OnlyImageMagicksOwnRemarksAreCalledIts) {
+  ScriptResult withWarning;
+  withWarning.warnings = {{1, "a_t.jpg", "convert: Premature end of JPEG file"}};
+  withWarning.hints = {"the conversion cache /home/anna/.cache/quillmora cannot be written: No space left on device"};
+  ScriptResult withNote;
+  withNote.hints = withWarning.hints;
+  EXPECT_STREQ(RemarksText(withWarning), "Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.");
+  EXPECT_STREQ(RemarksText(withNote), "Alle Bilder sind umgewandelt; siehe Details.");
+}
+
 }  // namespace
 }  // namespace quillmora

@@ -20,6 +20,13 @@ inline constexpr const char* kDetailsText = QT_TRANSLATE_NOOP("Form", "&Details"
 /// Above ImageMagick's own words when no picture failed.
 inline constexpr const char* kOnlyRemarksText =
     QT_TRANSLATE_NOOP("Form", "Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.");
+/// Above the runner's own notes (a cache that cannot be written, no font) when no picture failed or warned.
+inline constexpr const char* kOnlyNotesText = QT_TRANSLATE_NOOP("Form", "Alle Bilder sind umgewandelt; siehe Details.");
+
+/// What stands above the details when no picture failed: ImageMagick's remarks, or else the runner's notes.
+inline const char* RemarksText(const ScriptResult& result) {
+  return result.warnings.empty() ? kOnlyNotesText : kOnlyRemarksText;
+}
 
 /// The heading: "Bilder umwandeln in C:\Bilder\Urlaub", the folder as it is shown
 /// (control characters escaped).

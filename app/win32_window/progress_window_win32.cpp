@@ -203,7 +203,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
     lines += line;
   };
   for (const FormText& line : ConversionLines(tally_)) add(Wide(German(line)));
-  if (lines.empty() && !raw.empty()) add(Wide(kOnlyRemarksText));
+  if (lines.empty() && !raw.empty()) add(Wide(RemarksText(result)));
   if (!raw.empty()) add(L"");
   for (const std::wstring& line : raw) add(line);
   if (!lines.empty()) {

@@ -119,7 +119,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   for (const ScriptMessage& warning : result.warnings) raw << ToShownQString(WarningText(warning));
   for (const std::string& hint : result.hints) raw << ToShownQString(hint);
   if (!lines.isEmpty() || !raw.isEmpty()) {
-    failures_->setPlainText(lines.isEmpty() ? Translated(kOnlyRemarksText)
+    failures_->setPlainText(lines.isEmpty() ? Translated(RemarksText(result))
                                             : lines.join(QLatin1Char('\n')));
     failures_->setVisible(true);
     details_->setPlainText(raw.join(QLatin1Char('\n')));

@@ -338,6 +338,10 @@
         <translation>Every picture is converted; ImageMagick noted something.</translation>
     </message>
     <message>
+        <source>Alle Bilder sind umgewandelt; siehe Details.</source>
+        <translation>Every picture is converted; see Details.</translation>
+    </message>
+    <message>
         <source>Abgebrochen: %1 von 1 Bild umgewandelt, die Galerie ist unvollständig</source>
         <translation>Cancelled: %1 of 1 picture converted, the gallery is incomplete</translation>
     </message>
