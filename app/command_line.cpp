@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/console/console.h"
+#include "app/form/conversion_starter.h"
 #include "app/form/form_checks.h"
 #include "gallery/gallery_run.h"
 #include "overview/overview_run.h"
@@ -46,13 +47,6 @@ constexpr const char* kUsage =
     "  quillmora overview FOLDER [--title TEXT] [--force]\n"
     "                                     link every subfolder's gallery on one page (what \"Uebersicht\" does)\n"
     "  quillmora --help | --version\n";
-
-// The runner's options: the user's conversion cache, or none.
-RunScriptOptions CacheOptions(bool cache) {
-  RunScriptOptions options;
-  if (cache) options.cacheFolder = DefaultCacheFolder();
-  return options;
-}
 
 int UsageError(const std::string& text) {
   std::fprintf(stderr, "quillmora: %s\n%s", EscapeControls(text).c_str(), kUsage);
@@ -244,15 +238,15 @@ int Galerie(int argc, char** argv) {
 int Uebersicht(int argc, char** argv) {
   Arguments args;
   if (auto errors = SplitArguments(argc, argv, {"--title"}, {"--force"}, args)) return UsageError(*errors);
-  std::string titel = "Meine Bilder";
+  std::string title = "Meine Bilder";
   bool force = false;
   for (const auto& [name, value] : args.options) {
     if (name == "--force") force = true;
-    if (name == "--title") titel = *value;
+    if (name == "--title") title = *value;
   }
   RealFileSystem fs;
   if (const int refused = Refuse(OverviewConcerns(fs, args.folder[0]), args.folder[0], force)) return refused;
-  const int status = Tell(OverviewRun(fs, titel, args.folder[0]));
+  const int status = Tell(OverviewRun(fs, title, args.folder[0]));
   std::printf("%s\n", EscapeControls(NativePath(args.folder[0] + "\\index.htm")).c_str());
   return status;
 }
@@ -265,28 +259,28 @@ bool IsJustFolder(int argc, char** argv) {
   if (argc != 2) return false;
   const std::string arg = argv[1];
   // A command wins over a folder of the same name in the working folder.
-  for (const char* befehl : {"gallery", "overview", "run-script", "help", "-h", "--help", "--version"}) {
-    if (arg == befehl) return false;
+  for (const char* command : {"gallery", "overview", "run-script", "help", "-h", "--help", "--version"}) {
+    if (arg == command) return false;
   }
   std::error_code errors;
   return std::filesystem::is_directory(arg, errors);
 }
 
 int RunCommandLine(int argc, char** argv) {
-  const std::string befehl = argc > 1 ? argv[1] : "";
-  if (befehl == "--help" || befehl == "-h" || befehl == "help") {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h" || command == "help") {
     std::printf("QuillMora %d.%d.%d: static HTML photo galleries.\n%s", Version::kMajor, Version::kMinor,
                 Version::kRevision, kUsage);
     return 0;
   }
-  if (befehl == "--version") {
+  if (command == "--version") {
     std::printf("QuillMora %d.%d.%d\n%s\n", Version::kMajor, Version::kMinor, Version::kRevision,
                 VersionsText().c_str());
     return 0;
   }
-  if (befehl == "gallery") return Galerie(argc, argv);
-  if (befehl == "overview") return Uebersicht(argc, argv);
-  if (befehl == "run-script") {
+  if (command == "gallery") return Galerie(argc, argv);
+  if (command == "overview") return Uebersicht(argc, argv);
+  if (command == "run-script") {
     const bool cache = !(argc == 4 && std::string(argv[2]) == "--no-cache");
     if (argc != (cache ? 3 : 4)) return UsageError("run-script takes [--no-cache] and the script's path");
     const std::string path = argv[argc - 1];
@@ -296,9 +290,9 @@ int RunCommandLine(int argc, char** argv) {
     return RunScriptCommand(path, CacheOptions(cache));
 #endif
   }
-  if (befehl.empty()) return UsageError("no command given");
-  if (argc == 2) return UsageError("'" + befehl + "' is neither a command nor a folder");
-  return UsageError("unknown command " + befehl);
+  if (command.empty()) return UsageError("no command given");
+  if (argc == 2) return UsageError("'" + command + "' is neither a command nor a folder");
+  return UsageError("unknown command " + command);
 }
 
 }  // namespace quillmora

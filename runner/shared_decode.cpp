@@ -63,7 +63,6 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
   // line alone, instead of reaching the copy written after it.
   out = {"-respect-parentheses", "-define", "jpeg:size=" + copy.arguments[resize + 1],
          copy.arguments[copy.inputIndex]};
-  shared.inputIndex = 3;
   out.push_back("(");
   out.push_back("+clone");
   out.insert(out.end(), thumbnail.arguments.begin() + static_cast<std::ptrdiff_t>(thumbnail.inputIndex) + 1,

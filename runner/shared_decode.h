@@ -14,7 +14,6 @@ namespace quillmora {
 /// The arguments (after the program) of a convert that makes the pictures of two lines, and where its files are.
 struct SharedDecode {
   std::vector<std::string> arguments;
-  size_t inputIndex = 0;
   size_t outputIndex[2] = {0, 0};  ///< the output of the first and of the second call given
   PictureSize decoded;             ///< the size the decoder delivers
 };

@@ -42,7 +42,6 @@ TEST(SharedDecode, MakesThumbnailAndCopyFromOneDecodeAtTheCopysScale) {
                               "-resize", "640x480!", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14",
                               "-draw", kDraw, "/in_a.jpg"};
   EXPECT_EQ(shared->arguments, expected);
-  EXPECT_EQ(shared->inputIndex, 3u);
   EXPECT_EQ(shared->arguments.at(shared->outputIndex[0]), "/in_t.jpg");
   EXPECT_EQ(shared->arguments.at(shared->outputIndex[1]), "/in_a.jpg");
   EXPECT_EQ(shared->decoded, (PictureSize{1000, 750}));

@@ -5,6 +5,12 @@
 
 namespace quillmora {
 
+RunScriptOptions CacheOptions(bool useCache) {
+  RunScriptOptions options;
+  if (useCache) options.cacheFolder = DefaultCacheFolder();
+  return options;
+}
+
 std::string ConversionStarter::Start(const std::string& path) {
   script_ = path;
   return "";
@@ -23,9 +29,7 @@ std::optional<std::string> ConversionStarter::TakeScript() {
 ScriptResult ConversionStarter::Run(const std::string& path, const ScriptProgressCallback& progress,
                                     const std::atomic<bool>& stop) {
   (void)stop;  // RunScript hears RequestStop itself
-  RunScriptOptions options;
-  if (useCache_) options.cacheFolder = DefaultCacheFolder();
-  return RunScript(path, options, progress);
+  return RunScript(path, CacheOptions(useCache_), progress);
 }
 
 }  // namespace quillmora

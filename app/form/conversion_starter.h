@@ -10,6 +10,9 @@
 
 namespace quillmora {
 
+/// The runner's options for a conversion the user started: with the user's conversion cache, or with none.
+RunScriptOptions CacheOptions(bool useCache);
+
 class ConversionStarter : public ScriptStarter {
  public:
   /// `useCache` false: every picture is converted anew, nothing taken from or put into the conversion cache.
