@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
 
 namespace quillmora {
@@ -20,14 +21,44 @@ bool IsFrameHeader(unsigned char mark) {
   return mark >= 0xC0 && mark <= 0xCF && mark != 0xC4 && mark != 0xC8 && mark != 0xCC;
 }
 
+// The Orientation tag (0x0112) of IFD0 in the TIFF structure of an EXIF block; 0 when it holds none or is broken.
+unsigned ExifOrientation(std::string_view tiff) {
+  if (tiff.size() < 8 || (!tiff.starts_with("MM") && !tiff.starts_with("II"))) return 0;
+  const bool big = tiff[0] == 'M';
+  const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(tiff[at])); };
+  const auto word = [&](size_t at) { return big ? (byte(at) << 8) | byte(at + 1) : (byte(at + 1) << 8) | byte(at); };
+  const auto number = [&](size_t at) {
+    return big ? (word(at) << 16) | word(at + 2) : (word(at + 2) << 16) | word(at);
+  };
+  if (word(2) != 42) return 0;
+  const uint32_t ifd = number(4);
+  if (ifd < 8 || ifd > tiff.size() - 2) return 0;
+  const uint32_t entries = word(ifd);
+  for (uint32_t k = 0; k < entries; ++k) {
+    const size_t entry = ifd + 2 + size_t{k} * 12;
+    if (entry + 12 > tiff.size()) return 0;
+    // A SHORT, count 1: the value stands in the entry itself.
+    if (word(entry) == 0x0112) return word(entry + 2) == 3 && number(entry + 4) == 1 ? word(entry + 8) : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<PictureSize> ReadJpegSize(const std::string& path) {
+  const std::optional<JpegHeader> header = ReadJpegHeader(path);
+  if (!header) return std::nullopt;
+  return header->size;
+}
+
+std::optional<JpegHeader> ReadJpegHeader(const std::string& path) {
   // The path text is UTF-8; on Windows it becomes the wide name the file system knows.
   const std::u8string name(path.begin(), path.end());
   std::ifstream file(std::filesystem::path(name), std::ios::binary);
   if (!file) return std::nullopt;
-  std::optional<PictureSize> size;
+  std::optional<JpegHeader> result;
+  unsigned orientation = 0;
+  bool exifSeen = false;
   unsigned char header[9];
   uint64_t place = 2;
   if (ReadAt(file, 0, header, 2) && header[0] == 0xFF && header[1] == 0xD8) {
@@ -52,13 +83,23 @@ std::optional<PictureSize> ReadJpegSize(const std::string& path) {
         const uint32_t height = (uint32_t{header[3]} << 8) | header[4];
         const uint32_t width = (uint32_t{header[5]} << 8) | header[6];
         // A height of 0 is given later in a DNL segment; rare enough to leave unknown.
-        if (width > 0 && height > 0) size = PictureSize{width, height};
+        if (width > 0 && height > 0) result = JpegHeader{{width, height}, orientation >= 5 && orientation <= 8};
         break;
+      }
+      // ImageMagick takes the orientation from the first EXIF block.
+      if (mark == 0xE1 && !exifSeen) {
+        constexpr std::string_view kExif("Exif\0\0", 6);
+        std::string content(length - 2, '\0');
+        if (ReadAt(file, place + 4, reinterpret_cast<unsigned char*>(content.data()), content.size()) &&
+            content.starts_with(kExif)) {
+          exifSeen = true;
+          orientation = ExifOrientation(std::string_view(content).substr(kExif.size()));
+        }
       }
       place += 2 + uint64_t{length};
     }
   }
-  return size;
+  return result;
 }
 
 }  // namespace quillmora

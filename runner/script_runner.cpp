@@ -24,6 +24,7 @@
 #include "runner/memory_estimate.h"
 #include "runner/script_line.h"
 #include "runner/shared_decode.h"
+#include "runner/upright_fit.h"
 #include "text/codepage.h"
 
 namespace quillmora {
@@ -243,16 +244,19 @@ std::vector<std::string> FindConvert(const RunScriptOptions& options, size_t job
   return program;
 }
 
-// Fills in what each job needs to run: which picture it reads, its decoder hint and memory, both from the
-// picture's header (read once per picture), and its hidden name; then how many run at once within what memory.
+// Fills in what each job needs to run: which picture it reads, its resize fitted to the picture upright, its
+// decoder hint and memory, all from the picture's header (read once per picture), and its hidden name; then how many
+// run at once within what memory.
 void PlanJobs(RunPlan& plan, const RunScriptOptions& options) {
-  std::map<std::string, std::pair<size_t, std::optional<PictureSize>>> pictures;
+  std::map<std::string, std::pair<size_t, std::optional<JpegHeader>>> pictures;
   const std::string runMark = RunMark();
   for (Job& job : plan.jobs) {
     auto [entry, isNew] = pictures.try_emplace(job.call.input, pictures.size(), std::nullopt);
-    if (isNew) entry->second.second = ReadJpegSize(job.call.input);
+    if (isNew) entry->second.second = ReadJpegHeader(job.call.input);
     job.picture = entry->second.first;
-    const std::optional<PictureSize>& size = entry->second.second;
+    const std::optional<JpegHeader>& header = entry->second.second;
+    if (header && header->quarterTurned) FitUpright(job.call);
+    const std::optional<PictureSize> size = header ? std::optional(header->size) : std::nullopt;
     job.pictureSize = size;
     job.written = job.call;
     job.memoryNeed = size ? MemoryNeed(AddDecoderHint(job.call, *size)) : MemoryNeedUnknown();

@@ -98,6 +98,23 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   EXPECT_TRUE(fs::exists(folder_ / "abzw.gif"));
 }
 
+TEST_F(CliTest, APhotoTurnedUprightByItsTagFitsTheFrameAsOneStoredUprightDoes) {
+  // Leuchtturm is stored 800x600 and turned by its tag, Seeufer stored 600x800; both are portraits of 600x800.
+  for (const char* foto : {"Leuchtturm.jpg", "Seeufer.jpg", "Strand.jpg"}) {
+    fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / foto, folder_ / "Bilder" / foto);
+  }
+  for (const char* options : {"--resize", "--resize --copyright Anna"}) {
+    SCOPED_TRACE(options);
+    const Call call = Quillmora("gallery " + Pictures() + " --no-cache " + options);
+    ASSERT_EQ(call.status, 0) << call.errors;
+    for (const char* portrait : {"Leuchtturm", "Seeufer"}) {
+      EXPECT_EQ(Size(folder_ / "Bilder" / (std::string(portrait) + "_a.jpg")), "360x480") << portrait;
+      EXPECT_EQ(Size(folder_ / "Bilder" / (std::string(portrait) + "_t.jpg")), "90x120") << portrait;
+    }
+    EXPECT_EQ(Size(folder_ / "Bilder" / "Strand_a.jpg"), "640x480");
+  }
+}
+
 TEST_F(CliTest, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNotTo) {
   for (const char* foto : {"Strand.jpg", "Leuchtturm.jpg"}) {
     fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / foto, folder_ / "Bilder" / foto);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/upright_fit.h"
+
 namespace quillmora {
 namespace {
 
@@ -104,6 +106,38 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
     EXPECT_EQ(call.arguments, testCase.nachher.empty() ? testCase.before : testCase.nachher);
     EXPECT_EQ(call.arguments.at(call.inputIndex), "/in.jpg");
     EXPECT_EQ(call.arguments.at(call.outputIndex), "/out.jpg");
+  }
+}
+
+TEST(FitUpright, TurnsTheBoxOfAResizeThatActsBeforeTheTurn) {
+  struct Case {
+    const char* name;
+    Argumente before;
+    Argumente nachher;  // empty: unchanged
+  };
+  const Case cases[] = {
+      {"the writer's resize line",
+       {"-resize", "640x480", "/in.jpg", "-auto-orient", "/out.jpg"},
+       {"-resize", "480x640", "/in.jpg", "-auto-orient", "/out.jpg"}},
+      {"stamped as well",
+       {"-resize", "650x436", "/in.jpg", "-auto-orient", "-font", "/f.ttf", "-draw", kDraw, "/out.jpg"},
+       {"-resize", "436x650", "/in.jpg", "-auto-orient", "-font", "/f.ttf", "-draw", kDraw, "/out.jpg"}},
+      {"both in front of the input, the resize first",
+       {"-resize", "640x480", "-auto-orient", "/in.jpg", "/out.jpg"},
+       {"-resize", "480x640", "-auto-orient", "/in.jpg", "/out.jpg"}},
+      {"thumbnail line: turned before its resize",
+       {"-size", "120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "/out.jpg"},
+       {}},
+      {"turned first, in front of the input", {"-auto-orient", "-resize", "640x480", "/in.jpg", "/out.jpg"}, {}},
+      {"never turned", {"-resize", "640x480", "/in.jpg", "/out.jpg"}, {}},
+      {"a box with a flag", {"-resize", "640x480>", "/in.jpg", "-auto-orient", "/out.jpg"}, {}},
+      {"stamp line", {"/in.jpg", "-auto-orient", "-draw", kDraw, "/out.jpg"}, {}},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ConvertCall call = Call(testCase.before);
+    EXPECT_EQ(FitUpright(call), !testCase.nachher.empty());
+    EXPECT_EQ(call.arguments, testCase.nachher.empty() ? testCase.before : testCase.nachher);
   }
 }
 

@@ -57,5 +57,48 @@ TEST(ReadJpegSize, ReadsTheFrameHeaderOfHandMadeHeaders) {
   EXPECT_EQ(ReadJpegSize(file.string()), std::nullopt);  // no file at all
 }
 
+// An EXIF block whose IFD0 holds one entry: `tag`, of `type`, count 1, with `value`; in Motorola ("MM") or Intel
+// ("II") byte order.
+std::string Exif(bool big, unsigned tag, unsigned type, unsigned value) {
+  const auto word = [big](unsigned v) {
+    return big ? std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}
+               : std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  };
+  const auto number = [&](unsigned v) {
+    return big ? word(v >> 16) + word(v & 0xFFFF) : word(v & 0xFFFF) + word(v >> 16);
+  };
+  return std::string("Exif\0\0", 6) + (big ? "MM" : "II") + word(42) + number(8) + word(1) + word(tag) + word(type) +
+         number(1) + word(value) + word(0) + number(0);
+}
+
+TEST(ReadJpegHeader, TellsAPictureTurnedAQuarterByItsOrientationTag) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool quarterTurned;
+  };
+  const std::string frame = Segment(0xC0, Frame(600, 800));
+  const Case cases[] = {
+      {"Motorola order, 6", kStart + Segment(0xE1, Exif(true, 0x0112, 3, 6)) + frame, true},
+      {"Intel order, 8", kStart + Segment(0xE0, "JFIF") + Segment(0xE1, Exif(false, 0x0112, 3, 8)) + frame, true},
+      {"mirrored and turned, 5", kStart + Segment(0xE1, Exif(true, 0x0112, 3, 5)) + frame, true},
+      {"upside down, 3", kStart + Segment(0xE1, Exif(false, 0x0112, 3, 3)) + frame, false},
+      {"another tag", kStart + Segment(0xE1, Exif(true, 0x0110, 3, 6)) + frame, false},
+      {"not a SHORT", kStart + Segment(0xE1, Exif(true, 0x0112, 4, 6)) + frame, false},
+      {"an XMP block, no EXIF", kStart + Segment(0xE1, "http://ns.adobe.com/xap/1.0/") + frame, false},
+      {"the block cut short", kStart + Segment(0xE1, Exif(true, 0x0112, 3, 6).substr(0, 20)) + frame, false},
+      {"only the first EXIF block counts",
+       kStart + Segment(0xE1, Exif(true, 0x0112, 3, 1)) + Segment(0xE1, Exif(true, 0x0112, 3, 6)) + frame, false},
+      {"behind the frame header", kStart + frame + Segment(0xE1, Exif(true, 0x0112, 3, 6)), false},
+  };
+  const fs::path file = fs::temp_directory_path() / "quillmora-jpeg-header-test.jpg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    EXPECT_EQ(ReadJpegHeader(file.string()), (JpegHeader{{800, 600}, c.quarterTurned}));
+  }
+  fs::remove(file);
+}
+
 }  // namespace
 }  // namespace quillmora

@@ -610,7 +610,8 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
 
 TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
   // Sizes where the decoder's rounding would move the fitted size by a pixel (301x200: 64x43 in full, 64x42
-  // from the decoder's 151x100), and a portrait that stores its orientation as a tag, as the writer's line has it.
+  // from the decoder's 151x100), and a portrait that stores its orientation as a tag, as the writer's line has it:
+  // upright, it fits the frame as a picture stored upright does.
   for (const char* size : {"301x200", "399x301", "257x193", "129x97", "640x100", "Leuchtturm.jpg"}) {
     SCOPED_TRACE(size);
     fs::remove(Path("b.jpg"));
@@ -619,7 +620,7 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
     } else {
       Picture("b.jpg", size);
     }
-    ASSERT_EQ(std::system((std::string(kConvert) + " -resize 64x48 '" + Path("b.jpg") + "' -auto-orient '" +
+    ASSERT_EQ(std::system((std::string(kConvert) + " '" + Path("b.jpg") + "' -auto-orient -resize 64x48 '" +
                            Path("voll.jpg") + "'")
                               .c_str()),
               0);
@@ -632,7 +633,7 @@ TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
     EXPECT_TRUE(result.AllDone());
     EXPECT_EQ(Size("b_a.jpg"), Size("voll.jpg"));
   }
-  EXPECT_EQ(Size("b_a.jpg"), "48x64");
+  EXPECT_EQ(Size("b_a.jpg"), "36x48");
 }
 
 TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
@@ -850,7 +851,8 @@ TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlon
   };
   const Case cases[] = {
       {"a landscape photo", "1600x1200", "640x480"},
-      {"a photo that stores its orientation as a tag", "Leuchtturm.jpg", "320x240"},
+      // Stored 800x600: its copy is fitted into 180x240 as stored, which leaves the decoder a half.
+      {"a photo that stores its orientation as a tag", "Leuchtturm.jpg", "240x180"},
       {"a size where the decoder rounds", "1603x1201", "400x300"},
       {"a thumbnail with a quality of its own", "1600x1200", "640x480", "-quality 5 "},
   };

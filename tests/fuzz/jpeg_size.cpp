@@ -1,5 +1,5 @@
 // The JPEG header reader over any file: a size found is the frame header's, and the bytes behind the header
-// change nothing (the reader stops there, before the picture data).
+// (an EXIF block among them) change neither size nor turn (the reader stops there, before the picture data).
 #include "runner/jpeg_size.h"
 
 #include <unistd.h>
@@ -26,22 +26,29 @@ const std::string& File() {
   return *path;
 }
 
-std::optional<PictureSize> SizeOf(std::string_view bytes) {
+std::optional<JpegHeader> HeaderOf(std::string_view bytes) {
   std::ofstream(File(), std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return ReadJpegSize(File());
+  return ReadJpegHeader(File());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Text(data, size);
-  const auto pictureSize = SizeOf(bytes);
-  if (!pictureSize) return 0;
+  const auto header = HeaderOf(bytes);
+  if (!header) return 0;
+  const PictureSize& pictureSize = header->size;
   FUZZ_CHECK(bytes.starts_with("\xFF\xD8"), "a size without the JPEG start in " + Show(bytes.substr(0, 16)));
-  FUZZ_CHECK(pictureSize->width >= 1 && pictureSize->width <= 0xFFFF && pictureSize->height >= 1 && pictureSize->height <= 0xFFFF,
-             std::to_string(pictureSize->width) + "x" + std::to_string(pictureSize->height));
-  const auto withRest = SizeOf(std::string(bytes) + "\xFF\xC0\x00\x11\x08\x00\x01\x00\x01" + "\xFF\xD9");
-  FUZZ_CHECK(withRest == pictureSize, "bytes behind the header changed the size of " + Show(bytes.substr(0, 64)));
+  FUZZ_CHECK(
+      pictureSize.width >= 1 && pictureSize.width <= 0xFFFF && pictureSize.height >= 1 && pictureSize.height <= 0xFFFF,
+      std::to_string(pictureSize.width) + "x" + std::to_string(pictureSize.height));
+  // An EXIF block, a frame header and the end of the picture.
+  constexpr char kRest[] =
+      "\xFF\xE1\x00\x08"
+      "Exif\0\0"
+      "\xFF\xC0\x00\x11\x08\x00\x01\x00\x01\xFF\xD9";
+  const auto withRest = HeaderOf(std::string(bytes) + std::string(kRest, sizeof kRest - 1));
+  FUZZ_CHECK(withRest == header, "bytes behind the header changed the size or turn of " + Show(bytes.substr(0, 64)));
   return 0;
 }
