@@ -22,7 +22,10 @@ constexpr const char* kKopf[] = {
 // Keys and swipes step as the areas do, but the first and the last picture stay without a reload; keys with Alt,
 // Ctrl or Meta stay the browser's own (Alt+Left goes back). A touch that moves less than 50 pixels sideways is a
 // tap and reaches the areas. The neighbours load once the picture is there, so a step in either direction shows
-// at once. The alt texts are entities: a web server's charset header wins over the page's own and the file stays
+// at once. Each picture keeps its own proportions, as large as fits the query's frame and centred in it; once it
+// has loaded, the areas are laid over it as shown (its left quarter back, its middle half closes, its right quarter
+// on; the bands beside it belong to the quarter next to them). A picture of the frame's proportions keeps the areas
+// as written. The alt texts are entities: a web server's charset header wins over the page's own and the file stays
 // plain ASCII.
 constexpr const char* kRumpf[] = {
     "function Argumente()",
@@ -85,6 +88,17 @@ constexpr const char* kRumpf[] = {
     "vorgeladen[1] = new Image();",
     "vorgeladen[1].src = BildListe[bildzurueck];",
     "}",
+    "function BildEinpassen(bild)",
+    "{",
+    "if (!bild.naturalWidth || !bild.naturalHeight) return;",
+    "var breite = Math.min(bildbreite, Math.round(bild.naturalWidth * bildhoehe / bild.naturalHeight));",
+    "var links = Math.floor((bildbreite - breite) / 2);",
+    "var vor = Math.floor(breite / 4);",
+    "var bereiche = document.getElementsByTagName('area');",
+    "bereiche[0].coords = '0,0,' + (links + vor - 1) + ',' + bildhoehe;",
+    "bereiche[1].coords = (links + vor) + ',0,' + (links + vor * 3) + ',' + bildhoehe;",
+    "bereiche[2].coords = (links + vor * 3 + 1) + ',0,' + bildbreite + ',' + bildhoehe;",
+    "}",
     "if (parameter[0] == 'NULL')",
     "{",
     "document.write('<a href=\"javascript:window.close()\"><img name=\"Bild1\" src=\"blank.gif\" title=\"Klicken um "
@@ -107,7 +121,8 @@ constexpr const char* kRumpf[] = {
     "alt=\"weiter\">');",
     "document.write('</map>');",
     "document.write('<img name=\"Bild1\" src=\"' + BildListe[bildnummer] + '\" usemap=\"#picture\" width=' + "
-    "bildbreite + ' height=' + bildhoehe + ' border=0>');",
+    "bildbreite + ' height=' + bildhoehe + ' style=\"object-fit:contain\" onload=\"BildEinpassen(this)\" "
+    "border=0>');",
     "document.addEventListener('keydown', TasteGedrueckt, false);",
     "document.addEventListener('touchstart', BeruehrungAnfang, false);",
     "document.addEventListener('touchend', BeruehrungEnde, false);",

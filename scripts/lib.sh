@@ -26,8 +26,9 @@ qm_install() {
 QM_PACKAGE_PACKAGES=(dpkg-dev file)
 QM_PACKAGE_CHECK_PACKAGES=(lintian desktop-file-utils appstream man-db bash-completion)
 
-# The browser tests: Debian's Chromium, and playwright-core from npm (tests/browser/package-lock.json) to drive it.
-QM_BROWSER_PACKAGES=(chromium)
+# The browser tests: Debian's Chromium, and playwright-core from npm (tests/browser/package-lock.json) to drive it;
+# Firefox ESR for its headless screenshots.
+QM_BROWSER_PACKAGES=(chromium firefox-esr)
 
 qm_browser_setup() {
   qm_install "${QM_BROWSER_PACKAGES[@]}"

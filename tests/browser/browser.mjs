@@ -1,5 +1,6 @@
 // What the browser tests and the screenshot maker share: Debian's Chromium started headless with a profile of its
-// own, the program and ImageMagick run as a user would, and a small PNG reader to look at screenshots' pixels.
+// own, Firefox ESR's headless screenshots, the program and ImageMagick run as a user would, and a small PNG reader
+// to look at screenshots' pixels.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -63,6 +64,31 @@ export async function startChromium() {
   };
 }
 
+export const FIREFOX = '/usr/bin/firefox-esr';
+
+/// Firefox ESR without a driver: `screenshot(url, width, height)` renders a page headless in a window of that size
+/// and returns the PNG. One profile of its own serves every screenshot; `close()` removes it. Throws when
+/// /usr/bin/firefox-esr is missing.
+export function startFirefox() {
+  if (!fs.existsSync(FIREFOX)) {
+    throw new Error(`${FIREFOX} is missing: install Debian's package firefox-esr (scripts/test does)`);
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmora-firefox-'));
+  return {
+    screenshot(url, width, height) {
+      const file = path.join(profile, 'screenshot.png');
+      fs.rmSync(file, { force: true });
+      run(FIREFOX, ['--headless', '--no-remote', '--profile', profile, '--screenshot', file,
+        `--window-size=${width},${height}`, url], { env: { ...process.env, MOZ_HEADLESS: '1' } });
+      if (!fs.existsSync(file)) throw new Error(`Firefox wrote no screenshot of ${url}`);
+      return fs.readFileSync(file);
+    },
+    close() {
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
 /// Runs a program and returns its stdout; throws with its output when it cannot start or exits non-zero.
 export function run(program, args, options = {}) {
   const r = spawnSync(program, args, { encoding: 'utf8', timeout: 120_000, ...options });
@@ -81,12 +107,52 @@ export function makeJpeg(file, width, height, colour) {
   fs.renameSync(plain, file);
 }
 
-/// Width and height of a picture file as ImageMagick reads them; throws when the file cannot be read.
+/// Writes an EXIF block holding only the Orientation tag (1 to 8) into a JPEG, behind its JFIF header.
+export function setOrientation(file, value) {
+  const data = fs.readFileSync(file);
+  if (data.readUInt16BE(0) !== 0xffd8) throw new Error(`${file} is no JPEG`);
+  // Big-endian TIFF header, IFD0 with one entry: 0x0112 Orientation, SHORT, count 1.
+  const tiff = Buffer.alloc(26);
+  tiff.write('MM', 0, 'latin1');
+  tiff.writeUInt16BE(42, 2);
+  tiff.writeUInt32BE(8, 4);
+  tiff.writeUInt16BE(1, 8);
+  tiff.writeUInt16BE(0x0112, 10);
+  tiff.writeUInt16BE(3, 12);
+  tiff.writeUInt32BE(1, 14);
+  tiff.writeUInt16BE(value, 18);
+  const payload = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  const head = Buffer.alloc(4);
+  head.writeUInt16BE(0xffe1, 0);
+  head.writeUInt16BE(payload.length + 2, 2);
+  const at = data.readUInt16BE(2) === 0xffe0 ? 4 + data.readUInt16BE(4) : 2;
+  fs.writeFileSync(file, Buffer.concat([data.subarray(0, at), head, payload, data.subarray(at)]));
+}
+
+/// Width and height of a picture file as it is seen, turned upright by its orientation tag, as ImageMagick reads
+/// them; throws when the file cannot be read.
 export function pictureSize(file) {
   // Debian's ImageMagick 6 mangles an absolute name that holds "?", "*" or "[" unless it is read from its folder.
-  const [w, h] = run('/usr/bin/identify', ['-format', '%w %h', `./${path.basename(file)}`], { cwd: path.dirname(file) })
-    .trim().split(' ').map(Number);
-  return { width: w, height: h };
+  const [w, h, orientation] = run('/usr/bin/identify', ['-format', '%w %h %[orientation]', `./${path.basename(file)}`],
+    { cwd: path.dirname(file) }).trim().split(' ');
+  const quarter = /^(Left|Right)/.test(orientation);
+  return { width: Number(quarter ? h : w), height: Number(quarter ? w : h) };
+}
+
+/// Where a picture stands in a screenshot on white: the bounding box { x, y, width, height } of the pixels that
+/// are clearly not white, or null when there are none.
+export function pictureBox(png) {
+  let left = png.width, top = png.height, right = -1, bottom = -1;
+  for (let y = 0; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      if (Math.min(...png.pixel(x, y)) > 195) continue;
+      left = Math.min(left, x);
+      right = Math.max(right, x);
+      top = Math.min(top, y);
+      bottom = Math.max(bottom, y);
+    }
+  }
+  return right < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
 }
 
 /// Decodes an 8-bit, non-interlaced PNG (grey, RGB or RGBA, as Chromium writes screenshots) into

@@ -1,17 +1,19 @@
-// The gallery and overview pages in headless Chromium. Three galleries are made from real JPEGs by the program
-// itself, with the conversion run, and an overview above them; the checks then use the pages as a person would:
-// they look at what loaded and what is shown, click thumbnails and the viewer's areas, step through the viewer
-// by keys and by touch, and feed the viewer crafted addresses.
+// The gallery and overview pages in headless Chromium, and in Firefox ESR's headless screenshots. Three galleries
+// are made from real JPEGs by the program itself, with the conversion run, and an overview above them; the checks
+// then use the pages as a person would: they look at what loaded and what is shown, click thumbnails and the
+// viewer's areas, step through the viewer by keys and by touch, and feed the viewer crafted addresses.
 //
 // usage: node pages_test.mjs PATH-OF-quillmora
-// Prints one line per check and closes with "N passed, N failed"; exits 1 on any failure. A missing Chromium
-// or playwright-core is a failure, never a skip.
+// Prints one line per check and closes with "N passed, N failed"; exits 1 on any failure. A missing Chromium,
+// Firefox ESR or playwright-core is a failure, never a skip.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { decodePng, makeJpeg, meanColour, pictureSize, rgb, run, startChromium } from './browser.mjs';
+import {
+  decodePng, makeJpeg, meanColour, pictureBox, pictureSize, rgb, run, setOrientation, startChromium, startFirefox,
+} from './browser.mjs';
 
 const program = process.argv[2];
 
@@ -31,7 +33,9 @@ async function check(name, body) {
 }
 
 // Each picture has its own size and colour, so the size and the colour on screen tell which file is shown.
-// The names hold what must survive the way from a file name into a URL and into the page's text.
+// The names hold what must survive the way from a file name into a URL and into the page's text. Landscape,
+// portrait and square pictures are mixed, and a fifth value is an EXIF orientation tag: 6 stores a portrait on its
+// side, as a camera held upright does.
 const GALERIEN = [
   {
     ordner: "Peter's Party",
@@ -46,6 +50,7 @@ const GALERIEN = [
       ["Peter's Foto.jpg", 160, 120, '#e0d020'],
       ['Hügel im Tal.jpg', 300, 200, '#c020c0'],
       ['frage?.jpg', 128, 128, '#20c0c0'],
+      ['gedreht.jpg', 200, 150, '#6040a0', 6],
       ['zeta.jpg', 220, 160, '#e08020'],
       // Browsers trim an address's outer spaces and read "png:" as a scheme.
       [' Anfang.jpg', 180, 140, '#40e040'],
@@ -59,7 +64,8 @@ const GALERIEN = [
     spalten: 2, breite: 650, hoehe: 436,
     zeigt: (name) => name.replaceAll('.', '_a.'),
     bilder: [
-      ['Bucht.jpg', 260, 180, '#208040'],
+      ['Bucht.jpg', 300, 200, '#208040'],
+      ['Dach.jpg', 240, 160, '#b0b020', 6],
       ['Düne #2.jpg', 180, 260, '#8080f0'],
       ['Fels.jpg', 200, 200, '#804020'],
     ],
@@ -173,8 +179,33 @@ async function viewerZustand(fenster) {
   });
 }
 
-/// Fails unless the viewer shows picture `index` of the gallery's order at the gallery's size: the file that the
-/// settings name (original, resized or stamped copy), loaded, with that file's colour on screen.
+/// Fails unless a screenshot of a viewer in a frame of W x H shows the picture in the proportions of its file
+/// (`soll`, upright) within 3 %, as large as fits and centred, with its colour; returns where it stands.
+function assertBildEingepasst(png, W, H, soll, farbe, was) {
+  const box = pictureBox(png);
+  assert.ok(box, `${was}: no picture on screen`);
+  const ist = box.width / box.height, erwartet = soll.width / soll.height;
+  assert.ok(Math.abs(ist / erwartet - 1) <= 0.03,
+    `${was}: shown ${box.width} x ${box.height}, the file is ${soll.width} x ${soll.height}`);
+  // Headless Chromium's window may be a pixel short of H.
+  const hoehe = Math.min(H, png.height);
+  assert.ok(box.width >= W - 2 || box.height >= hoehe - 2,
+    `${was}: ${box.width} x ${box.height} does not fill ${W} x ${H}`);
+  assert.ok(Math.abs(box.x - (W - box.width) / 2) <= 2 && Math.abs(box.y - (hoehe - box.height) / 2) <= 2,
+    `${was}: not centred: at ${box.x}, ${box.y}`);
+  const mitte = { x: box.x + Math.floor(box.width / 2) - 10, y: box.y + Math.floor(box.height / 2) - 10 };
+  const flaeche = [];
+  for (let y = mitte.y; y < mitte.y + 20; ++y) {
+    for (let x = mitte.x; x < mitte.x + 20; ++x) flaeche.push(png.pixel(x, y));
+  }
+  assertFarbe([0, 1, 2].map((k) => Math.round(flaeche.reduce((s, p) => s + p[k], 0) / flaeche.length)), farbe, was);
+  return box;
+}
+
+/// Fails unless the viewer shows picture `index` of the gallery's order in the gallery's frame: the file that the
+/// settings name (original, resized or stamped copy), loaded, in its own proportions with that file's colour on
+/// screen, and the three areas over it as shown: its left quarter back, its middle half closing, its right quarter
+/// on, the bands beside it with the quarter next to them.
 async function assertViewerZeigt(fenster, galerie, reihenfolge, index) {
   const z = await viewerZustand(fenster);
   const W = galerie.breite, H = galerie.hoehe;
@@ -186,8 +217,17 @@ async function assertViewerZeigt(fenster, galerie, reihenfolge, index) {
   const soll = pictureSize(datei);
   assert.deepEqual(z.natur, [soll.width, soll.height], `${datei} did not load as itself`);
   assert.deepEqual(z.groesse, [W, H]);
-  assertFarbe(await farbeAuf(fenster, { x: W / 2 - 20, y: H / 2 - 20, width: 40, height: 40 }), farbeVon(galerie, name),
+  const box = assertBildEingepasst(decodePng(await fenster.screenshot()), W, H, soll, farbeVon(galerie, name),
     `viewer of ${name}`);
+  const [zurueck, schliessen, weiter] = z.areas.map((a) => a[1].split(',').map(Number));
+  // Quarters in whole pixels, as the frame's own: the middle half is three times the left quarter.
+  const viertel = Math.floor(box.width / 4);
+  assert.ok(zurueck[0] === 0 && Math.abs(zurueck[2] + 1 - box.x - viertel) <= 2 &&
+    schliessen[0] === zurueck[2] + 1 && Math.abs(schliessen[2] - box.x - 3 * viertel) <= 2 &&
+    weiter[0] === schliessen[2] + 1 && weiter[2] === W &&
+    [zurueck, schliessen, weiter].every((r) => r[1] === 0 && r[3] === H),
+  `viewer of ${name}: areas ${z.areas.map((a) => a[1]).join(' | ')} over the picture at x ${box.x} to ` +
+    `${box.x + box.width - 1}`);
 }
 
 async function fensterZu(seite) {
@@ -339,13 +379,20 @@ async function pruefeBlaettern(seite, galerie, reihenfolge, start, schritte) {
       assert.equal(ausgang, erwartet === 'stay' ? 'nothing' : 'load', `${vorbei}: ${ausgang}`);
       index = { prev: index - 1, next: index + 1, first: 0, last: reihenfolge.length - 1 }[erwartet] ?? index;
       await assertViewerZeigt(fenster, galerie, reihenfolge, index);
-      const vor = Math.floor(W / 4), nach = vor * 3;
       const zurueck = Math.max(index - 1, 0), weiter = Math.min(index + 1, reihenfolge.length - 1);
-      assert.deepEqual((await viewerZustand(fenster)).areas, [
-        ['rect', `0,0,${vor - 1},${H}`, `picture.htm?${zurueck}&${W}&${H}`, 'vorheriges Bild', 'zurück'],
-        ['rect', `${vor},0,${nach},${H}`, 'javascript:window.close()', SCHLIESSEN, 'schließen'],
-        ['rect', `${nach + 1},0,${W},${H}`, `picture.htm?${weiter}&${W}&${H}`, 'naechstes Bild', 'weiter'],
+      const { areas } = await viewerZustand(fenster);
+      assert.deepEqual(areas.map(([shape, , ...rest]) => [shape, ...rest]), [
+        ['rect', `picture.htm?${zurueck}&${W}&${H}`, 'vorheriges Bild', 'zurück'],
+        ['rect', 'javascript:window.close()', SCHLIESSEN, 'schließen'],
+        ['rect', `picture.htm?${weiter}&${W}&${H}`, 'naechstes Bild', 'weiter'],
       ], `${vorbei}: the areas`);
+      // A picture that fills the frame's width keeps the areas of the frame.
+      const { width, height } = pictureSize(path.join(galerie.pfad, galerie.zeigt(reihenfolge[index])));
+      if (width / height >= W / H) {
+        const vor = Math.floor(W / 4), nach = vor * 3;
+        assert.deepEqual(areas.map((a) => a[1]), [`0,0,${vor - 1},${H}`, `${vor},0,${nach},${H}`,
+          `${nach + 1},0,${W},${H}`], `${vorbei}: the areas of a picture as wide as the frame`);
+      }
     }
   } finally {
     await fensterSchliessen(seite, fenster);
@@ -511,6 +558,46 @@ async function pruefeUebersicht(browser, eltern) {
   await seite.close();
 }
 
+/// The pages in Firefox ESR, from its headless screenshots: the index page shows the film strip's black and the
+/// thumbnails, and the viewer shows a landscape picture, a portrait and one turned upright by its tag, each in its
+/// own proportions and centred in the frame.
+async function pruefeFirefox(galerie, reihenfolge, namen) {
+  const firefox = startFirefox();
+  try {
+    const index = decodePng(firefox.screenshot(pathToFileURL(path.join(galerie.pfad, 'index.htm')).href, 800, 600));
+    let schwarz = 0;
+    for (let y = 0; y < index.height; ++y) {
+      for (let x = 0; x < index.width; ++x) if (Math.max(...index.pixel(x, y)) < 30) ++schwarz;
+    }
+    assert.ok(schwarz > index.width * index.height / 20, `index: only ${schwarz} black pixels, no film strip`);
+    const erstes = rgb(farbeVon(galerie, reihenfolge[0]));
+    let daumen = 0;
+    for (let y = 0; y < index.height; ++y) {
+      for (let x = 0; x < index.width; ++x) {
+        if (index.pixel(x, y).every((v, k) => Math.abs(v - erstes[k]) <= 40)) ++daumen;
+      }
+    }
+    assert.ok(daumen > 1000, `index: the first thumbnail (${reihenfolge[0]}) is not seen`);
+
+    const W = galerie.breite, H = galerie.hoehe;
+    const fehler = [];
+    for (const name of namen) {
+      const nummer = reihenfolge.indexOf(name);
+      const adresse = `${pathToFileURL(path.join(galerie.pfad, 'picture.htm')).href}?${nummer}&${W}&${H}`;
+      try {
+        const soll = pictureSize(path.join(galerie.pfad, galerie.zeigt(name)));
+        assertBildEingepasst(decodePng(firefox.screenshot(adresse, W, H)), W, H, soll, farbeVon(galerie, name),
+          `viewer of ${name}`);
+      } catch (e) {
+        fehler.push(kurz(e));
+      }
+    }
+    assert.deepEqual(fehler, []);
+  } finally {
+    firefox.close();
+  }
+}
+
 async function main() {
   const wurzel = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmora-browser-'));
   let browser;
@@ -520,7 +607,10 @@ async function main() {
     for (const galerie of GALERIEN) {
       galerie.pfad = path.join(eltern, galerie.ordner);
       fs.mkdirSync(galerie.pfad, { recursive: true });
-      for (const [name, w, h, farbe] of galerie.bilder) makeJpeg(path.join(galerie.pfad, name), w, h, farbe);
+      for (const [name, w, h, farbe, drehung] of galerie.bilder) {
+        makeJpeg(path.join(galerie.pfad, name), w, h, farbe);
+        if (drehung) setOrientation(path.join(galerie.pfad, name), drehung);
+      }
       // A failed conversion leaves pictures missing; the pages are checked all the same, to show what it costs.
       await check(`gallery "${galerie.ordner}": quillmora gallery ${galerie.optionen.join(' ')} converts every picture`,
         () => run(program, ['gallery', galerie.pfad, '--title', galerie.titel, ...galerie.optionen]));
@@ -563,10 +653,12 @@ async function main() {
         [160, 'close'], [480, 'close'], [320, 'close'],
       ]));
 
-    await check(`gallery "${b.ordner}", viewer at 650: areas x 0-161, 162-486, 487-650`, () =>
+    // Bucht fills the frame's width; Dach (turned by its tag) and Düne are portraits, Fels a square.
+    await check(`gallery "${b.ordner}", viewer at 650: areas x 0-161, 162-486, 487-650 over a picture as wide, ` +
+      'over a portrait its own quarters', () =>
       pruefeBlaettern(indexB.seite, b, indexB.reihenfolge, 0, [
-        [161, 'same'], [487, 'next'], [649, 'next'], [500, 'same'], [0, 'prev'], [161, 'prev'],
-        [162, 'close'], [486, 'close'],
+        [161, 'same'], [162, 'close'], [486, 'close'], [487, 'next'], [649, 'next'], [649, 'next'], [500, 'same'],
+        [0, 'prev'], [249, 'close'], [248, 'prev'], [396, 'next'], [399, 'close'], [400, 'next'], [649, 'same'],
       ]));
 
     await check(`gallery "${a.ordner}", viewer by keys: arrows and Page Up/Down step, Home/End, Escape closes`, () =>
@@ -581,8 +673,9 @@ async function main() {
       pruefeBlaettern(indexB.seite, b, indexB.reihenfolge, 0, [
         [{ wisch: [[200, 200], [450, 210]] }, 'stay'], [{ wisch: [[450, 200], [200, 190]] }, 'next'],
         [{ wisch: [[300, 100], [340, 400]] }, 'stay'], [{ wisch: [[600, 200], [100, 200]] }, 'next'],
-        [{ wisch: [[500, 200], [250, 200]] }, 'stay'], [{ wisch: [[100, 300], [400, 300]] }, 'prev'],
-        [{ tipp: 600 }, 'next'], [{ tipp: 600 }, 'same'], [{ tipp: 50 }, 'prev'], [{ tipp: 325 }, 'close'],
+        [{ wisch: [[600, 200], [100, 200]] }, 'next'], [{ wisch: [[500, 200], [250, 200]] }, 'stay'],
+        [{ wisch: [[100, 300], [400, 300]] }, 'prev'], [{ tipp: 600 }, 'next'], [{ tipp: 600 }, 'same'],
+        [{ tipp: 50 }, 'prev'], [{ tipp: 325 }, 'close'],
       ]));
 
     await check(`gallery "${a.ordner}", viewer: the neighbouring pictures load ahead`, () =>
@@ -596,6 +689,11 @@ async function main() {
       pruefeAngriffe(browser.context, a, indexA.reihenfolge.map(a.zeigt)));
 
     await pruefeUebersicht(browser.context, eltern);
+
+    await check(`Firefox: gallery "${a.ordner}", the index and a landscape, a portrait and a turned picture`, () =>
+      pruefeFirefox(a, indexA.reihenfolge, ['zeta.jpg', '50%.jpg', 'gedreht.jpg']));
+    await check(`Firefox: gallery "${b.ordner}", copies of a landscape, a portrait and a turned picture`, () =>
+      pruefeFirefox(b, indexB.reihenfolge, ['Bucht.jpg', 'Düne #2.jpg', 'Dach.jpg']));
   } catch (e) {
     failed += 1;
     console.log(`FAIL the browser tests could not run\n     ${String(e.stack ?? e).split('\n').slice(0, 12).join('\n     ')}`);

@@ -28,7 +28,9 @@ try {
   fs.mkdirSync(ausgabe, { recursive: true });
   await seite.screenshot({ path: path.join(ausgabe, 'index.png'), fullPage: true });
 
-  const [fenster] = await Promise.all([seite.waitForEvent('popup'), seite.locator('td a > img').nth(2).click()]);
+  // The viewer shows a portrait that its EXIF tag turns upright.
+  const [fenster] = await Promise.all([seite.waitForEvent('popup'),
+    seite.locator('td a > img[alt="Leuchtturm.jpg"]').click()]);
   await fenster.waitForLoadState('load');
   await fenster.screenshot({ path: path.join(ausgabe, 'viewer.png') });
   console.log(`wrote ${path.join(ausgabe, 'index.png')} and ${path.join(ausgabe, 'viewer.png')}`);
