@@ -14,13 +14,12 @@
 #include "app/console/console.h"
 #include "app/form/conversion_starter.h"
 #include "app/form/form_checks.h"
+#include "app/form/form_runs.h"
 #include "gallery/gallery_run.h"
-#include "overview/overview_run.h"
-#include "runner/folder_ownership.h"
-#include "text/path.h"
 #include "platform/real_file_system.h"
 #include "runner/script_starters.h"
 #include "text/escape_controls.h"
+#include "text/path.h"
 #include "text/version_text.h"
 #if defined(QUILLMORA_WITH_QT) && !defined(_WIN32)
 #include "app/progress/run_script_with_window.h"
@@ -203,34 +202,30 @@ int Galerie(int argc, char** argv) {
   ScriptStarter& starter = conversion == Conversion::None         ? static_cast<ScriptStarter&>(noStart)
                            : conversion == Conversion::NoWait ? static_cast<ScriptStarter&>(detached)
                                                                    : static_cast<ScriptStarter&>(waiting);
-  // The folder is this run's from its first write to its last picture; an earlier run there stops first.
-  FolderOwnership ownership(fields.Verzeichnis);
-  if (!ownership.Error().empty()) {
-    std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(fields.Verzeichnis)).c_str(),
-                 EscapeControls(ownership.Error()).c_str());
-    return 1;
-  }
+  // The window's run: the folder is this run's from its first write to its last picture (the waiting runner converts
+  // within it); an earlier run there stops first.
   Bilderliste pictures;
-  GalleryResult result = GalleryRun(fs, starter, fields, pictures);
-  if (const std::string superseded = FolderOwnership::CheckStop(); !superseded.empty()) {
+  GalleryOutcome outcome = RunGallery(fs, starter, fields, pictures);
+  if (!outcome.superseded.empty()) {
     std::fprintf(stderr, "quillmora: %s: %s\n", EscapeControls(NativePath(fields.Verzeichnis)).c_str(),
-                 superseded.c_str());
+                 EscapeControls(outcome.superseded).c_str());
     return 1;
   }
-  if (const auto& errors = result.settingsError) {
+  if (const auto& errors = outcome.settingsError) {
     std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(errors->field).c_str(),
                  EscapeControls(errors->text).c_str(), Reason(*errors).c_str(), errors->field.c_str());
     return 2;
   }
+  Report& report = outcome.report;
   if (conversion == Conversion::Wait) {
-    for (const std::string& failure : waiting.Failures()) result.report.errors.push_back(failure);
-    for (const std::string& warning : waiting.Warnings()) result.report.warnings.push_back(warning);
+    for (const std::string& failure : waiting.Failures()) report.errors.push_back(failure);
+    for (const std::string& warning : waiting.Warnings()) report.warnings.push_back(warning);
     // What concerns the whole conversion: no font, a cache that cannot be written, an earlier run not stopped.
     if (waiting.Result()) {
-      for (const std::string& hint : waiting.Result()->hints) result.report.warnings.push_back(hint);
+      for (const std::string& hint : waiting.Result()->hints) report.warnings.push_back(hint);
     }
   }
-  const int status = Tell(result.report);
+  const int status = Tell(report);
   std::printf("%s\n", EscapeControls(NativePath(fields.Verzeichnis + "\\index.htm")).c_str());
   return status;
 }
@@ -246,7 +241,7 @@ int Uebersicht(int argc, char** argv) {
   }
   RealFileSystem fs;
   if (const int refused = Refuse(OverviewConcerns(fs, args.folder[0]), args.folder[0], force)) return refused;
-  const int status = Tell(OverviewRun(fs, title, args.folder[0]));
+  const int status = Tell(RunOverview(fs, title, args.folder[0]).report);
   std::printf("%s\n", EscapeControls(NativePath(args.folder[0] + "\\index.htm")).c_str());
   return status;
 }

@@ -239,6 +239,7 @@ std::vector<std::string> FindConvert(const RunScriptOptions& options, size_t job
   std::vector<std::string> program = ImageMagickCommandLine(options);
   if (program.empty()) {
     result.failed += static_cast<int>(jobs);
+    result.noImageMagick = true;
     result.messages.push_back({0, "", NoImageMagick()});
   }
   return program;
@@ -365,7 +366,8 @@ void PlanTasks(RunPlan& plan) {
 }
 
 // Runs the tasks, at most `plan.concurrency` at once and within `plan.memory`, and collects every failure; the
-// cached jobs count as done first. `made` is called for each picture a convert made. A stop ends the running
+// cached jobs count as done first. `made` is called for each picture a convert made without a warning (one it warned
+// about is not kept for a rerun, which would not hear the warning again). A stop ends the running
 // ones and leaves the rest undone.
 void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback& progress,
              const std::function<void(const Job&)>& made, ScriptResult& result) {
@@ -385,7 +387,8 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
     if (!progress) return;
     const ConvertCall& call = jobs[index].call;
     progress({linesDone, lines, picturesDone, static_cast<int>(plan.pictures), FileNameOf(call.output),
-              FileNameOf(call.input), started, !started && outcome.errors.empty(), !outcome.warning.empty()});
+              FileNameOf(call.input), started, !started && outcome.errors.empty(), !outcome.warning.empty(),
+              jobs[index].cached});
   };
   auto finish = [&](size_t index, const LineOutcome& outcome) {
     const Job& job = jobs[index];
@@ -446,7 +449,7 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
     const std::string stderrText = WithFinalNames(TrimRight(end->message), jobs, task);
     for (const size_t job : task.jobs) {
       const LineOutcome outcome = EndOf(*end, jobs[job], stderrText);
-      if (outcome.errors.empty() && made) made(jobs[job]);
+      if (outcome.errors.empty() && outcome.warning.empty() && made) made(jobs[job]);
       finish(job, outcome);
     }
   }

@@ -46,6 +46,7 @@ struct ScriptResult {
   int notDone = 0;                      ///< lines left undone because the run was stopped
   int signal = 0;                       ///< the signal (SIGTERM, SIGINT, SIGHUP) that stopped the run, 0 when none did
   bool stopped = false;                 ///< stopped by a signal or RequestStop before every line was done
+  bool noImageMagick = false;           ///< no line ran: there is no ImageMagick (the first message says so)
   std::vector<ScriptMessage> messages;  ///< in line order
   std::vector<ScriptMessage> warnings;  ///< convert's warnings for lines whose picture was made, in line order
   std::vector<std::string> hints;       ///< the pictures were made, but not quite as asked (the font)
@@ -67,6 +68,7 @@ struct ScriptProgress {
   bool started = false;  ///< true: the line has just started; false: it has just ended, `ok` says how
   bool ok = false;
   bool warning = false;  ///< ended with its picture made, but convert warned (see ScriptResult::warnings)
+  bool cached = false;   ///< ended with its picture taken from the conversion cache, nothing converted
 };
 
 using ScriptProgressCallback = std::function<void(const ScriptProgress&)>;

@@ -7,7 +7,7 @@ QM_BUILD="$QM_ROOT/build"
 # Build tools, the window's Qt and its translation tools, ImageMagick and an Arial-compatible font for the conversion,
 # xxHash for its cache.
 QM_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev qt6-l10n-tools qt6-translations-l10n imagemagick
-  fonts-liberation locales libxxhash-dev)
+  fonts-liberation locales libxxhash-dev xvfb xauth)
 
 qm_install() {
   local missing=() pkg

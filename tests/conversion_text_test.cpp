@@ -14,8 +14,8 @@ std::string Shown(const std::vector<FormText>& sentences) {
 }
 
 // The tally as the progress reports it: `pictures` pictures, `done` of them ended, the first `failed` of those with
-// a failed line.
-ConversionTally Tally(int pictures, int done, int failed) {
+// a failed line, the next `warned` made with a warning, the last `cached` taken from the conversion cache.
+ConversionTally Tally(int pictures, int done, int failed, int warned = 0, int cached = 0) {
   ConversionTally tally;
   ScriptProgress first;
   first.pictures = pictures;
@@ -27,6 +27,8 @@ ConversionTally Tally(int pictures, int done, int failed) {
     progress.picturesDone = i + 1;
     progress.picture = "bild" + std::to_string(i) + ".jpg";
     progress.ok = i >= failed;
+    progress.warning = progress.ok && i < failed + warned;
+    progress.cached = i >= done - cached;
     tally.Add(progress);
   }
   return tally;
@@ -46,6 +48,7 @@ TEST(ConversionTextTest, SummaryNamesWhatWasConverted) {
     const ScriptResult& result;
     int pictures, done, failed;
     std::string line;
+    int warned = 0, cached = 0;
   } cases[] = {
       {finished, 12, 12, 0, "Fertig: 12 Bilder umgewandelt."},
       {finished, 1, 1, 0, "Fertig: 1 Bild umgewandelt."},
@@ -54,12 +57,18 @@ TEST(ConversionTextTest, SummaryNamesWhatWasConverted) {
       {finished, 0, 0, 0, "Nichts umzuwandeln."},
       {cancelled, 1, 0, 0, "Abgebrochen: 0 von 1 Bild umgewandelt, die Galerie ist unvollständig."},
       {withWarnings, 2, 2, 0,
-       "Fertig: 2 Bilder umgewandelt. 2 Bilder mit Warnungen. 1 Zeile des Skripts nicht ausgeführt."},
+       "Fertig: 2 Bilder umgewandelt. 2 Bilder mit Warnungen. 1 Zeile des Skripts nicht ausgeführt.", 2},
+      {finished, 15, 15, 0, "Fertig: 15 Bilder unverändert übernommen.", 0, 15},
+      {finished, 15, 15, 0, "Fertig: 3 umgewandelt, 12 unverändert übernommen.", 0, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(Shown(ConversionSummary(c.result, Tally(c.pictures, c.done, c.failed))), c.line);
+    EXPECT_EQ(Shown(ConversionSummary(c.result, Tally(c.pictures, c.done, c.failed, c.warned, c.cached))), c.line);
   }
+  // A damaged picture is named, in German, among the lines below the summary.
+  const std::vector<FormText> lines = ConversionLines(Tally(3, 3, 0, 1));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(German(lines[0]), "Das Bild bild0.jpg ist womöglich beschädigt: ImageMagick hat gewarnt.");
   EXPECT_EQ(German(ConversionCounts(3, 12)), "3 / 12 Bilder");
 }
 

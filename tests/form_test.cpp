@@ -21,6 +21,8 @@ TEST(FormTextTest, ArgumentsAreFilledInOnePass) {
   EXPECT_EQ(Fill("%1 von %2", {"a%2", "b"}), "a%2 von b");
   EXPECT_EQ(Fill("100% %1 %3", {"x"}), "100% x %3");  // a missing argument leaves its mark
   EXPECT_EQ(German({"%1: keine Zahl angegeben", {FormArg("Spalten", true)}}), "Spalten: keine Zahl angegeben");
+  // ImageMagick's lines stay lines in the details, whatever their ends; other controls are written out.
+  EXPECT_EQ(ShownDetail("a\r\nb\nc\rd\x1b\te\n"), "a\nb\nc\nd\\x1b\\te\n");
 }
 
 TEST(FormTextTest, SettingsMessagesNameTheFieldByItsLabel) {

@@ -366,6 +366,17 @@ TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) 
   ASSERT_FALSE(progressSteps.empty());
   EXPECT_TRUE(progressSteps.back().ok);
   EXPECT_TRUE(progressSteps.back().warning);
+
+  // The cache keeps no picture convert warned about: every rerun converts it again and warns again.
+  optionen.cacheFolder = Path("cache");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    fs::remove(Path("a_t.jpg"));
+    const ScriptResult again = RunScript(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), optionen);
+    EXPECT_EQ(again.done, 1);
+    EXPECT_EQ(again.cached, 0);
+    EXPECT_EQ(again.warnings.size(), 1u);
+  }
 }
 
 TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {

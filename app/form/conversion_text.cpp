@@ -36,6 +36,14 @@ std::vector<FormText> ConversionSummary(const ScriptResult& result, const Conver
   } else if (pictures == 0) {
     sentences.push_back(result.messages.empty() ? FormText{QT_TRANSLATE_NOOP("Form", "Nichts umzuwandeln."), {}}
                                                 : FormText{QT_TRANSLATE_NOOP("Form", "Nichts umgewandelt."), {}});
+  } else if (failed == 0 && tally.FromCache() == converted) {
+    sentences.push_back(converted == 1
+                            ? FormText{QT_TRANSLATE_NOOP("Form", "Fertig: 1 Bild unverändert übernommen."), {}}
+                            : FormText{QT_TRANSLATE_NOOP("Form", "Fertig: %1 Bilder unverändert übernommen."),
+                                       {std::to_string(converted)}});
+  } else if (failed == 0 && tally.FromCache() > 0) {
+    sentences.push_back({QT_TRANSLATE_NOOP("Form", "Fertig: %1 umgewandelt, %2 unverändert übernommen."),
+                         {std::to_string(converted - tally.FromCache()), std::to_string(tally.FromCache())}});
   } else if (failed == 0) {
     sentences.push_back(converted == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Fertig: 1 Bild umgewandelt."), {}}
                                        : FormText{QT_TRANSLATE_NOOP("Form", "Fertig: %1 Bilder umgewandelt."),
@@ -44,7 +52,7 @@ std::vector<FormText> ConversionSummary(const ScriptResult& result, const Conver
     sentences.push_back({QT_TRANSLATE_NOOP("Form", "Fertig: %1 von %2 Bildern umgewandelt, %3 mit Fehlern."),
                          {std::to_string(converted), std::to_string(pictures), std::to_string(failed)}});
   }
-  const size_t warned = result.warnings.size();
+  const size_t warned = tally.WarnedPictures().size();
   if (warned == 1) sentences.push_back({QT_TRANSLATE_NOOP("Form", "1 Bild mit Warnung."), {}});
   if (warned > 1) {
     sentences.push_back({QT_TRANSLATE_NOOP("Form", "%1 Bilder mit Warnungen."), {std::to_string(warned)}});

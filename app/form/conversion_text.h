@@ -13,8 +13,8 @@ namespace quillmora {
 // The progress window's fixed texts ("&" marks a button's access key).
 inline constexpr const char* kPreparingText = QT_TRANSLATE_NOOP("Form", "Wird vorbereitet …");
 inline constexpr const char* kCancellingText = QT_TRANSLATE_NOOP("Form", "Wird abgebrochen …");
-inline constexpr const char* kCancelText = QT_TRANSLATE_NOOP("Form", "Abbrechen");
-inline constexpr const char* kCloseText = QT_TRANSLATE_NOOP("Form", "Schließen");
+inline constexpr const char* kCancelText = QT_TRANSLATE_NOOP("Form", "&Abbrechen");
+inline constexpr const char* kCloseText = QT_TRANSLATE_NOOP("Form", "&Schließen");
 inline constexpr const char* kOpenGalleryText = QT_TRANSLATE_NOOP("Form", "&Galerie öffnen");
 inline constexpr const char* kDetailsText = QT_TRANSLATE_NOOP("Form", "&Details");
 /// Above ImageMagick's own words when no picture failed.

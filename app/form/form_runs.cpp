@@ -8,7 +8,6 @@
 #include "gallery/gallery_run.h"
 #include "overview/overview_run.h"
 #include "runner/folder_ownership.h"
-#include "runner/image_magick.h"
 #include "text/escape_controls.h"
 #include "text/path.h"
 
@@ -32,12 +31,17 @@ std::optional<Refusal> FolderRefusal(FileSystem& fs, const std::string& Verzeich
   const FolderCheck check = CheckFolder(fs, Verzeichnis);
   const std::optional<FormText> message = FolderMessage(check, Verzeichnis);
   if (!message) return std::nullopt;
-  return Refusal{*message, {FolderStatus(check.state), {}}};
+  Refusal refusal{*message, {FolderStatus(check.state), {}}, {}};
+  if (check.state == FolderCheck::State::Missing) {
+    refusal.hints.push_back(
+        {QT_TRANSLATE_NOOP("Form", "Wählen Sie ihn in der Liste, oder legen Sie ihn zuerst an."), {}});
+  }
+  return refusal;
 }
 
 std::vector<std::string> Shown(const std::vector<std::string>& texts) {
   std::vector<std::string> shown;
-  for (const std::string& text : texts) shown.push_back(EscapeControls(text));
+  for (const std::string& text : texts) shown.push_back(ShownDetail(text));
   return shown;
 }
 
@@ -70,18 +74,20 @@ std::optional<FormMessage> ReportMessage(const Report& report, const char* faile
 std::optional<Refusal> CheckGallery(FileSystem& fs, const GalleryFields& fields) {
   const auto settings = ReadSettings(fields);
   if (const auto* error = std::get_if<SettingsError>(&settings)) {
-    return Refusal{SettingsMessage(*error),
-                   {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."),
-                    {FormArg(FieldLabel(error->field), true)}}};
+    return Refusal{
+        SettingsMessage(*error),
+        {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."), {FormArg(FieldLabel(error->field), true)}},
+        {}};
   }
   return FolderRefusal(fs, std::get<GalerieAuftrag>(settings).Verzeichnis);
 }
 
 std::optional<Refusal> CheckOverview(FileSystem& fs, const std::string& Verzeichnis) {
   if (Verzeichnis.empty()) {
-    return Refusal{{QT_TRANSLATE_NOOP("Form", "%1: kein Ordner angegeben"), {FormArg(FieldLabel("Verzeichnis"), true)}},
-                   {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."),
-                    {FormArg(FieldLabel("Verzeichnis"), true)}}};
+    return Refusal{
+        {QT_TRANSLATE_NOOP("Form", "%1: kein Ordner angegeben"), {FormArg(FieldLabel("Verzeichnis"), true)}},
+        {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."), {FormArg(FieldLabel("Verzeichnis"), true)}},
+        {}};
   }
   return FolderRefusal(fs, Verzeichnis);
 }
@@ -131,10 +137,24 @@ OverviewOutcome RunOverview(FileSystem& fs, const std::string& Titel, const std:
 void ConversionTally::Add(const ScriptProgress& progress) {
   pictures_ = progress.pictures;
   picturesDone_ = progress.picturesDone;
-  if (!progress.started && !progress.ok &&
-      std::find(failed_.begin(), failed_.end(), progress.picture) == failed_.end()) {
-    failed_.push_back(progress.picture);
-  }
+  if (progress.started) return;
+  const auto note = [&progress](std::vector<std::string>& pictures) {
+    if (std::find(pictures.begin(), pictures.end(), progress.picture) == pictures.end()) {
+      pictures.push_back(progress.picture);
+    }
+  };
+  if (!progress.ok) note(failed_);
+  if (progress.ok && progress.warning) note(warned_);
+  if (progress.ok && !progress.cached) note(madeNow_);
+}
+
+int ConversionTally::FromCache() const {
+  const auto failed = [this](const std::string& picture) {
+    return std::find(failed_.begin(), failed_.end(), picture) != failed_.end();
+  };
+  const auto made = static_cast<int>(
+      std::count_if(madeNow_.begin(), madeNow_.end(), [&](const std::string& picture) { return !failed(picture); }));
+  return std::max(0, Converted() - made);
 }
 
 void ConversionTally::Finish(const ScriptResult& result) {
@@ -142,6 +162,7 @@ void ConversionTally::Finish(const ScriptResult& result) {
   stopped_ = result.stopped;
   signal_ = result.signal != 0;
   if (!result.messages.empty() && result.messages.front().line == 0) notRun_ = result.messages.front().text;
+  noImageMagick_ = result.noImageMagick;
 }
 
 int ConversionTally::Converted() const {
@@ -206,6 +227,34 @@ StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* c
                               {converted, count}},
             true};
   }
+  const std::vector<std::string>& warned = conversion->WarnedPictures();
+  if (warned.size() == 1) {
+    return {O::Warned,
+            {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben; ImageMagick hat beim Bild %1 gewarnt."),
+             {EscapeControls(warned.front())}},
+            true};
+  }
+  if (warned.size() > 1) {
+    return {O::Warned,
+            {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben; ImageMagick hat bei %1 Bildern gewarnt, zuerst bei %2."),
+             {std::to_string(warned.size()), EscapeControls(warned.front())}},
+            true};
+  }
+  // A rerun takes unchanged pictures from the conversion cache: it says so rather than claim a conversion.
+  const int fromCache = conversion->FromCache();
+  if (fromCache == n) {
+    return {
+        O::Written,
+        n == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, 1 Bild unverändert übernommen."), {}}
+               : FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 Bilder unverändert übernommen."), {count}},
+        true};
+  }
+  if (fromCache > 0) {
+    return {O::Written,
+            {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 umgewandelt, %2 unverändert übernommen."),
+             {std::to_string(n - fromCache), std::to_string(fromCache)}},
+            true};
+  }
   return {O::Written,
           n == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, 1 Bild umgewandelt."), {}}
                  : FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, %1 Bilder umgewandelt."), {count}},
@@ -261,14 +310,20 @@ FormText PictureFailure(const std::string& picture) {
   return {QT_TRANSLATE_NOOP("Form", "Das Bild %1 wurde nicht umgewandelt."), {EscapeControls(picture)}};
 }
 
+FormText PictureWarning(const std::string& picture) {
+  return {QT_TRANSLATE_NOOP("Form", "Das Bild %1 ist womöglich beschädigt: ImageMagick hat gewarnt."),
+          {EscapeControls(picture)}};
+}
+
 std::vector<FormText> ConversionLines(const ConversionTally& tally) {
   std::vector<FormText> lines;
-  if (tally.NotRun() == NoImageMagick()) {
+  if (tally.NoImageMagick()) {
     lines.push_back({QT_TRANSLATE_NOOP("Form", "ImageMagick ist nicht installiert: Kein Bild wurde umgewandelt."), {}});
   } else if (!tally.NotRun().empty()) {
     lines.push_back({QT_TRANSLATE_NOOP("Form", "Das Skript ließ sich nicht ausführen: Kein Bild wurde umgewandelt."), {}});
   }
   for (const std::string& picture : tally.FailedPictures()) lines.push_back(PictureFailure(picture));
+  for (const std::string& picture : tally.WarnedPictures()) lines.push_back(PictureWarning(picture));
   return lines;
 }
 

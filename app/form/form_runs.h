@@ -18,6 +18,7 @@ namespace quillmora {
 struct Refusal {
   FormText message;
   FormText status;
+  std::vector<FormText> hints;  ///< what the user can do about it, below the message
 };
 
 /// Before "Start": the fields (as ReadSettings reads them), then the folder (CheckFolder). Nothing when it can run.
@@ -60,23 +61,32 @@ class ConversionTally {
   int Pictures() const { return pictures_; }
   /// Pictures whose every line made its picture.
   int Converted() const;
+  /// Of the converted pictures, those taken unchanged from the conversion cache (nothing converted for them).
+  int FromCache() const;
   /// The pictures with a line that made nothing, in the order they failed.
   const std::vector<std::string>& FailedPictures() const { return failed_; }
+  /// The pictures made although ImageMagick warned (a damaged or cut-off photo, say), in the order they ended.
+  const std::vector<std::string>& WarnedPictures() const { return warned_; }
   bool Finished() const { return finished_; }
   bool Stopped() const { return stopped_; }
   /// Stopped by a signal: a newer run in the folder, or the system.
   bool Superseded() const { return signal_; }
   /// Why no line ran (no ImageMagick, an unreadable script), the runner's own words; empty when lines ran.
   const std::string& NotRun() const { return notRun_; }
+  /// No line ran because there is no ImageMagick.
+  bool NoImageMagick() const { return noImageMagick_; }
 
  private:
   int pictures_ = 0;
   int picturesDone_ = 0;
   std::vector<std::string> failed_;
+  std::vector<std::string> warned_;
+  std::vector<std::string> madeNow_;  ///< pictures with a line converted in this run, not taken from the cache
   bool finished_ = false;
   bool stopped_ = false;
   bool signal_ = false;
   std::string notRun_;
+  bool noImageMagick_ = false;
 };
 
 /// What the status line says after a run.
@@ -86,13 +96,20 @@ struct StatusLine {
     Written,          ///< written and, where a conversion ran, every picture converted
     Converting,       ///< written; the conversion goes on elsewhere
     PartlyConverted,  ///< written; K of N pictures converted (the progress window names the rest)
+    Warned,           ///< written and converted, but ImageMagick warned about a picture (damaged, say)
     NotConverted,     ///< written; the conversion did not run
     Cancelled,        ///< the conversion was cancelled: the gallery is incomplete
     Failed,           ///< a step failed (the message names it)
+    Declined,         ///< the user answered a question with no, or one is open: nothing written, as wanted
   };
   Outcome outcome;
   FormText text;
   bool offersPage;  ///< the line links the written index.htm ("index.htm öffnen")
+
+  /// Whether the line tells a problem (shown in light yellow rather than white).
+  bool Problem() const {
+    return outcome != Outcome::Written && outcome != Outcome::Converting && outcome != Outcome::Declined;
+  }
 };
 
 /// The gallery's status line: `conversion` is the tally of the conversion the window ran, nothing when it ran none
@@ -123,7 +140,11 @@ std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome);
 /// The line for a picture ImageMagick did not convert: "Das Bild a.jpg wurde nicht umgewandelt."
 FormText PictureFailure(const std::string& picture);
 
-/// The lines for a finished conversion: why no line ran, and each picture that was not converted.
+/// The line for a picture made with a warning: "Das Bild a.jpg ist womöglich beschädigt: ImageMagick hat gewarnt."
+FormText PictureWarning(const std::string& picture);
+
+/// The lines for a finished conversion: why no line ran, each picture that was not converted, and each one made
+/// with a warning.
 std::vector<FormText> ConversionLines(const ConversionTally& tally);
 
 /// The message when no browser opens the page, naming the page's path.

@@ -1,5 +1,7 @@
 #include "app/form/form_text.h"
 
+#include "text/escape_controls.h"
+
 namespace quillmora {
 
 std::string Fill(std::string_view text, const std::vector<std::string>& args) {
@@ -22,6 +24,19 @@ std::string German(const FormText& text) {
   std::vector<std::string> args;
   for (const FormArg& arg : text.args) args.push_back(arg.text);
   return Fill(text.source, args);
+}
+
+std::string ShownDetail(std::string_view text) {
+  std::string shown;
+  size_t begin = 0;
+  while (begin <= text.size()) {
+    const size_t end = text.find_first_of("\r\n", begin);
+    shown += EscapeControls(text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+    if (end == std::string_view::npos) break;
+    shown += '\n';
+    begin = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return shown;
 }
 
 }  // namespace quillmora

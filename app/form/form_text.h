@@ -35,4 +35,8 @@ std::string Fill(std::string_view text, const std::vector<std::string>& args);
 /// The text in German: the source with its arguments (translatable ones in their German source form).
 std::string German(const FormText& text);
 
+/// A program's own text (ImageMagick's message, the system's reason) for the details of a window: its line ends
+/// ("\r\n", "\n", "\r") become "\n", every other control character is written out.
+std::string ShownDetail(std::string_view text);
+
 }  // namespace quillmora

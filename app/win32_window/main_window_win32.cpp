@@ -14,6 +14,7 @@
 
 #include "app/form/conversion_starter.h"
 #include "app/form/form_checks.h"
+#include "app/form/form_controller.h"
 #include "app/form/form_runs.h"
 #include "app/form/layout.h"
 #include "app/form/tooltips.h"
@@ -100,10 +101,10 @@ std::wstring WorkingFolder() {
   return folder;
 }
 
-class Quillmora {
+class Quillmora : private FormView {
  public:
   Quillmora(FileSystem& fs, ConversionStarter& starter, std::wstring startFolder)
-      : fs_(fs), starter_(starter), startFolder_(std::move(startFolder)) {}
+      : startFolder_(std::move(startFolder)), controller_(fs, starter, *this) {}
   ~Quillmora() {
     for (HGDIOBJ object :
          {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_), static_cast<HGDIOBJ>(startFont_),
@@ -133,8 +134,15 @@ class Quillmora {
     const TwipsSize client = ClientTwips();
     RECT outer{0, 0, ToPixels(client.width, dpi_), ToPixels(client.height, dpi_)};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
-    window_ = CreateWindowExW(0, kWindowClass, L"QuillMora", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
+    // In the middle of the work area, as the Qt window opens.
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    window_ = CreateWindowExW(0, kWindowClass, L"QuillMora", style,
+                              std::max<int>(work.left, (work.left + work.right - width) / 2),
+                              std::max<int>(work.top, (work.top + work.bottom - height) / 2), width, height, nullptr,
+                              nullptr, instance, this);
     if (window_ == nullptr) return false;
     Build(instance);
     Form_Load();
@@ -147,7 +155,7 @@ class Quillmora {
     try {
       return HandleMessage(message, wParam, lParam);
     } catch (const std::exception& fault) {  // a fault of the program; the window stays usable
-      Tell(window_, BoxKind::Warning, L"Fehler im Programm:", {Wide(fault.what())});
+      win32::Tell(window_, BoxKind::Warning, L"Fehler im Programm:", {Wide(fault.what())});
       return 0;
     }
   }
@@ -176,6 +184,7 @@ class Quillmora {
       case DM_GETDEFID:
         // Enter in a field presses "Start", as in a dialog.
         return MAKELRESULT(IdOf("Command1"), DC_HASDEFID);
+      case WM_NEXTDLGCTL: NextControl(window_, wParam, lParam); return 0;
       case WM_ACTIVATE:
         // The field that had the focus gets it back when the window is active again.
         if (LOWORD(wParam) == WA_INACTIVE) {
@@ -196,7 +205,7 @@ class Quillmora {
         break;
       case kConversionDone: ConversionDone(); return 0;
       case WM_CLOSE:
-        if (!IsWindowEnabled(window_)) return 0;  // a run or a conversion still works
+        if (busy_ || !controller_.CloseRequested()) return 0;  // a run still works, or the conversion
         break;
       case WM_DESTROY: PostQuitMessage(0); return 0;
       default: break;
@@ -394,10 +403,12 @@ class Quillmora {
 
   /// The list's current folder changed: it becomes the text of Verzeichnis.
   void dirList_Change(HTREEITEM item) {
-    if (item != nullptr && !following_) SetWindowTextW(Verzeichnis, folders_.PathOf(item).c_str());
+    if (item == nullptr || following_) return;
+    SetWindowTextW(Verzeichnis, folders_.PathOf(item).c_str());
+    controller_.FolderChosen(ControlText(Verzeichnis));
   }
 
-  GalleryFields Fields() const {
+  GalleryFields Fields() const override {
     GalleryFields fields;
     fields.Seitentitel = ControlText(Seitentitel);
     fields.Verzeichnis = ControlText(Verzeichnis);
@@ -409,84 +420,59 @@ class Quillmora {
     return fields;
   }
 
-  /// Whether the run may go on: the user confirmed every concern. Else the status line says nothing was written.
-  bool Confirmed(const std::vector<Concern>& concerns, const std::string& folder) {
-    for (const Concern concern : concerns) {
-      if (!Ask(window_, Wide(German(ConcernQuestion(concern, folder))))) {
-        ShowStatus(DeclinedStatus(), false);
-        return false;
-      }
-    }
-    return true;
+  void Command1_Click() { controller_.Start(); }
+  void Uebersicht_Click() { controller_.Overview(); }
+
+  /// The window a box belongs to: the progress window while it is open (the main window is disabled then, and a
+  /// box over it would enable it when it closes).
+  HWND BoxOwner() const { return progress_ && progress_->Window() != nullptr ? progress_->Window() : window_; }
+
+  void Tell(const FormMessage& message) override {
+    std::vector<std::wstring> lines;
+    for (const FormText& line : message.lines) lines.push_back(Wide(German(line)));
+    std::vector<std::wstring> details;
+    for (const std::string& detail : message.details) details.push_back(Wide(detail));
+    win32::Tell(BoxOwner(), message.kind == FormMessage::Kind::Warning ? BoxKind::Warning : BoxKind::Information,
+                Wide(German(message.headline)), std::move(lines), std::move(details));
   }
 
-  /// "Start": a gallery run over the fields, then the conversion with its progress window.
-  void Command1_Click() {
-    const GalleryFields fields = Fields();
-    if (const std::optional<Refusal> refusal = CheckGallery(fs_, fields)) {
-      ShowStatus(refusal->status, true);
-      Tell(window_, BoxKind::Warning, Wide(German(refusal->message)), {});
-      return;
-    }
-    if (!Confirmed(GalleryConcerns(fs_, fields.Verzeichnis), fields.Verzeichnis)) return;
+  bool Ask(const FormText& question) override { return win32::Ask(BoxOwner(), Wide(German(question))); }
 
-    starter_.TakeScript();  // nothing left over from a run that failed before its script
-    GalleryOutcome outcome;
-    RunWhileBusy(window_, [&] { outcome = RunGallery(fs_, starter_, fields, bilderliste_); });
-    lastGallery_ = outcome;
-    if (const std::optional<FormMessage> message = GalleryMessage(outcome)) Show(*message);
-    const std::optional<std::string> script = starter_.TakeScript();
-    if (script && ConvertsAfter(outcome)) {
-      StartConversion(*script, fields.Verzeichnis);
-      return;
+  void RunBusy(const std::function<void()>& work) override {
+    busy_ = true;
+    try {
+      RunWhileBusy(window_, work);
+    } catch (...) {
+      busy_ = false;
+      throw;
     }
-    ShowStatus(GalleryStatus(outcome, nullptr, false), fields.Verzeichnis);
+    busy_ = false;
   }
 
-  /// "Übersicht": an overview run with Seitentitel and Verzeichnis.
-  void Uebersicht_Click() {
-    const std::string title = ControlText(Seitentitel);
-    const std::string folder = ControlText(Verzeichnis);
-    if (const std::optional<Refusal> refusal = CheckOverview(fs_, folder)) {
-      ShowStatus(refusal->status, true);
-      Tell(window_, BoxKind::Warning, Wide(German(refusal->message)), {});
-      return;
-    }
-    if (!Confirmed(OverviewConcerns(fs_, folder), folder)) return;
-
-    OverviewOutcome outcome;
-    RunWhileBusy(window_, [&] { outcome = RunOverview(fs_, title, folder); });
-    ShowStatus(OverviewStatus(outcome), folder);
-    if (const std::optional<FormMessage> message = OverviewMessage(outcome)) Show(*message);
-  }
-
-  void StartConversion(const std::string& script, const std::string& folder) {
-    conversionFolder_ = folder;
+  bool ShowConversion(const std::string& folder, Conversion conversion) override {
     progress_.reset();  // the last conversion's, ended and closed
-    progress_ = std::make_unique<ProgressWindow>(window_, FullPath(Wide(NativePath(folder))), kConversionDone);
-    if (!progress_->Start(GetModuleHandleW(nullptr), script)) {
-      progress_.reset();
-      ShowStatus(GalleryStatus(lastGallery_, nullptr, false), folder);
-      return;
-    }
-    ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), folder);
+    progress_ = std::make_unique<ProgressWindow>(window_, FullPath(Wide(NativePath(folder))), kConversionDone,
+                                                 [this] { controller_.CancelConversion(); });
+    if (progress_->Start(GetModuleHandleW(nullptr), std::move(conversion))) return true;
+    progress_.reset();
+    return false;
   }
 
   void ConversionDone() {
-    if (progress_) ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), conversionFolder_);
+    if (progress_) controller_.ConversionEnded(progress_->Tally());
   }
 
-  void ShowStatus(const StatusLine& status, const std::string& folder) {
-    const bool problem =
-        status.outcome != StatusLine::Outcome::Written && status.outcome != StatusLine::Outcome::Converting;
-    ShowStatus(Wide(German(status.text)), problem);
+  void SetTitle(const std::string& title) override { SetWindowTextW(Seitentitel, Wide(title).c_str()); }
+
+  void Close() override { PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+  void ShowStatus(const StatusLine& status, const std::string& folder) override {
+    ShowStatus(Wide(German(status.text)), status.Problem());
     if (status.offersPage) {
       pageToOpen_ = FullPath(JoinPath(Wide(NativePath(folder)), L"index.htm"));
       InvalidateRect(Statuszeile, nullptr, TRUE);
     }
   }
-
-  void ShowStatus(const FormText& text, bool problem) { ShowStatus(Wide(German(text)), problem); }
 
   /// The status line in white, or light yellow for a problem; a click opens no page until a run offers one.
   void ShowStatus(const std::wstring& line, bool problem) {
@@ -534,18 +520,8 @@ class Quillmora {
     SelectObject(dc, before);
   }
 
-  void Show(const FormMessage& message) {
-    std::vector<std::wstring> lines;
-    for (const FormText& line : message.lines) lines.push_back(Wide(German(line)));
-    std::vector<std::wstring> details;
-    for (const std::string& detail : message.details) details.push_back(Wide(detail));
-    Tell(window_, message.kind == FormMessage::Kind::Warning ? BoxKind::Warning : BoxKind::Information,
-         Wide(German(message.headline)), std::move(lines), std::move(details));
-  }
-
-  FileSystem& fs_;
-  ConversionStarter& starter_;
   std::wstring startFolder_;
+  FormController controller_;
   HWND window_ = nullptr;
   int dpi_ = 96;
   HFONT plainFont_ = nullptr;
@@ -556,13 +532,11 @@ class Quillmora {
   std::vector<std::wstring> drives_;
   FolderTree folders_{nullptr};  ///< dirList's folders; a failed change of drive goes back to its drive
   std::wstring pageToOpen_;      ///< the index.htm a click on the status line opens; empty when none is offered
-  GalleryOutcome lastGallery_;   ///< the last gallery run, whose conversion the status line follows
-  std::string conversionFolder_;
   std::unique_ptr<ProgressWindow> progress_;
   COLORREF statusColour_ = kWhite;
   HWND focus_ = nullptr;     ///< the control with the focus when the window was last left
   bool following_ = false;   ///< the list follows a typed Verzeichnis: its change must not set the text again
-  Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
+  bool busy_ = false;        ///< a run works off the window's thread
 
   HWND Label1 = nullptr;
   HWND Seitentitel = nullptr;
@@ -606,8 +580,8 @@ int RunMainWindow(const std::string& startFolder) {
   UpdateWindow(form.Window());
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // The Tab key steps through the fields as in a dialog.
-    if (IsDialogMessageW(form.Window(), &message)) continue;
+    // Tab, Enter, Esc and the underlined letters work as in a dialog, in the main window and the progress window.
+    if (IsDialogMessageW(GetAncestor(message.hwnd, GA_ROOT), &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

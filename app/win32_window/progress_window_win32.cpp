@@ -36,7 +36,7 @@ ProgressWindow::~ProgressWindow() {
   if (font_ != nullptr) DeleteObject(font_);
 }
 
-bool ProgressWindow::Start(HINSTANCE instance, const std::string& script) {
+bool ProgressWindow::Start(HINSTANCE instance, Conversion conversion) {
   RegisterWindowClass<ProgressWindow>(instance, kWindowClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
@@ -80,8 +80,8 @@ bool ProgressWindow::Start(HINSTANCE instance, const std::string& script) {
   ShowWindow(window_, SW_SHOWNORMAL);
   // The conversion on a thread of its own, so that the windows answer; what it reports is posted to this window,
   // which lives until the thread has ended.
-  conversion_ = std::thread([this, window, script] {
-    const ScriptResult result = RunScript(script, {}, [window](const ScriptProgress& progress) {
+  conversion_ = std::thread([window, conversion = std::move(conversion)] {
+    const ScriptResult result = conversion([window](const ScriptProgress& progress) {
       PostMessageW(window, kProgressMessage, 0, reinterpret_cast<LPARAM>(new ScriptProgress(progress)));
     });
     PostMessageW(window, kFinishedMessage, 0, reinterpret_cast<LPARAM>(new ScriptResult(result)));
@@ -128,14 +128,18 @@ LRESULT ProgressWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kFinishedMessage: Finished(*std::unique_ptr<ScriptResult>(reinterpret_cast<ScriptResult*>(lParam))); return 0;
     case WM_SIZE: Arrange(); return 0;
     case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {Scaled(360), Scaled(180)}; return 0;
+    case DM_GETDEFID:
+      // Enter presses "Schließen" once the conversion has ended; before, it does nothing.
+      return tally_.Finished() ? MAKELRESULT(kCloseId, DC_HASDEFID) : 0;
+    case WM_NEXTDLGCTL: NextControl(window_, wParam, lParam); return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kOpenId) {
         OpenPage(window_, JoinPath(folder_, L"index.htm"));
       } else if (LOWORD(wParam) == kCloseId || LOWORD(wParam) == IDCANCEL) {
-        // Escape cancels a running conversion, but does not close the finished window by accident.
+        // Escape and the button cancel a running conversion and close the finished window.
         if (tally_.Finished()) {
-          if (LOWORD(wParam) == kCloseId) Close();
-        } else {
+          Close();
+        } else if (!cancelling_) {
           Cancel();
         }
       }
@@ -158,7 +162,7 @@ LRESULT ProgressWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void ProgressWindow::Progress(const ScriptProgress& progress) {
   // A stop asked for before the runner listened is asked again once it runs.
-  if (cancel_) RequestStop();
+  if (cancelling_) cancel_();
   tally_.Add(progress);
   if (!counting_) {
     counting_ = true;
@@ -168,7 +172,7 @@ void ProgressWindow::Progress(const ScriptProgress& progress) {
   SendMessageW(bar_, PBM_SETRANGE32, 0, progress.pictures);
   SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(progress.picturesDone), 0);
   SetControlText(counts_, German(ConversionCounts(progress.picturesDone, progress.pictures)));
-  if (progress.started && !cancel_) {
+  if (progress.started && !cancelling_) {
     SetControlText(state_, German(CurrentPicture(progress.picture)));
   }
 }
@@ -193,10 +197,17 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   SetControlText(state_, summary);
 
   // In words what failed, then ImageMagick's and the runner's own texts.
+  // An edit control breaks lines at "\r\n" only.
+  const auto detail = [](const std::string& text) {
+    std::wstring wide = Wide(ShownDetail(text));
+    for (size_t at = wide.find(L'\n'); at != std::wstring::npos; at = wide.find(L'\n', at + 2))
+      wide.insert(at, 1, L'\r');
+    return wide;
+  };
   std::vector<std::wstring> raw;
-  for (const ScriptMessage& message : result.messages) raw.push_back(ShownWide(MessageText(message)));
-  for (const ScriptMessage& warning : result.warnings) raw.push_back(ShownWide(WarningText(warning)));
-  for (const std::string& hint : result.hints) raw.push_back(ShownWide(hint));
+  for (const ScriptMessage& message : result.messages) raw.push_back(detail(MessageText(message)));
+  for (const ScriptMessage& warning : result.warnings) raw.push_back(detail(WarningText(warning)));
+  for (const std::string& hint : result.hints) raw.push_back(detail(hint));
   std::wstring lines;
   auto add = [&lines](const std::wstring& line) {
     if (!lines.empty()) lines += L"\r\n";
@@ -224,10 +235,10 @@ void ProgressWindow::Finished(const ScriptResult& result) {
 }
 
 void ProgressWindow::Cancel() {
-  cancel_ = true;
+  cancelling_ = true;
   EnableWindow(close_, FALSE);
   SetControlText(state_, kCancellingText);
-  RequestStop();
+  cancel_();
 }
 
 void ProgressWindow::Close() {

@@ -3,9 +3,11 @@
 // over the main window, which takes no input until it is closed.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "app/form/form_controller.h"
 #include "app/form/form_runs.h"
 
 namespace quillmora::win32 {
@@ -13,17 +15,17 @@ namespace quillmora::win32 {
 class ProgressWindow {
  public:
   /// A window over `owner` for the gallery in `folder` (absolute). When the conversion has ended, `owner` gets the
-  /// message `doneMessage`; the window stays open until the user closes it.
-  ProgressWindow(HWND owner, std::wstring folder, UINT doneMessage) noexcept
-      : owner_(owner), folder_(std::move(folder)), doneMessage_(doneMessage) {}
+  /// message `doneMessage`; the window stays open until the user closes it. `cancel` stops the conversion.
+  ProgressWindow(HWND owner, std::wstring folder, UINT doneMessage, std::function<void()> cancel) noexcept
+      : owner_(owner), folder_(std::move(folder)), doneMessage_(doneMessage), cancel_(std::move(cancel)) {}
   /// Waits for the conversion's thread.
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
-  /// Shows the window and runs the script at `script` (RunScript) on a thread of its own. False when Windows
-  /// refused the window; nothing runs then.
-  bool Start(HINSTANCE instance, const std::string& script);
+  /// Shows the window and runs `conversion` on a thread of its own. False when Windows refused the window; nothing
+  /// runs then.
+  bool Start(HINSTANCE instance, Conversion conversion);
 
   /// The conversion counted by picture, as far as it has come.
   const ConversionTally& Tally() const { return tally_; }
@@ -46,6 +48,7 @@ class ProgressWindow {
   HWND owner_;
   std::wstring folder_;
   UINT doneMessage_;
+  std::function<void()> cancel_;
   std::thread conversion_;
   ConversionTally tally_;
   HWND window_ = nullptr;
@@ -60,7 +63,7 @@ class ProgressWindow {
   HFONT boldFont_ = nullptr;
   int dpi_ = 96;
   bool counting_ = false;  ///< the bar counts pictures; before the first line it only moves
-  bool cancel_ = false;
+  bool cancelling_ = false;
   bool closeAfterEnd_ = false;
 };
 

@@ -35,4 +35,15 @@ void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, HBRUSH backgro
   RegisterClassExW(&windowClass);
 }
 
+/// WM_NEXTDLGCTL for a window that is run by IsDialogMessage but is no dialog (DefWindowProc ignores it): the focus
+/// to the control in `wParam` (`lParam` true) or to the next (`wParam` 0) or previous tab stop, a field's text
+/// selected. IsDialogMessage sends it for a label's mnemonic.
+inline void NextControl(HWND window, WPARAM wParam, LPARAM lParam) {
+  const HWND target =
+      LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+  if (target == nullptr) return;
+  SetFocus(target);
+  if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
 }  // namespace quillmora::win32

@@ -43,13 +43,21 @@ QStringList Drives() {
     if (!v.isValid()) continue;
 #ifndef Q_OS_WIN
     // Squashfs images of installed packages are mounted read-only by the dozen; nobody keeps pictures there.
-    if (v.fileSystemType() == "squashfs") continue;
+    if (v.fileSystemType() == "squashfs" || !IsUserPlace(v.rootPath())) continue;
 #endif
     volumes << v.rootPath();
   }
   volumes.sort(kCase);
   for (const QString& v : volumes) add(v);
   return roots;
+}
+
+bool IsUserPlace(const QString& mountPoint) {
+  const QString path = QDir::cleanPath(mountPoint);
+  for (const char* place : {"/media", "/run/media", "/mnt"}) {
+    if (path.startsWith(QLatin1String(place) + '/')) return true;
+  }
+  return false;
 }
 
 QString DriveOf(const QStringList& drives, const QString& path) {

@@ -24,7 +24,9 @@ void FocusMark::Follow(QWidget* focused) {
     hide();
     return;
   }
-  setGeometry(focused->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth));
+  // A control inside a frame (the options) has its place in the frame; the mark's is on the form.
+  const QRect place(focused->mapTo(parentWidget(), QPoint(0, 0)), focused->size());
+  setGeometry(place.adjusted(-kWidth, -kWidth, kWidth, kWidth));
   show();
   raise();
 }

@@ -25,7 +25,8 @@
 namespace quillmora {
 
 ProgressWindow::ProgressWindow(const QString& folder, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    // A dialog of its parent: the window manager keeps it in front of the main window.
+    : QWidget(parent, parent ? Qt::Dialog : Qt::Window),
       folder_(QDir::cleanPath(folder)),
       browser_([](const QUrl& page) { return QDesktopServices::openUrl(page); }) {
   const QString name = QFileInfo(folder_).fileName();
@@ -115,9 +116,9 @@ void ProgressWindow::Finished(const ScriptResult& result) {
 
   const QStringList lines = Translated(ConversionLines(tally_));
   QStringList raw;
-  for (const ScriptMessage& message : result.messages) raw << ToShownQString(MessageText(message));
-  for (const ScriptMessage& warning : result.warnings) raw << ToShownQString(WarningText(warning));
-  for (const std::string& hint : result.hints) raw << ToShownQString(hint);
+  for (const ScriptMessage& message : result.messages) raw << ToQString(ShownDetail(MessageText(message)));
+  for (const ScriptMessage& warning : result.warnings) raw << ToQString(ShownDetail(WarningText(warning)));
+  for (const std::string& hint : result.hints) raw << ToQString(ShownDetail(hint));
   if (!lines.isEmpty() || !raw.isEmpty()) {
     failures_->setPlainText(lines.isEmpty() ? Translated(RemarksText(result))
                                             : lines.join(QLatin1Char('\n')));
@@ -168,8 +169,12 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ProgressWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && finished_) {
-    close();
+  if (event->key() == Qt::Key_Escape) {
+    if (finished_) {
+      close();
+    } else if (!cancelling_) {
+      Cancel();
+    }
     return;
   }
   QWidget::keyPressEvent(event);

@@ -51,7 +51,7 @@ class ProgressWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   /// Over the middle of the main window (if any).
   void showEvent(QShowEvent* event) override;
-  /// Esc closes the window once the conversion has ended.
+  /// Esc cancels the conversion, and closes the window once it has ended.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

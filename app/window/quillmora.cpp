@@ -136,7 +136,8 @@ Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList dri
       fs_(fs),
       starter_(starter),
       drives_(std::move(drives)),
-      browser_([](const QUrl& page) { return QDesktopServices::openUrl(page); }) {
+      browser_([](const QUrl& page) { return QDesktopServices::openUrl(page); }),
+      controller_(fs, starter, *this) {
   Build();
   Form_Load(startFolder);
 
@@ -162,8 +163,7 @@ Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList dri
 
 Quillmora::~Quillmora() {
   if (conversion_.joinable()) {
-    stop_ = true;
-    RequestStop();
+    controller_.CancelConversion();
     conversion_.join();
   }
 }
@@ -294,7 +294,8 @@ void Quillmora::Build() {
   Statuszeile->setOpenExternalLinks(false);
   Place(Statuszeile);
 
-  focusMark_ = new FocusMark(this, {drvList, Command1, Uebersicht}, kLightYellow);
+  focusMark_ =
+      new FocusMark(this, {drvList, dirList, Option1, Option2, chkAnpassen, Command1, Uebersicht}, kLightYellow);
 }
 
 void Quillmora::Form_Load(const QString& startFolder) {
@@ -311,6 +312,7 @@ void Quillmora::Form_Load(const QString& startFolder) {
   if (!folderModel->index(folder).isValid()) ShowDrive(drive, drive);  // a working folder deleted meanwhile
 
   Verzeichnis->setText(NativeFolder(folderModel->filePath(dirList->currentIndex())));
+  controller_.FolderChosen(ToUtf8(Verzeichnis->text()));
   prgVersion->setText(ToQString(VersionsText()));
 }
 
@@ -415,6 +417,7 @@ void Quillmora::drvList_Change(int index) {
 void Quillmora::dirList_Change(const QModelIndex& current) {
   if (!current.isValid() || typing_) return;
   Verzeichnis->setText(NativeFolder(folderModel->filePath(current)));
+  controller_.FolderChosen(ToUtf8(Verzeichnis->text()));
 }
 
 void Quillmora::keyPressEvent(QKeyEvent* event) {
@@ -426,18 +429,18 @@ void Quillmora::keyPressEvent(QKeyEvent* event) {
 }
 
 void Quillmora::closeEvent(QCloseEvent* event) {
-  if (conversion_.joinable()) {
-    closeAfterConversion_ = true;
-    stop_ = true;
-    RequestStop();
+  if (controller_.CloseRequested()) {
+    event->accept();
+  } else {
     event->ignore();
-    return;
   }
-  event->accept();
 }
 
-void Quillmora::Command1_Click() {
-  if (conversion_.joinable()) return;
+void Quillmora::Command1_Click() { controller_.Start(); }
+
+void Quillmora::Uebersicht_Click() { controller_.Overview(); }
+
+GalleryFields Quillmora::Fields() const {
   GalleryFields fields;
   fields.Seitentitel = ToUtf8(Seitentitel->text());
   fields.Verzeichnis = ToUtf8(Verzeichnis->text());
@@ -446,96 +449,53 @@ void Quillmora::Command1_Click() {
   fields.CopyrightTxt = ToUtf8(CopyrightTxt->text());
   fields.Option43 = Option1->isChecked();
   fields.Anpassen = chkAnpassen->isChecked();
-
-  if (const std::optional<Refusal> refusal = CheckGallery(fs_, fields)) {
-    ShowStatus(refusal->status, true);
-    Tell({FormMessage::Kind::Warning, refusal->message, {}, {}});
-    return;
-  }
-  for (const Concern concern : GalleryConcerns(fs_, fields.Verzeichnis)) {
-    if (!Ask(ConcernQuestion(concern, fields.Verzeichnis))) {
-      ShowStatus(DeclinedStatus(), false);
-      return;
-    }
-  }
-
-  starter_.TakeScript();  // nothing left over from a run that failed before its script
-  GalleryOutcome outcome;
-  {
-    BusyCursor wait;
-    OffTheGuiThread([&] { outcome = RunGallery(fs_, starter_, fields, bilderliste_); });
-  }
-  lastGallery_ = outcome;
-  if (const std::optional<FormMessage> message = GalleryMessage(outcome)) Tell(*message);
-  const std::optional<std::string> script = starter_.TakeScript();
-  if (script && ConvertsAfter(outcome)) {
-    StartConversion(*script, fields.Verzeichnis);
-    return;
-  }
-  ShowStatus(GalleryStatus(outcome, nullptr, false), fields.Verzeichnis);
+  return fields;
 }
 
-void Quillmora::Uebersicht_Click() {
-  if (conversion_.joinable()) return;
-  const std::string title = ToUtf8(Seitentitel->text());
-  const std::string folder = ToUtf8(Verzeichnis->text());
-  if (const std::optional<Refusal> refusal = CheckOverview(fs_, folder)) {
-    ShowStatus(refusal->status, true);
-    Tell({FormMessage::Kind::Warning, refusal->message, {}, {}});
-    return;
-  }
-  for (const Concern concern : OverviewConcerns(fs_, folder)) {
-    if (!Ask(ConcernQuestion(concern, folder))) {
-      ShowStatus(DeclinedStatus(), false);
-      return;
-    }
-  }
-
-  OverviewOutcome outcome;
-  {
-    BusyCursor wait;
-    OffTheGuiThread([&] { outcome = RunOverview(fs_, title, folder); });
-  }
-  ShowStatus(OverviewStatus(outcome), folder);
-  if (const std::optional<FormMessage> message = OverviewMessage(outcome)) Tell(*message);
+void Quillmora::RunBusy(const std::function<void()>& work) {
+  BusyCursor wait;
+  OffTheGuiThread(work);
 }
 
-void Quillmora::StartConversion(const std::string& script, const std::string& folder) {
-  conversionFolder_ = folder;
+bool Quillmora::ShowConversion(const std::string& folder, Conversion conversion) {
   delete progress_;  // the last conversion's, ended and shown
   progress_ = new ProgressWindow(QFileInfo(IndexPath(folder)).absolutePath(), this);
   progress_->SetBrowser([this](const QUrl& page) { return browser_(page); });
-  progress_->setWindowModality(Qt::WindowModal);
-  connect(progress_, &ProgressWindow::StopRequested, this, [this] {
-    stop_ = true;
-    RequestStop();
-  });
+  connect(progress_, &ProgressWindow::StopRequested, this, [this] { controller_.CancelConversion(); });
   connect(progress_, &ProgressWindow::Done, this, &Quillmora::ConversionDone);
-  ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), folder);
+  // Not modal: a modal window would swallow the main window's close request. The controls take no input instead.
+  SetControlsEnabled(false);
   progress_->show();
 
-  stop_ = false;
   ProgressWindow* window = progress_;
-  conversion_ = std::thread([this, window, script] {
-    const ScriptResult result = starter_.Run(
-        script,
-        [window](const ScriptProgress& progress) {
-          QMetaObject::invokeMethod(window, [window, progress] { window->Progress(progress); }, Qt::QueuedConnection);
-        },
-        stop_);
+  conversion_ = std::thread([window, conversion = std::move(conversion)] {
+    const ScriptResult result = conversion([window](const ScriptProgress& progress) {
+      QMetaObject::invokeMethod(
+          window, [window, progress] { window->Progress(progress); }, Qt::QueuedConnection);
+    });
     QMetaObject::invokeMethod(window, [window, result] { window->Finished(result); }, Qt::QueuedConnection);
   });
+  return true;
 }
 
 void Quillmora::ConversionDone() {
   conversion_.join();
-  ShowStatus(GalleryStatus(lastGallery_, &progress_->Tally(), true), conversionFolder_);
-  if (closeAfterConversion_) close();
+  SetControlsEnabled(true);
+  controller_.ConversionEnded(progress_->Tally());
 }
 
+void Quillmora::SetControlsEnabled(bool enabled) {
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->isWindow()) control->setEnabled(enabled);
+  }
+}
+
+void Quillmora::SetTitle(const std::string& title) { Seitentitel->setText(ToQString(title)); }
+
+void Quillmora::Close() { close(); }
+
 void Quillmora::ShowStatus(const StatusLine& status, const std::string& folder) {
-  const bool problem = status.outcome != StatusLine::Outcome::Written && status.outcome != StatusLine::Outcome::Converting;
-  SetTextColour(Statuszeile, problem ? kLightYellow : Qt::white);
+  SetTextColour(Statuszeile, status.Problem() ? kLightYellow : Qt::white);
   QString line = Translated(status.text).toHtmlEscaped();
   if (status.offersPage) {
     const QUrl page = QUrl::fromLocalFile(IndexPath(folder));
@@ -543,11 +503,6 @@ void Quillmora::ShowStatus(const StatusLine& status, const std::string& folder) 
             Translated(OpenPageText()).toHtmlEscaped().replace(' ', "&nbsp;") + "</a>";  // the link on one line
   }
   Statuszeile->setText(line);
-}
-
-void Quillmora::ShowStatus(const FormText& text, bool problem) {
-  SetTextColour(Statuszeile, problem ? kLightYellow : Qt::white);
-  Statuszeile->setText(Translated(text).toHtmlEscaped());
 }
 
 void Quillmora::Tell(const FormMessage& message) {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "app/form/conversion_starter.h"
+#include "app/form/form_controller.h"
 #include "app/form/form_runs.h"
-#include "gallery/picture_list.h"
 #include "text/file_system.h"
 
 class QCheckBox;
@@ -31,7 +31,7 @@ namespace quillmora {
 class FocusMark;
 class ProgressWindow;
 
-class Quillmora : public QWidget {
+class Quillmora : public QWidget, private FormView {
   Q_OBJECT
 
  public:
@@ -56,15 +56,15 @@ class Quillmora : public QWidget {
   void drvList_Change(int index);
   /// The list's current folder changed: it becomes the text of Verzeichnis.
   void dirList_Change(const QModelIndex& current);
-  /// "Start": a gallery run over the fields, after the checks and questions; the outcome goes to the status line.
+  /// "Start": the controller's gallery run over the fields.
   void Command1_Click();
-  /// "Übersicht": an overview run with Seitentitel and Verzeichnis; the outcome as for Command1_Click.
+  /// "Übersicht": the controller's overview run with Seitentitel and Verzeichnis.
   void Uebersicht_Click();
 
  protected:
   /// Enter starts the focused button's run, else Start's.
   void keyPressEvent(QKeyEvent* event) override;
-  /// While a conversion runs, closing stops it first.
+  /// While a conversion runs, closing asks whether to cancel it (FormController::CloseRequested).
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -81,14 +81,21 @@ class Quillmora : public QWidget {
   /// The list: a touch stops its following; a tooltip names a cut-off folder. The drive selector: keys and the
   /// wheel open its list instead of changing the drive.
   bool eventFilter(QObject* object, QEvent* event) override;
-  /// Runs the noted script with the progress window over this one; the status line follows its end.
-  void StartConversion(const std::string& script, const std::string& folder);
-  void ConversionDone();
+  // FormView: what the controller asks of the window.
+  GalleryFields Fields() const override;
   /// Puts the status into the status line, with the link to index.htm when it offers the page.
-  void ShowStatus(const StatusLine& status, const std::string& folder);
-  void ShowStatus(const FormText& text, bool problem);
-  void Tell(const FormMessage& message);
-  bool Ask(const FormText& question);
+  void ShowStatus(const StatusLine& status, const std::string& folder) override;
+  void Tell(const FormMessage& message) override;
+  bool Ask(const FormText& question) override;
+  void RunBusy(const std::function<void()>& work) override;
+  /// The progress window in front of this one; this one takes no input but a close request meanwhile.
+  bool ShowConversion(const std::string& folder, Conversion conversion) override;
+  void SetTitle(const std::string& title) override;
+  void Close() override;
+
+  void ConversionDone();
+  /// The controls take input, or (during a conversion) none does.
+  void SetControlsEnabled(bool enabled);
   void OpenPage(const QUrl& page);
 
   FileSystem& fs_;
@@ -98,18 +105,14 @@ class Quillmora : public QWidget {
   /// the list still shows the outer tree, and a failed change goes back to it.
   QString listDrive_;
   std::function<bool(const QUrl&)> browser_;
-  Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
   bool follow_ = true;       ///< the list keeps the current folder in view until the user touches it
   bool typing_ = false;      ///< the list follows Verzeichnis, so its change must not rewrite the text
   QTimer* followTimer_;
   FocusMark* focusMark_;
 
-  GalleryOutcome lastGallery_;
-  std::string conversionFolder_;
+  FormController controller_;
   QPointer<ProgressWindow> progress_;
   std::thread conversion_;
-  std::atomic<bool> stop_{false};
-  bool closeAfterConversion_ = false;
 
   QLabel* Label1;
   QLineEdit* Seitentitel;

@@ -34,6 +34,19 @@ TEST(DrivesTest, OffersTheRootAndTheHomeFolderOnceEach) {
   EXPECT_EQ(drives.front(), QDir::cleanPath(QDir::rootPath()));
   EXPECT_EQ(drives.count(QDir::cleanPath(QDir::homePath())), 1);
   EXPECT_EQ(drives.removeDuplicates(), 0);
+#ifndef Q_OS_WIN
+  for (const QString& drive : drives.mid(2)) EXPECT_TRUE(IsUserPlace(drive)) << drive.toStdString();
+#endif
+}
+
+TEST(DrivesTest, OnlyThePlacesOfTheUsersDisksAreDrives) {
+  for (const char* place : {"/media/anna/USB-STICK", "/run/media/anna/Fotos", "/mnt/daten"}) {
+    EXPECT_TRUE(IsUserPlace(place)) << place;
+  }
+  for (const char* place :
+       {"/dev/shm", "/proc", "/boot/efi", "/etc/hosts", "/run/user/1000", "/media", "/mnt", "/mediathek/x"}) {
+    EXPECT_FALSE(IsUserPlace(place)) << place;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -59,6 +60,7 @@ class BoxReader {
     QString details;
     Qt::TextFormat format;
     bool defaultIsNo;
+    bool drawn;  ///< the screen shows more than one colour where the box is
   };
 
   BoxReader() {
@@ -75,9 +77,23 @@ class BoxReader {
     box->setProperty("read", true);
     const bool question = box->icon() == QMessageBox::Question;
     boxes.push_back({box->icon(), box->text() + "\n" + box->informativeText(), box->detailedText(), box->textFormat(),
-                     box->defaultButton() == box->button(QMessageBox::No)});
+                     box->defaultButton() == box->button(QMessageBox::No), Drawn(box)});
     QTest::mouseClick(box->button(question ? answer : QMessageBox::Ok), Qt::LeftButton);
   }
+  // What the screen shows where the box is, not what the box would paint: a box the display left empty (one flat
+  // colour) is seen so.
+  static bool Drawn(QMessageBox* box) {
+    if (!QTest::qWaitForWindowExposed(box)) return false;
+    QTest::qWait(100);
+    const QRect place = box->geometry();
+    const QImage shot = box->screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height() && colours.size() < 3; y += 2) {
+      for (int x = 0; x < shot.width() && colours.size() < 3; x += 2) colours.insert(shot.pixel(x, y));
+    }
+    return !shot.isNull() && colours.size() >= 3;
+  }
+
   QTimer timer_;
 };
 
@@ -484,7 +500,7 @@ TEST_F(QuillmoraTest, TheStatusLineSaysWhatHappened) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() && Progress()->Tally().Pictures() == 3; }, 5000));
   EXPECT_EQ(Status(), "Galerie geschrieben, die Bilder werden umgewandelt …");
   for (QPushButton* button : Progress()->findChildren<QPushButton*>()) {
-    if (button->text() == "Abbrechen") QTest::mouseClick(button, Qt::LeftButton);
+    if (button->text() == "&Abbrechen") QTest::mouseClick(button, Qt::LeftButton);
   }
   AwaitConversion(false);
   EXPECT_EQ(Status(), "Abgebrochen: 1 von 3 Bildern umgewandelt, die Galerie ist unvollständig");
@@ -505,7 +521,8 @@ TEST_F(QuillmoraTest, TheStatusLineSaysWhatHappened) {
     ASSERT_EQ(reader_.boxes.size(), 1u);
     EXPECT_EQ(reader_.boxes[0].kind, QMessageBox::Warning);
     EXPECT_EQ(reader_.boxes[0].text,
-              "Der Ordner " + QDir::toNativeSeparators(a_ + "/gibtsnicht") + " existiert nicht.\n");
+              "Der Ordner " + QDir::toNativeSeparators(a_ + "/gibtsnicht") +
+                  " existiert nicht.\nWählen Sie ihn in der Liste, oder legen Sie ihn zuerst an.");
   }
   EXPECT_FALSE(QFile::exists(a_ + "/gibtsnicht"));
   starter_.untilStopped = false;
@@ -515,7 +532,7 @@ TEST_F(QuillmoraTest, TheStatusLineSaysWhatHappened) {
   EXPECT_TRUE(Status().startsWith("Galerie geschrieben, 3 Bilder umgewandelt.")) << Status().toStdString();
 }
 
-TEST_F(QuillmoraTest, TheProgressWindowSitsOverTheMainWindowAndEscClosesItWhenDone) {
+TEST_F(QuillmoraTest, TheProgressWindowStaysInFrontAndEscCancelsThenClosesIt) {
   Create(a_ + "/a.jpg");
   Open({a_}, a_);
   window_->move(window_->screen()->availableGeometry().center() - window_->rect().center());
@@ -524,13 +541,36 @@ TEST_F(QuillmoraTest, TheProgressWindowSitsOverTheMainWindowAndEscClosesItWhenDo
   ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() && Progress()->isVisible(); }, 5000));
   ProgressWindow* progress = Progress();
   EXPECT_FALSE(progress->windowIcon().isNull());
+  EXPECT_EQ(progress->windowType(), Qt::Dialog) << "a dialog of the main window stays in front of it";
+  EXPECT_EQ(progress->windowModality(), Qt::NonModal) << "a modal window would swallow the main window's close";
+  EXPECT_FALSE(Control<QPushButton>("Command1").isEnabled()) << "the main window takes no input meanwhile";
   EXPECT_LE((progress->frameGeometry().center() - window_->frameGeometry().center()).manhattanLength(), 4);
   QTest::keyClick(progress, Qt::Key_Escape);
-  EXPECT_TRUE(progress->isVisible()) << "Esc closed the window while it converted";
-
-  progress->close();  // stops the conversion, and the window goes once it has stopped
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !progress->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return progress->Tally().Finished(); }, 5000));
+  EXPECT_TRUE(progress->isVisible()) << "Esc cancels the conversion; the window shows how far it came";
   EXPECT_TRUE(Status().startsWith("Abgebrochen: 1 von 1")) << Status().toStdString();
+  EXPECT_TRUE(Control<QPushButton>("Command1").isEnabled());
+  QTest::keyClick(progress, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !progress->isVisible(); }, 2000));
+}
+
+// Closing the main window while it converts asks first; yes cancels, and the window goes once it has stopped.
+TEST_F(QuillmoraTest, ClosingDuringAConversionAsksWhetherToCancel) {
+  Create(a_ + "/a.jpg");
+  Open({a_}, a_);
+  starter_.untilStopped = true;
+  Click("Command1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() && Progress()->Tally().Pictures() == 1; }, 5000));
+  reader_.answer = QMessageBox::No;
+  window_->close();
+  EXPECT_TRUE(window_->isVisible());
+  ASSERT_EQ(reader_.boxes.size(), 1u);
+  EXPECT_EQ(reader_.boxes[0].kind, QMessageBox::Question);
+  EXPECT_FALSE(Progress()->Tally().Finished());
+  reader_.answer = QMessageBox::Yes;
+  window_->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->isVisible(); }, 5000));
+  EXPECT_EQ(reader_.boxes.size(), 2u);
 }
 
 // One picture is "von 1 Bild", in the progress window and the status line alike.
@@ -541,7 +581,7 @@ TEST_F(QuillmoraTest, ACancelledConversionOfOnePictureSaysBild) {
   Click("Command1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() && Progress()->Tally().Pictures() == 1; }, 5000));
   for (QPushButton* button : Progress()->findChildren<QPushButton*>()) {
-    if (button->text() == "Abbrechen") QTest::mouseClick(button, Qt::LeftButton);
+    if (button->text() == "&Abbrechen") QTest::mouseClick(button, Qt::LeftButton);
   }
   AwaitConversion(false);
   QStringList shown;
@@ -630,6 +670,25 @@ TEST_F(QuillmoraTest, UebersichtWritesTheOverviewAndNamesTheSubfoldersWithoutAGa
   EXPECT_EQ(reader_.boxes[0].kind, QMessageBox::Information);
   EXPECT_EQ(reader_.boxes[0].text,
             "Die Übersicht ist geschrieben.\nOhne Galerie, daher nicht in der Übersicht:\nrohbilder");
+}
+
+// Every kind of box shows its content on the screen: information, warning and question. Run on a real X display
+// too (MessageBoxes.OnX), where one trial saw them as empty black rectangles.
+TEST_F(QuillmoraTest, EveryKindOfBoxIsDrawn) {
+  ASSERT_TRUE(QDir().mkpath(a_ + "/rohbilder"));
+  Open({a_}, a_);
+  Click("Uebersicht");  // information: a subfolder without a gallery
+  reader_.answer = QMessageBox::No;
+  Click("Command1");  // a question: no pictures
+  Type(Field("Verzeichnis"), QDir::toNativeSeparators(a_ + "/gibtsnicht"));
+  Click("Command1");  // a warning: no such folder
+  ASSERT_EQ(reader_.boxes.size(), 3u);
+  const QMessageBox::Icon kinds[] = {QMessageBox::Information, QMessageBox::Question, QMessageBox::Warning};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(reader_.boxes[i].kind, kinds[i]);
+    EXPECT_TRUE(reader_.boxes[i].drawn) << "box " << i
+                                        << " is empty on the screen: " << reader_.boxes[i].text.toStdString();
+  }
 }
 
 TEST_F(QuillmoraTest, ASettingsMessageNamesTheFieldByItsLabelAndWritesNothing) {

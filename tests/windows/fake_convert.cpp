@@ -2,7 +2,9 @@
 // runner under Wine, where no ImageMagick can be installed. It reads its arguments as convert does (the last one
 // is the output, "%%" in it a plain "%"), copies the input (the first argument naming a file) to the output, and
 // fails with a message on stderr, writing nothing, for an input named "kaputt.jpg". With QUILLMORA_FAKE_LANGSAM
-// in its environment it first waits a minute: a conversion that a newer runner has to stop.
+// in its environment it first waits a minute: a conversion that a newer runner has to stop. Asked for its version
+// (the output "info:fd:2"), it names one, so that the conversion cache works with it. With QUILLMORA_FAKE_LOG it
+// notes each picture it made in that file.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // shellapi.h needs windows.h first.
@@ -53,6 +55,11 @@ int main() {
     Tell(L"convert: no input and output file\n");
     return 1;
   }
+  // The runner's question for the version, which keys the conversion cache.
+  if (arguments.back() == L"info:fd:2") {
+    Tell(L"6.9.11-60 stand-in\n");
+    return 0;
+  }
   std::wstring output;
   for (size_t i = 0; i < arguments.back().size(); ++i) {
     output += arguments.back()[i];
@@ -76,6 +83,14 @@ int main() {
   if (!CopyFileW(input.c_str(), output.c_str(), FALSE)) {
     Tell(L"convert: unable to write `" + output + L"'\n");
     return 1;
+  }
+  // QUILLMORA_FAKE_LOG names a file that gets a line for each picture made, for counting conversions.
+  wchar_t log[MAX_PATH];
+  if (GetEnvironmentVariableW(L"QUILLMORA_FAKE_LOG", log, MAX_PATH) > 0) {
+    if (FILE* file = _wfopen(log, L"a")) {
+      std::fputs("made\n", file);
+      std::fclose(file);
+    }
   }
   return 0;
 }

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>Bildbreite</source>
-        <translation>Picture width</translation>
+        <translation>Width</translation>
     </message>
     <message>
         <source>Copyright</source>
@@ -318,14 +318,6 @@
         <translation>Cancelling …</translation>
     </message>
     <message>
-        <source>Abbrechen</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Schließen</source>
-        <translation>Close</translation>
-    </message>
-    <message>
         <source>&amp;Galerie öffnen</source>
         <translation>&amp;Open gallery</translation>
     </message>
@@ -360,6 +352,58 @@
     <message>
         <source>Eine Übersicht über die Galerien der Unterordner schreiben</source>
         <translation>Write an overview of the subfolders&apos; galleries</translation>
+    </message>
+    <message>
+        <source>Fertig: 1 Bild unverändert übernommen.</source>
+        <translation>Done: 1 picture taken unchanged.</translation>
+    </message>
+    <message>
+        <source>Fertig: %1 Bilder unverändert übernommen.</source>
+        <translation>Done: %1 pictures taken unchanged.</translation>
+    </message>
+    <message>
+        <source>Fertig: %1 umgewandelt, %2 unverändert übernommen.</source>
+        <translation>Done: %1 converted, %2 taken unchanged.</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Schließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Die Bilder werden noch umgewandelt. Abbrechen und QuillMora schließen?</source>
+        <translation>The pictures are still being converted. Cancel and close QuillMora?</translation>
+    </message>
+    <message>
+        <source>Wählen Sie ihn in der Liste, oder legen Sie ihn zuerst an.</source>
+        <translation>Choose it in the list, or create it first.</translation>
+    </message>
+    <message>
+        <source>Galerie geschrieben; ImageMagick hat beim Bild %1 gewarnt.</source>
+        <translation>Gallery written; ImageMagick warned about the picture %1.</translation>
+    </message>
+    <message>
+        <source>Galerie geschrieben; ImageMagick hat bei %1 Bildern gewarnt, zuerst bei %2.</source>
+        <translation>Gallery written; ImageMagick warned about %1 pictures, first %2.</translation>
+    </message>
+    <message>
+        <source>Galerie geschrieben, 1 Bild unverändert übernommen.</source>
+        <translation>Gallery written, 1 picture taken unchanged.</translation>
+    </message>
+    <message>
+        <source>Galerie geschrieben, %1 Bilder unverändert übernommen.</source>
+        <translation>Gallery written, %1 pictures taken unchanged.</translation>
+    </message>
+    <message>
+        <source>Galerie geschrieben, %1 umgewandelt, %2 unverändert übernommen.</source>
+        <translation>Gallery written, %1 converted, %2 taken unchanged.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 ist womöglich beschädigt: ImageMagick hat gewarnt.</source>
+        <translation>The picture %1 may be damaged: ImageMagick warned.</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,131 @@
+#include "app/form/form_controller.h"
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "app/form/form_checks.h"
+#include "gallery/index_page.h"
+#include "platform/stop_request.h"
+#include "text/codepage.h"
+#include "text/read_title.h"
+
+namespace quillmora {
+namespace {
+
+// What the user typed as the folder, with "~" understood where a home folder is the custom (not on Windows, where
+// "~" begins short names).
+std::string TypedFolder(const std::string& text) {
+#ifdef _WIN32
+  return text;
+#else
+  const char* home = std::getenv("HOME");
+  return home == nullptr || *home == '\0' ? text : WithHome(text, home);
+#endif
+}
+
+StatusLine NothingWritten(const FormText& text) { return {StatusLine::Outcome::NothingWritten, text, false}; }
+
+}  // namespace
+
+std::string WithHome(const std::string& text, const std::string& home) {
+  if (text == "~") return home;
+  if (text.starts_with("~/")) return home + text.substr(1);
+  return text;
+}
+
+void FormController::Refuse(const Refusal& refusal, const std::string& folder) {
+  view_.ShowStatus(NothingWritten(refusal.status), folder);
+  view_.Tell({FormMessage::Kind::Warning, refusal.message, refusal.hints, {}});
+}
+
+bool FormController::Confirmed(const std::vector<Concern>& concerns, const std::string& folder) {
+  // The last run's words would answer a question they do not belong to.
+  if (!concerns.empty()) view_.ShowStatus(StatusLine{StatusLine::Outcome::Declined, {}, false}, folder);
+  for (const Concern concern : concerns) {
+    if (!view_.Ask(ConcernQuestion(concern, folder))) {
+      view_.ShowStatus({StatusLine::Outcome::Declined, DeclinedStatus(), false}, folder);
+      return false;
+    }
+  }
+  return true;
+}
+
+void FormController::Start() {
+  if (converting_) return;
+  GalleryFields fields = view_.Fields();
+  fields.Verzeichnis = TypedFolder(fields.Verzeichnis);
+  if (const std::optional<Refusal> refusal = CheckGallery(fs_, fields)) {
+    Refuse(*refusal, fields.Verzeichnis);
+    return;
+  }
+  if (!Confirmed(GalleryConcerns(fs_, fields.Verzeichnis), fields.Verzeichnis)) return;
+
+  starter_.TakeScript();  // nothing left over from a run that failed before its script
+  GalleryOutcome outcome;
+  view_.RunBusy([&] { outcome = RunGallery(fs_, starter_, fields, bilderliste_); });
+  lastGallery_ = outcome;
+  if (const std::optional<FormMessage> message = GalleryMessage(outcome)) view_.Tell(*message);
+  const std::optional<std::string> script = starter_.TakeScript();
+  if (script && ConvertsAfter(outcome)) {
+    conversionFolder_ = fields.Verzeichnis;
+    stop_ = false;
+    converting_ = true;
+    const ConversionTally none;
+    view_.ShowStatus(GalleryStatus(outcome, &none, true), fields.Verzeichnis);
+    const bool shown = view_.ShowConversion(
+        fields.Verzeichnis,
+        [this, path = *script](const ScriptProgressCallback& progress) { return starter_.Run(path, progress, stop_); });
+    if (shown) return;
+    converting_ = false;
+  }
+  view_.ShowStatus(GalleryStatus(outcome, nullptr, false), fields.Verzeichnis);
+}
+
+void FormController::Overview() {
+  if (converting_) return;
+  const GalleryFields fields = view_.Fields();
+  const std::string folder = TypedFolder(fields.Verzeichnis);
+  if (const std::optional<Refusal> refusal = CheckOverview(fs_, folder)) {
+    Refuse(*refusal, folder);
+    return;
+  }
+  if (!Confirmed(OverviewConcerns(fs_, folder), folder)) return;
+
+  OverviewOutcome outcome;
+  view_.RunBusy([&] { outcome = RunOverview(fs_, fields.Seitentitel, folder); });
+  view_.ShowStatus(OverviewStatus(outcome), folder);
+  if (const std::optional<FormMessage> message = OverviewMessage(outcome)) view_.Tell(*message);
+}
+
+void FormController::FolderChosen(const std::string& Verzeichnis) {
+  std::string bytes;
+  if (!fs_.ReadFile(Verzeichnis + "\\index.htm", bytes).Ok() || !IsGalleryIndexPage(bytes)) return;
+  const std::string title = TitelLesen(Decode(bytes, Codepage::Windows1252));
+  if (!title.empty()) view_.SetTitle(title);
+}
+
+void FormController::ConversionEnded(const ConversionTally& tally) {
+  converting_ = false;
+  view_.ShowStatus(GalleryStatus(lastGallery_, &tally, true), conversionFolder_);
+  if (closeAfterConversion_) view_.Close();
+}
+
+void FormController::CancelConversion() {
+  stop_ = true;
+  RequestStop();
+}
+
+bool FormController::CloseRequested() {
+  if (!converting_) return true;
+  if (closeAfterConversion_) return false;  // asked and answered; the window goes once the conversion has stopped
+  if (view_.Ask(
+          {QT_TRANSLATE_NOOP("Form", "Die Bilder werden noch umgewandelt. Abbrechen und QuillMora schließen?"), {}})) {
+    if (!converting_) return true;  // it ended while the question was open
+    closeAfterConversion_ = true;
+    CancelConversion();
+  }
+  return false;
+}
+
+}  // namespace quillmora
