@@ -96,21 +96,6 @@ bool HatPunktteil(std::string_view ordner) {
 
 }  // namespace
 
-std::string SettingsError::Description() const {
-  switch (reason) {
-    case Reason::NotANumber: return field + ": '" + text + "' ist keine Zahl";
-    case Reason::OutOfRange: return field + ": '" + text + "' liegt nicht zwischen -32768 und 32767";
-    case Reason::TooSmall: return field + ": '" + text + "' ist kleiner als " + std::to_string(mindestens);
-    case Reason::DoubleQuote: return field + ": '" + text + "' darf kein \" enthalten";
-    case Reason::NotEncodable: return field + ": '" + text + "' enthält Zeichen, die das Skript nicht schreiben kann";
-    case Reason::ControlCharacters: return field + ": '" + text + "' enthält Steuerzeichen (Zeilenumbruch, Tabulator ...)";
-    case Reason::Sign: return field + ": '" + text + "' darf nicht mit - oder + beginnen";
-    case Reason::DotPart: return field + ": '" + text + "' enthält . oder .. als Ordnerteil";
-    case Reason::Empty: return field + ": kein Ordner angegeben";
-  }
-  return field;
-}
-
 std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& felder) {
   GalerieAuftrag auftrag;
   auftrag.Verhaeltnis = felder.Option43 ? Ratio::FourThree : Ratio::ThreeTwo;

@@ -48,9 +48,6 @@ struct SettingsError {
   std::string text;
   Reason reason;
   int mindestens = 0;  ///< with TooSmall: the field's smallest value
-
-  /// "Spalten: 'abc' ist keine Zahl"
-  std::string Description() const;
 };
 
 /// Reads the settings from the fields. Fails for a number field that is no number, does not fit 16 bits or lies

@@ -16,6 +16,11 @@ using Reason = SettingsError::Reason;
 
 namespace {
 
+// A refusal for the fuzzer's report: the field, its reason's number and the text.
+std::string Refused(const quillmora::SettingsError& errors) {
+  return errors.field + " (reason " + std::to_string(static_cast<int>(errors.reason)) + "): " + errors.text;
+}
+
 // What a number field holds, by the C library's reading: blanks around it ignored, "," as the decimal point,
 // one sign, digits with an exponent. nullopt when it is no number; infinity when no double holds it.
 std::optional<double> Number(const std::string& text) {
@@ -72,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto* reason = std::get_if<Reason>(&expected)) {
       // A number below the field's least (width 0, columns -1) is refused like one too large: either reason.
       const bool tooSmall = *reason == Reason::OutOfRange;
-      FUZZ_CHECK(
-          errors && errors->field == field && (errors->reason == *reason || (tooSmall && errors->reason != Reason::NotANumber)),
-          testCase + (errors ? "refused as " + errors->Description() : "accepted"));
+      FUZZ_CHECK(errors && errors->field == field &&
+                     (errors->reason == *reason || (tooSmall && errors->reason != Reason::NotANumber)),
+                 testCase + (errors ? "refused as " + Refused(*errors) : "accepted"));
       return 0;
     }
-    FUZZ_CHECK(!errors || errors->field != field, testCase + "refused as " + errors->Description());
+    FUZZ_CHECK(!errors || errors->field != field, testCase + "refused as " + Refused(*errors));
     if (job) {
       const int16_t value = width ? job->Bildbreite : job->TabelleSpalten;
       FUZZ_CHECK(value == std::get<int16_t>(expected), testCase + "read as " + std::to_string(value));
@@ -91,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "the copyright " + Show(copyright) + " was accepted");
   } else {
     // The folder text has rules of its own (tested by their table); the numbers are not why it is refused.
-    FUZZ_CHECK(errors->field == "CopyrightTxt" || errors->field == "Verzeichnis",
-               "refused for " + errors->Description());
+    FUZZ_CHECK(errors->field == "CopyrightTxt" || errors->field == "Verzeichnis", "refused for " + Refused(*errors));
   }
   return 0;
 }
