@@ -39,9 +39,11 @@ class ProcessSet {
   void AddEnvironment(const std::string& name, const std::string& value);
 
   /// Starts `argv` (argv[0] a path, or on POSIX a name looked up in PATH) without a shell, in the folder
-  /// `folder` when it is not empty, with stdin and stdout on the null device and stderr captured. Returns the
-  /// empty text, or the message for the line ("cannot start ...: reason").
-  [[nodiscard]] std::string Start(size_t id, const std::vector<std::string>& argv, const std::string& folder);
+  /// `folder` when it is not empty, with stdin and stdout on the null device and stderr captured (with
+  /// `withStdout` stdout too, into the same message). Returns the empty text, or the message for the line
+  /// ("cannot start ...: reason").
+  [[nodiscard]] std::string Start(size_t id, const std::vector<std::string>& argv, const std::string& folder,
+                                  bool withStdout = false);
 
   /// How many started programs have not been collected by WaitForOne.
   size_t Running() const;

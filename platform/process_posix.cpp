@@ -221,13 +221,14 @@ void ProcessSet::AddEnvironment(const std::string& name, const std::string& valu
   d_->environment.push_back(name + "=" + value);
 }
 
-std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& folder) {
+std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& folder,
+                              bool withStdout) {
   d_->environmentPointers.clear();
   for (std::string& e : d_->environment) d_->environmentPointers.push_back(e.data());
   d_->environmentPointers.push_back(nullptr);
   int pipe[2];
   if (pipe2(pipe, O_CLOEXEC) != 0) return "cannot start convert: " + ErrorText(errno);
-  const pid_t pid = SpawnProcess(argv, d_->environmentPointers.data(), -1, pipe[1], folder);
+  const pid_t pid = SpawnProcess(argv, d_->environmentPointers.data(), withStdout ? pipe[1] : -1, pipe[1], folder);
   close(pipe[1]);
   if (pid < 0) {
     close(pipe[0]);

@@ -93,7 +93,8 @@ void ProcessSet::AddEnvironment(const std::string& name, const std::string& valu
   if (!isSet) d_->extra.push_back(ToUtf16(name + "=" + value).value_or(std::wstring()));
 }
 
-std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& folder) {
+std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, const std::string& folder,
+                              bool withStdout) {
   const std::string starts = "cannot start " + argv.front() + ": ";
   std::vector<std::wstring> wide;
   for (const std::string& argument : argv) {
@@ -140,7 +141,7 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   start.StartupInfo.cb = sizeof start;
   start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   start.StartupInfo.hStdInput = nullDevice.Get();
-  start.StartupInfo.hStdOutput = nullDevice.Get();
+  start.StartupInfo.hStdOutput = withStdout ? writeHandle.Get() : nullDevice.Get();
   start.StartupInfo.hStdError = writeHandle.Get();
   if (withList) start.lpAttributeList = attribute;
   DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | (withList ? EXTENDED_STARTUPINFO_PRESENT : 0);

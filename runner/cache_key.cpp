@@ -6,10 +6,15 @@ namespace quillmora {
 
 const std::string& CacheKeys::FileHash(const std::string& path) {
   auto [entry, added] = hashes_.try_emplace(path);
-  if (added) {
-    entry->second = FileContentHash(path);
-  }
-  return entry->second;
+  if (added) entry->second.hash = FileContentHash(path, &entry->second.identity);
+  return entry->second.hash;
+}
+
+bool CacheKeys::Unchanged(const std::string& path) {
+  const auto hashed = hashes_.find(path);
+  if (hashed == hashes_.end() || hashed->second.hash.empty()) return false;
+  std::string identity;
+  return FileContentHash(path, &identity) == hashed->second.hash && identity == hashed->second.identity;
 }
 
 std::string CacheKeys::For(const ConvertCall& call) {
@@ -27,7 +32,9 @@ std::string CacheKeys::For(const ConvertCall& call) {
       if (font.empty()) return "";
       text += "<font>" + font;
     } else if (i == call.inputIndex) {
-      text += "<input>";
+      // The decoder in front of the input ("jpeg:") decides what reads the bytes.
+      text += "<input>" + (argument.ends_with(call.input) ? argument.substr(0, argument.size() - call.input.size())
+                                                          : argument);
     } else if (i == call.outputIndex) {
       const size_t dot = argument.rfind('.');
       const bool inName = dot != std::string::npos && argument.find_first_of("/\\", dot) == std::string::npos;

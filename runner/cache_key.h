@@ -19,12 +19,21 @@ class CacheKeys {
   /// reads cannot be read: the line then runs uncached and says what went wrong itself.
   std::string For(const ConvertCall& call);
 
+  /// Whether the file at `path` still holds the bytes its key was made of: the same file, not written since it was
+  /// hashed, and the same content. A picture made while it changed must not be stored under the key.
+  bool Unchanged(const std::string& path);
+
  private:
+  struct Hashed {
+    std::string hash;      ///< empty when the file cannot be read
+    std::string identity;  ///< RegularFile::Identity as the bytes were read
+  };
+
   // The content hash of the file, read once per path; empty when it cannot be read.
   const std::string& FileHash(const std::string& path);
 
   std::string imageMagick_;
-  std::map<std::string, std::string> hashes_;
+  std::map<std::string, Hashed> hashes_;
 };
 
 }  // namespace quillmora

@@ -1,13 +1,13 @@
 #include "runner/content_hash.h"
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 // Header-only: the same code on every system, no library to link or ship.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+
+#include "platform/regular_file.h"
 
 namespace quillmora {
 
@@ -26,20 +26,20 @@ std::string Hex(const XXH128_hash_t& hash) {
 
 std::string ContentHash(std::string_view bytes) { return Hex(XXH3_128bits(bytes.data(), bytes.size())); }
 
-std::string FileContentHash(const std::string& path) {
-  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-  std::error_code error;
-  // A FIFO or a device would be read until someone ends it.
-  if (!std::filesystem::is_regular_file(file, error)) return "";
-  std::ifstream in(file, std::ios::binary);
+std::string FileContentHash(const std::string& path, std::string* identity) {
+  // Opened without waiting: a FIFO or a device would be read until someone ends it.
+  RegularFile file(path);
+  const std::string before = file.Identity();
   const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), XXH3_freeState);
-  if (!in || !state || XXH3_128bits_reset(state.get()) != XXH_OK) return "";
+  if (before.empty() || !state || XXH3_128bits_reset(state.get()) != XXH_OK) return "";
   std::vector<char> buffer(1 << 20);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    XXH3_128bits_update(state.get(), buffer.data(), static_cast<size_t>(in.gcount()));
+  uint64_t place = 0;
+  for (size_t got; (got = file.ReadAt(place, buffer.data(), buffer.size())) > 0; place += got) {
+    XXH3_128bits_update(state.get(), buffer.data(), got);
   }
-  if (in.bad()) return "";
+  // Read short, or written meanwhile: these bytes may be no content the file ever had.
+  if (place != file.Size() || file.Identity() != before) return "";
+  if (identity) *identity = before;
   return Hex(XXH3_128bits_digest(state.get()));
 }
 

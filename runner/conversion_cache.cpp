@@ -10,6 +10,7 @@
 
 #include "platform/process.h"
 #include "platform/real_file_system.h"
+#include "platform/regular_file.h"
 #include "runner/content_hash.h"
 
 namespace quillmora {
@@ -68,18 +69,31 @@ std::string ConversionCache::EntryPath(const std::string& key) const {
 
 std::optional<std::string> ConversionCache::Find(const std::string& key) {
   const std::string path = EntryPath(key);
-  std::string bytes;
-  if (!RealFileSystem().ReadFile(path, bytes).Ok()) return std::nullopt;
-  const std::string_view picture = std::string_view(bytes).substr(std::min(bytes.size(), kHeader));
-  if (bytes.size() < kHeader || !bytes.starts_with(kMark) || NumberAt(bytes, kMark.size()) != picture.size() ||
-      NumberAt(bytes, kMark.size() + 8) != CheckHash(picture)) {
+  std::string picture;
+  bool good = false;
+  {
+    RegularFile file(path);
+    if (!file.Open() && !file.NotRegular()) return std::nullopt;
+    // Checked against its header before its picture is read: an entry of another length (one grown to gigabytes)
+    // is never read whole.
+    char header[kHeader];
+    const std::string_view head(header, kHeader);
+    const uint64_t size = file.Size();
+    if (file.ReadAt(0, header, kHeader) == kHeader && head.starts_with(kMark) &&
+        size - kHeader == NumberAt(head, kMark.size())) {
+      picture.resize(size - kHeader);
+      good = file.ReadAt(kHeader, picture.data(), picture.size()) == picture.size() &&
+             NumberAt(head, kMark.size() + 8) == CheckHash(picture);
+    }
+  }
+  if (!good) {
     Remove(path);
     return std::nullopt;
   }
   // Marked as just used for Trim; where that fails, the entry only goes out sooner.
   std::error_code ignored;
   fs::last_write_time(Native(path), fs::file_time_type::clock::now(), ignored);
-  return std::string(picture);
+  return picture;
 }
 
 std::string ConversionCache::Store(const std::string& key, std::string_view picture) {

@@ -18,6 +18,11 @@ uint64_t MemoryNeedShared(const PictureSize& decoded) {
   return MemoryNeed(decoded) + kPerClonePixel * uint64_t{decoded.width} * decoded.height;
 }
 
+uint64_t DecoderBuffers(const JpegHeader& header) {
+  if (!header.progressive) return 0;
+  return uint64_t{header.size.width} * header.size.height * 2 * header.componentShare / 256;
+}
+
 uint64_t MemoryNeedUnknown() { return MemoryNeed({4000, 3000}); }
 
 }  // namespace quillmora

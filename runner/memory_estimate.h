@@ -15,6 +15,10 @@ uint64_t MemoryNeed(const PictureSize& decoded);
 /// thumbnail is made from (8 bytes a pixel).
 uint64_t MemoryNeedShared(const PictureSize& decoded);
 
+/// What the JPEG decoder holds besides the picture it delivers: for a progressive picture every coefficient at
+/// full size (2 bytes each, per component as sampled), whatever size a decoder hint asks for; 0 for a baseline one.
+uint64_t DecoderBuffers(const JpegHeader& header);
+
 /// The estimate for a picture of unknown size (not a JPEG, or unreadable): a 12-megapixel photo.
 uint64_t MemoryNeedUnknown();
 

@@ -21,6 +21,7 @@
 #include "text/path.h"
 #include "platform/process.h"
 #include "platform/real_file_system.h"
+#include "platform/regular_file.h"
 #include "runner/memory_estimate.h"
 #include "runner/script_line.h"
 #include "runner/shared_decode.h"
@@ -245,23 +246,54 @@ std::vector<std::string> FindConvert(const RunScriptOptions& options, size_t job
   return program;
 }
 
-// Fills in what each job needs to run: which picture it reads, its resize fitted to the picture upright, its
-// decoder hint and memory, all from the picture's header (read once per picture), and its hidden name; then how many
-// run at once within what memory.
-void PlanJobs(RunPlan& plan, const RunScriptOptions& options) {
-  std::map<std::string, std::pair<size_t, std::optional<JpegHeader>>> pictures;
+// Why a line fails before any convert reads its picture.
+std::string Refusal(const PictureHead& head, const std::string& input) {
+  if (head.refusal == kNoRegularFile || head.format == PictureFormat::None) {
+    return head.refusal + ": " + FileNameOf(input);
+  }
+  return "cannot read " + FileNameOf(input) + ": " + head.refusal;
+}
+
+// Fills in what each job needs to run: which picture it reads, its decoder (by the picture's first bytes), its
+// resize fitted to the picture upright, its decoder hint and memory, all from the picture's head (read once per
+// picture), and its hidden name; then how many run at once within what memory. A picture no convert may read fails its lines here. ImageMagick's limits are
+// asked of it (in `folder`) when the first JPEG needs them. Ends early when the run is stopped.
+void PlanJobs(RunPlan& plan, const RunScriptOptions& options, ProcessSet& processes, const std::string& folder) {
+  struct Picture {
+    size_t index = 0;
+    PictureHead head;
+  };
+  std::map<std::string, Picture> pictures;
+  std::optional<PictureLimits> limits;
   const std::string runMark = RunMark();
   for (Job& job : plan.jobs) {
-    auto [entry, isNew] = pictures.try_emplace(job.call.input, pictures.size(), std::nullopt);
-    if (isNew) entry->second.second = ReadJpegHeader(job.call.input);
-    job.picture = entry->second.first;
-    const std::optional<JpegHeader>& header = entry->second.second;
-    if (header && header->quarterTurned) FitUpright(job.call);
-    const std::optional<PictureSize> size = header ? std::optional(header->size) : std::nullopt;
-    job.pictureSize = size;
-    job.written = job.call;
-    job.memoryNeed = size ? MemoryNeed(AddDecoderHint(job.call, *size)) : MemoryNeedUnknown();
+    if (processes.Stopped()) return;
+    auto [entry, isNew] = pictures.try_emplace(job.call.input, Picture{pictures.size(), {}});
+    if (isNew) entry->second.head = ReadPictureHead(job.call.input);
+    const PictureHead& head = entry->second.head;
+    job.picture = entry->second.index;
     job.temporary = TemporaryName(job.call.output, job.line, runMark);
+    if (!head.refusal.empty()) {
+      job.refusal = Refusal(head, job.call.input);
+      continue;
+    }
+    // The decoder the first bytes show: never one that ImageMagick would guess from the content (SVG, MVG, text),
+    // and a drive letter ("C:") is never taken for a format.
+    job.call.arguments[job.call.inputIndex] = DecoderPrefix(head.format) + job.call.input;
+    const std::optional<JpegHeader>& header = head.header;
+    if (header && header->quarterTurned) FitUpright(job.call);
+    job.written = job.call;
+    if (!header) {
+      job.memoryNeed = MemoryNeedUnknown();
+      continue;
+    }
+    job.pictureSize = header->size;
+    if (!limits) limits = ImageMagickLimits(plan.program, processes, folder);
+    // A hint would let a picture past ImageMagick's limits that it refuses at full size.
+    job.withinLimits = limits->Allow(header->size);
+    const PictureSize decoded = job.withinLimits ? AddDecoderHint(job.call, header->size) : header->size;
+    job.decoderBuffers = DecoderBuffers(*header);
+    job.memoryNeed = MemoryNeed(decoded) + job.decoderBuffers;
   }
   plan.pictures = pictures.size();
   plan.concurrency = options.concurrency > 0 ? options.concurrency : ProcessorCount();
@@ -306,8 +338,10 @@ std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan
 
 // Puts the pictures the cache holds in place, each as a copy under the job's hidden name and then its own, as a
 // convert's; those jobs are done. The others keep their keys for storing what they make.
-void TakeFromCache(RunPlan& plan, CacheUse& cache) {
+void TakeFromCache(RunPlan& plan, CacheUse& cache, const ProcessSet& processes) {
   for (Job& job : plan.jobs) {
+    if (processes.Stopped()) return;
+    if (!job.refusal.empty()) continue;
     job.cacheKey = cache.keys.For(job.call);
     if (job.cacheKey.empty()) continue;
     const std::optional<std::string> picture = cache.store.Find(job.cacheKey);
@@ -322,7 +356,8 @@ void TakeFromCache(RunPlan& plan, CacheUse& cache) {
 
 // Stores a picture a job has just made; says once when the store cannot be written.
 void StoreInCache(CacheUse& cache, const Job& job, ScriptResult& result) {
-  if (job.cacheKey.empty()) return;
+  // Changed while it was converted: what was made may be of other bytes than the key's.
+  if (job.cacheKey.empty() || !cache.keys.Unchanged(job.call.input)) return;
   std::string picture;
   if (!RealFileSystem().ReadFile(job.call.output, picture).Ok()) return;
   if (const std::string reason = cache.store.Store(job.cacheKey, picture); !reason.empty()) {
@@ -337,7 +372,7 @@ void StoreInCache(CacheUse& cache, const Job& job, ScriptResult& result) {
 void PlanTasks(RunPlan& plan) {
   std::vector<std::vector<size_t>> perPicture(plan.pictures);
   for (size_t i = 0; i < plan.jobs.size(); ++i) {
-    if (!plan.jobs[i].cached) perPicture[plan.jobs[i].picture].push_back(i);
+    if (!plan.jobs[i].cached && plan.jobs[i].refusal.empty()) perPicture[plan.jobs[i].picture].push_back(i);
   }
   const auto withTemporary = [&](std::vector<std::string> arguments, size_t outputIndex, size_t job) {
     arguments[outputIndex] = AsOutputArgument(plan.jobs[job].temporary);
@@ -346,15 +381,16 @@ void PlanTasks(RunPlan& plan) {
   std::vector<bool> planned(plan.jobs.size(), false);
   for (size_t i = 0; i < plan.jobs.size(); ++i) {
     const Job& job = plan.jobs[i];
-    if (job.cached || planned[i]) continue;
+    if (job.cached || !job.refusal.empty() || planned[i]) continue;
     const std::vector<size_t>& open = perPicture[job.picture];
-    if (open.size() == 2 && open[0] == i && job.pictureSize) {
+    if (open.size() == 2 && open[0] == i && job.pictureSize && job.withinLimits) {
       const size_t other = open[1];
       if (std::optional<SharedDecode> shared = ShareDecode(job.written, plan.jobs[other].written, *job.pictureSize)) {
         std::vector<std::string> arguments = withTemporary(shared->arguments, shared->outputIndex[0], i);
         arguments = withTemporary(std::move(arguments), shared->outputIndex[1], other);
         plan.tasks.push_back(
-            {{i, other}, std::move(arguments), job.call.input, MemoryNeedShared(shared->decoded), true, {}});
+            {{i, other}, std::move(arguments), job.call.input,
+             MemoryNeedShared(shared->decoded) + job.decoderBuffers, true, {}});
         planned[other] = true;
         continue;
       }
@@ -416,6 +452,7 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
 
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].cached) finish(i, {});
+    if (!jobs[i].refusal.empty()) finish(i, {jobs[i].refusal, ""});
   }
   while ((next < tasks.size() || processes.Running() > 0) && !processes.Stopped()) {
     while (processes.Running() < plan.concurrency && next < tasks.size() &&
@@ -538,12 +575,15 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
   if (!plan.jobs.empty() && !processes.Stopped()) {
     plan.program = FindConvert(options, plan.jobs.size(), result);
     if (!plan.program.empty()) {
-      PlanJobs(plan, options);
-      std::optional<CacheUse> cache = OpenCache(options, plan, processes, result);
-      if (cache) TakeFromCache(plan, *cache);
-      PlanTasks(plan);
-      Execute(
-          plan, processes, progress, [&](const Job& job) { if (cache) StoreInCache(*cache, job, result); }, result);
+      PlanJobs(plan, options, processes, context.workingFolder);
+      std::optional<CacheUse> cache;
+      if (!processes.Stopped()) cache = OpenCache(options, plan, processes, result);
+      if (cache) TakeFromCache(plan, *cache, processes);
+      if (!processes.Stopped()) {
+        PlanTasks(plan);
+        Execute(
+            plan, processes, progress, [&](const Job& job) { if (cache) StoreInCache(*cache, job, result); }, result);
+      }
       if (cache && cache->stored) cache->store.Trim();
     }
   }

@@ -324,7 +324,8 @@ TEST_F(CliTest, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
                                                     Quote(pids.string()) +
                                                     "; exec sleep 30; fi\nprintf bild > \"$out\"\n";
   fs::permissions(folder_ / "bin" / "convert", fs::perms::owner_all);
-  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(folder_ / "Bilder" / name) << name;
+  // A JPEG's first bytes: the runner reads nothing else as a picture.
+  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(folder_ / "Bilder" / name) << "\xFF\xD8\xFF" << name;
   const std::string path = "PATH=" + (folder_ / "bin").string() + ":" + std::getenv("PATH");
 
   // The older run, a job of its own as a shell starts it.
@@ -374,7 +375,8 @@ TEST_F(CliTest, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
   fs::create_directories(folder_ / "bin");
   std::ofstream(folder_ / "bin" / "convert") << "#!/bin/sh\nfor a; do out=$a; done\nprintf bild > \"$out\"\n";
   fs::permissions(folder_ / "bin" / "convert", fs::perms::owner_all);
-  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(folder_ / "Bilder" / name) << name;
+  // A JPEG's first bytes: the runner reads nothing else as a picture.
+  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(folder_ / "Bilder" / name) << "\xFF\xD8\xFF" << name;
   const std::string path = "PATH=" + (folder_ / "bin").string() + ":" + std::getenv("PATH");
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);

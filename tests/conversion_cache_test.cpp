@@ -79,6 +79,16 @@ TEST_F(ConversionCacheTest, ADamagedEntryIsNeverServedAndIsRemoved) {
   }
 }
 
+TEST_F(ConversionCacheTest, AnEntryFarLongerThanItsHeaderSaysIsRefusedUnread) {
+  // 8 GiB of nothing behind a whole entry (a sparse file): read whole, it would take the memory of the machine.
+  ConversionCache cache(Path("store"));
+  ASSERT_EQ(cache.Store(kKey, "picture"), "");
+  const fs::path entry = folder_ / "store" / (kKey + ".qmc");
+  fs::resize_file(entry, uint64_t{8} << 30);
+  EXPECT_FALSE(cache.Find(kKey));
+  EXPECT_FALSE(fs::exists(entry));
+}
+
 TEST_F(ConversionCacheTest, AStoreThatCannotBeWrittenSaysSoOnceAndStoresNothing) {
   Write("file", "not a folder");
   ConversionCache cache(Path("file") + "/store");
@@ -186,6 +196,14 @@ TEST_F(CacheKeyTest, ChangesWithWhatDecidesThePicturesBytesAndOnlyWithThat) {
       {"another width", [] {}, [&] { return with(Call("a.jpg", "800x600", "Anna")); }, false},
       {"another copyright", [] {}, [&] { return with(Call("a.jpg", "640x480", "Ben")); }, false},
       {"another output format", [] {}, [&] { return with(Call("a.jpg", "640x480", "Anna", "a_a.png")); }, false},
+      {"another decoder for the input",
+       [] {},
+       [&] {
+         ConvertCall call = Call("a.jpg", "640x480", "Anna");
+         call.arguments[call.inputIndex] = "png:" + call.input;
+         return with(call);
+       },
+       false},
       {"another ImageMagick", [] {},
        [&] { return CacheKeys("ImageMagick 7.1.1-43").For(Call("a.jpg", "640x480", "Anna")); }, false},
       // Same length, and a tool that keeps the time: only the content tells.
@@ -214,6 +232,38 @@ TEST_F(CacheKeyTest, NoKeyWhenAFileTheLineReadsIsMissing) {
   ConvertCall call = Call("a.jpg", "640x480", "Anna");
   call.arguments[4] = Path("missing.ttf");
   EXPECT_EQ(CacheKeys("v").For(call), "");
+}
+
+TEST_F(CacheKeyTest, APictureWrittenSinceItWasHashedNoLongerBelongsToItsKey) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"left alone", [] {}, true},
+      {"other bytes", [&] { Write("a.jpg", "picture bytez"); }, false},
+      // Written and written back: what a convert read in between is unknown.
+      {"the same bytes written again", [&] { Write("a.jpg", "picture bytes"); }, false},
+      {"another file put in its place",
+       [&] {
+         Write("c.jpg", "picture bytes");
+         fs::rename(Path("c.jpg"), Path("a.jpg"));
+       },
+       false},
+      {"removed", [&] { fs::remove(Path("a.jpg")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    CacheKeys keys("v");
+    ASSERT_FALSE(keys.For(Call("a.jpg", "640x480", "Anna")).empty());
+    // The change time counts in the file system's ticks, which may be coarser than this test.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.change();
+    EXPECT_EQ(keys.Unchanged(Path("a.jpg")), c.unchanged);
+  }
+  EXPECT_FALSE(CacheKeys("v").Unchanged(Path("a.jpg")));  // never hashed
 }
 
 }  // namespace

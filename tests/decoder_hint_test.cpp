@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/image_magick.h"
 #include "runner/upright_fit.h"
 
 namespace quillmora {
@@ -139,6 +140,46 @@ TEST(FitUpright, TurnsTheBoxOfAResizeThatActsBeforeTheTurn) {
     EXPECT_EQ(FitUpright(call), !testCase.nachher.empty());
     EXPECT_EQ(call.arguments, testCase.nachher.empty() ? testCase.before : testCase.nachher);
   }
+}
+
+TEST(ImageMagickLimits, ReadsTheListOfResourcesAndHintsNothingPastThem) {
+  const std::string debian =
+      "Resource limits:\n  Width: 16KP\n  Height: 16KP\n  List length: unlimited\n  Area: 128MP\n"
+      "  Memory: 256MiB\n  Map: 512MiB\n  Disk: 1GiB\n  File: 15000\n  Thread: 2\n  Throttle: 0\n  Time: unlimited\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<PictureLimits> limits;
+  };
+  const Case cases[] = {
+      {"Debian's policy", debian, PictureLimits{16000, 16000, 128000000}},
+      {"rounded to three digits, with CR LF", "Resource limits:\r\n  Width: 12.3KP\r\n  Area: 1.5GP\r\n",
+       PictureLimits{12300, 0, 1500000000}},
+      {"no policy (ImageMagick 7 for Windows)", "  Width: 214.75MP\n  Height: 214.75MP\n  Area: 34.36GP\n",
+       PictureLimits{214750000, 214750000, 34360000000}},
+      {"unlimited", "  Width: unlimited\n  Height: 18.446744EP\n  Area: 1KiP\n", PictureLimits{0, 0, 1024}},
+      {"not the list", "convert: unrecognized option `-list'\n", std::nullopt},
+      {"a limit it cannot read", "  Width: viel\n", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<PictureLimits> limits = ParseResourceLimits(c.text);
+    ASSERT_EQ(limits.has_value(), c.limits.has_value());
+    if (!limits) continue;
+    EXPECT_EQ(limits->width, c.limits->width);
+    EXPECT_EQ(limits->height, c.limits->height);
+    EXPECT_EQ(limits->area, c.limits->area);
+  }
+
+  // A picture ImageMagick refuses at full size gets no hint that would let it through.
+  const PictureLimits limits = *ParseResourceLimits(debian);
+  EXPECT_TRUE(limits.Allow({4000, 3000}));
+  EXPECT_TRUE(limits.Allow({15900, 8000}));
+  EXPECT_FALSE(limits.Allow({30000, 30000}));
+  EXPECT_FALSE(limits.Allow({100, 16000}));  // at the rounded limit: it may stand for less
+  EXPECT_FALSE(limits.Allow({12000, 12000}));  // within width and height, past the area
+  EXPECT_TRUE(PictureLimits{}.Allow({65535, 65535}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "runner/memory_estimate.h"
+
 namespace quillmora {
 namespace {
 
@@ -95,9 +97,86 @@ TEST(ReadJpegHeader, TellsAPictureTurnedAQuarterByItsOrientationTag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(file, std::ios::binary) << c.bytes;
-    EXPECT_EQ(ReadJpegHeader(file.string()), (JpegHeader{{800, 600}, c.quarterTurned}));
+    EXPECT_EQ(ReadJpegHeader(file.string()), (JpegHeader{{800, 600}, c.quarterTurned, false, 256}));
   }
   fs::remove(file);
+}
+
+// A frame header's content with three components sampled as given (H<<4|V each).
+std::string ColourFrame(unsigned height, unsigned width, unsigned char y, unsigned char cb, unsigned char cr) {
+  return Frame(height, width).substr(0, 5) + std::string{3, 1, static_cast<char>(y), 0, 2, static_cast<char>(cb), 1,
+                                                         3, static_cast<char>(cr), 1};
+}
+
+TEST(ReadJpegHeader, TellsAProgressivePictureAndHowItsColoursAreSampled) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<JpegHeader> header;
+    uint64_t decoderBuffers;  // what the decoder holds besides the picture, whatever a hint asks for
+  };
+  const Case cases[] = {
+      // 1.4 KB on the disk that says 30000x30000: the full-size coefficients, 2.7 GB.
+      {"progressive 4:2:0", kStart + Segment(0xC2, ColourFrame(30000, 30000, 0x22, 0x11, 0x11)),
+       JpegHeader{{30000, 30000}, false, true, 384}, 2'700'000'000},
+      {"progressive 4:4:4", kStart + Segment(0xC2, ColourFrame(1000, 2000, 0x11, 0x11, 0x11)),
+       JpegHeader{{2000, 1000}, false, true, 768}, 12'000'000},
+      {"progressive grey", kStart + Segment(0xC2, Frame(100, 100)), JpegHeader{{100, 100}, false, true, 256}, 20'000},
+      {"arithmetic-coded progressive", kStart + Segment(0xCA, Frame(100, 100)), JpegHeader{{100, 100}, false, true, 256},
+       20'000},
+      {"baseline: nothing besides the picture", kStart + Segment(0xC0, ColourFrame(3000, 4000, 0x22, 0x11, 0x11)),
+       JpegHeader{{4000, 3000}, false, false, 384}, 0},
+      {"components cut off: counted as full-size colour", kStart + Segment(0xC2, Frame(100, 100).substr(0, 5) + "\3"),
+       JpegHeader{{100, 100}, false, true, 768}, 60'000},
+  };
+  const fs::path file = fs::temp_directory_path() / "quillmora-jpeg-frame-test.jpg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const std::optional<JpegHeader> header = ReadJpegHeader(file.string());
+    EXPECT_EQ(header, c.header);
+    if (header) {
+      EXPECT_EQ(DecoderBuffers(*header), c.decoderBuffers);
+    }
+  }
+  fs::remove(file);
+}
+
+TEST(ReadPictureHead, ChoosesTheDecoderByTheFirstBytesAndRefusesEverythingElse) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    PictureFormat format;
+    const char* decoder;
+  };
+  const Case cases[] = {
+      {"JPEG", kStart + Segment(0xC0, Frame(480, 640)), PictureFormat::Jpeg, "jpeg:"},
+      {"PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), PictureFormat::Png, "png:"},
+      {"GIF 87a", "GIF87a\x01\x01", PictureFormat::Gif, "gif:"},
+      {"GIF 89a", "GIF89a\x01\x01", PictureFormat::Gif, "gif:"},
+      {"WebP", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), PictureFormat::WebP, "webp:"},
+      // Each of these ImageMagick would recognise by its content and read with a coder of its own.
+      {"SVG", "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>", PictureFormat::None, ""},
+      {"SVG without a declaration", "<svg width=\"10\" height=\"10\"/>", PictureFormat::None, ""},
+      {"MVG", "viewbox 0 0 10 10 image over 0,0 0,0 'text:/etc/passwd'", PictureFormat::None, ""},
+      {"PostScript", "%!PS-Adobe-3.0\n", PictureFormat::None, ""},
+      {"RIFF of another kind", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), PictureFormat::None, ""},
+      {"a JPEG's first two bytes only", "\xFF\xD8", PictureFormat::None, ""},
+      {"empty", "", PictureFormat::None, ""},
+  };
+  const fs::path file = fs::temp_directory_path() / "quillmora-picture-head-test.jpg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const PictureHead head = ReadPictureHead(file.string());
+    EXPECT_EQ(head.format, c.format);
+    EXPECT_EQ(DecoderPrefix(head.format), c.decoder);
+    EXPECT_EQ(head.refusal, c.format == PictureFormat::None ? "not a picture" : "");
+    EXPECT_EQ(head.header.has_value(), c.format == PictureFormat::Jpeg);
+  }
+  fs::remove(file);
+  EXPECT_FALSE(ReadPictureHead(file.string()).refusal.empty());  // no file at all
+  EXPECT_EQ(ReadPictureHead(fs::temp_directory_path().string()).refusal, "not a regular file");
 }
 
 }  // namespace

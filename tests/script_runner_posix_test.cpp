@@ -107,10 +107,11 @@ class ScriptRunnerTest : public testing::Test {
     return names;
   }
 
-  // A stand-in for convert: a shell script that gets the output file as its last argument.
+  // A stand-in for convert: a shell script that gets the output file as its last argument. Asked for its limits
+  // (-list resource), it says nothing: the runner then takes the usual ones.
   std::string Program(const std::string& body) const {
     fs::create_directories(Path("bin"));
-    File("bin/convert", "#!/bin/sh\nfor a; do out=$a; done\n" + body);
+    File("bin/convert", "#!/bin/sh\n[ \"$1\" = -list ] && exit 0\nfor a; do out=$a; done\n" + body);
     chmod(Path("bin/convert").c_str(), 0755);
     return Path("bin/convert");
   }
@@ -164,7 +165,7 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
       "Gr\xC3\xBC\xC3\x9F"
       "e.jpg",
       "64x48");  // "Grüße.jpg": a name the script holds in CP850
-  File("x.jpg", "no picture\n");
+  File("x.jpg", "\xFF\xD8\xFFno picture\n");  // a JPEG's first bytes, which only the decoder finds wanting
   const std::string dir = folder_;
   const std::string path = Script(
       {
@@ -382,7 +383,7 @@ TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) 
 TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
   // The subcommand finds ImageMagick on PATH itself.
   Picture("a.jpg", "64x48");
-  File("x.jpg", "no picture\n");
+  File("x.jpg", "\xFF\xD8\xFFno picture\n");  // a JPEG's first bytes, which only the decoder finds wanting
   EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_)), 0);
   EXPECT_EQ(Size("a_t.jpg"), "120x90");
   EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "x.jpg", "x_t.jpg")}, folder_)), 1);
@@ -543,7 +544,7 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
   // The stand-in notes its arguments, writes a part of a picture and ends as the row says.
   File("gross.jpg", JpegHeader(4000, 3000));
   File("gross.JPG", JpegHeader(4000, 3000));
-  const std::string in = Path("gross.jpg");
+  const std::string in = "jpeg:" + Path("gross.jpg");
   struct Case {
     std::string line;
     const char* end;
@@ -561,7 +562,7 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
       // The resize line's hint at twice the size, and the exact size a full decode gives.
       {std::string(kProgram) + "-resize 640x480 \"" + folder_ + "\\gross.JPG\" \"" + folder_ + "\\gross_a.JPG\"",
        "exit 0",
-       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", Path("gross.JPG"),
+       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", "jpeg:" + Path("gross.JPG"),
         Path(".gross_a.JPG.quillmora-tmp-*.JPG")},
        "gross_a.JPG",
        ""},
@@ -986,6 +987,155 @@ TEST_F(ScriptRunnerTest, AFailedSharedDecodeNamesBothLines) {
     EXPECT_EQ(message.text.find("quillmora-tmp"), std::string::npos) << message.text;
   }
   EXPECT_TRUE(Hidden().empty());
+}
+
+// "red" or "blue": which of the two a picture mostly is.
+std::string Colour(const std::string& path) {
+  FILE* pipe = popen(("convert '" + path + "' -format '%[fx:r>b?1:0]' info:").c_str(), "r");
+  char answer[8] = {};
+  const size_t n = std::fread(answer, 1, sizeof answer - 1, pipe);
+  pclose(pipe);
+  return std::string_view(answer, n) == "1" ? "red" : "blue";
+}
+
+TEST_F(ScriptRunnerTest, APictureChangedDuringItsConversionIsNeverStoredUnderItsEarlierBytesKey) {
+  for (const char* colour : {"red", "blue"}) {
+    const std::string command =
+        std::string(kConvert) + " -size 64x48 xc:" + colour + " '" + Path(std::string(colour) + ".jpg") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  fs::copy_file(Path("red.jpg"), Path("a.jpg"));
+  fs::copy_file(Path("blue.jpg"), Path("swap"));
+  // A convert before which the red photo is replaced by a blue one, as a user may do while a gallery converts.
+  RunScriptOptions options;
+  options.program = Program("case \"$out\" in *quillmora-tmp*) [ -e '" + Path("swap") + "' ] && mv '" + Path("swap") +
+                            "' '" + Path("a.jpg") + "';; esac\nexec " + kConvert + " \"$@\"\n");
+  options.cacheFolder = Path("cache");
+  const std::string script = Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_);
+  ScriptResult result = RunScript(script, options);
+  EXPECT_TRUE(result.AllDone());
+  EXPECT_EQ(Colour(Path("a_t.jpg")), "blue");
+
+  // The red photo again, in this folder or any other: its own thumbnail, never the blue one.
+  fs::copy_file(Path("red.jpg"), Path("a.jpg"), fs::copy_options::overwrite_existing);
+  options.program = kConvert;
+  result = RunScript(script, options);
+  EXPECT_TRUE(result.AllDone());
+  EXPECT_EQ(result.cached, 0);
+  EXPECT_EQ(Colour(Path("a_t.jpg")), "red");
+  // What was made from unchanged bytes is stored as ever.
+  result = RunScript(script, options);
+  EXPECT_EQ(result.cached, 1);
+  EXPECT_EQ(Colour(Path("a_t.jpg")), "red");
+}
+
+TEST_F(ScriptRunnerTest, APictureImageMagicksLimitsRefuseGetsNoDecoderHintAndFailsByName) {
+  // 1 KB on the disk, a progressive JPEG whose frame header says 30000x30000: ImageMagick refuses that size, which
+  // a hint of 1/8 would bring within its limits while the decoder still takes gigabytes.
+  ASSERT_EQ(std::system((std::string(kConvert) + " -size 64x48 gradient: -interlace JPEG '" + Path("klein.jpg") + "'")
+                            .c_str()),
+            0);
+  std::string bytes = ReadWholeFile(Path("klein.jpg"));
+  const size_t frame = bytes.find("\xFF\xC2");
+  ASSERT_NE(frame, std::string::npos);
+  bytes.replace(frame + 5, 4, "\x75\x30\x75\x30");
+  File("riesig.jpg", bytes);
+  Picture("b.jpg");
+  RunScriptOptions options;
+  options.program = kConvert;
+  const ScriptResult result = RunScript(
+      Script({Preview(folder_, "riesig.jpg", "riesig_t.jpg"),
+              std::string(kProgram) + "-resize 640x480 \"" + folder_ + "\\riesig.jpg\" \"" + folder_ +
+                  "\\riesig_a.jpg\"",
+              Preview(folder_, "b.jpg", "b_t.jpg")},
+             folder_),
+      options);
+  EXPECT_EQ(result.done, 1);
+  EXPECT_EQ(result.failed, 2);
+  ASSERT_EQ(result.messages.size(), 2u);
+  for (const ScriptMessage& message : result.messages) {
+    EXPECT_NE(message.text.find("exceeds limit"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("riesig.jpg"), std::string::npos) << message.text;
+  }
+  EXPECT_FALSE(fs::exists(Path("riesig_t.jpg")));
+  EXPECT_FALSE(fs::exists(Path("riesig_a.jpg")));
+  EXPECT_EQ(Size("b_t.jpg"), "120x90");
+}
+
+TEST_F(ScriptRunnerTest, OnlyRasterPicturesAreReadEachByTheDecoderItsFirstBytesShow) {
+  // Made under a plain name: each format's own bytes behind a .jpg name.
+  for (const char* format : {"gif", "png", "webp"}) {
+    const std::string command = std::string(kConvert) + " -size 200x150 gradient: " + format + ":'" +
+                                Path(std::string(format) + ".jpg") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  Picture("jpeg.jpg");
+  File("svg.jpg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"150\">"
+                  "<image href=\"/etc/hostname\" width=\"200\" height=\"150\"/></svg>\n");
+  File("mvg.jpg", "viewbox 0 0 200 150 fill red rectangle 0,0 200,150\n");
+  File("text.jpg", "Hello\n");
+  File("empty.jpg", "");
+  struct Case {
+    const char* name;
+    const char* message;  // empty: the thumbnail is made
+  };
+  const Case cases[] = {
+      {"jpeg", ""},
+      {"png", ""},
+      {"gif", ""},
+      {"webp", ""},
+      {"svg", "not a picture: svg.jpg"},
+      {"mvg", "not a picture: mvg.jpg"},
+      {"text", "not a picture: text.jpg"},
+      {"empty", "not a picture: empty.jpg"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) {
+    lines.push_back(Preview(folder_, c.name + std::string(".jpg"), c.name + std::string("_t.jpg")));
+  }
+  RunScriptOptions options;
+  options.program = kConvert;
+  std::set<std::string> started;
+  const ScriptResult result = RunScript(Script(lines, folder_), options, [&](const ScriptProgress& p) {
+    if (p.started) started.insert(p.picture);
+  });
+  std::map<std::string, std::string> messages;
+  for (const ScriptMessage& message : result.messages) messages[message.file] = message.text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string thumbnail = c.name + std::string("_t.jpg");
+    if (*c.message == '\0') {
+      EXPECT_EQ(Size(thumbnail), "120x90");
+      EXPECT_EQ(messages.count(thumbnail), 0u) << messages[thumbnail];
+    } else {
+      EXPECT_FALSE(fs::exists(Path(thumbnail)));
+      EXPECT_EQ(messages[thumbnail], c.message);
+      // Refused before any convert sees it.
+      EXPECT_EQ(started.count(c.name + std::string(".jpg")), 0u);
+    }
+  }
+  EXPECT_EQ(result.done, 4);
+  EXPECT_EQ(result.failed, 4);
+  EXPECT_TRUE(Hidden().empty());
+}
+
+TEST_F(ScriptRunnerTest, APictureThatIsAFifoFailsItsLineAtOnceAndTheOthersAreMade) {
+  // A hand-written script whose line reads a FIFO: opening it would wait for a writer that never comes.
+  ASSERT_EQ(mkfifo(Path("p.jpg").c_str(), 0644), 0);
+  Picture("a.jpg");
+  const pid_t runner = StartRunner(
+      Script({Preview(folder_, "p.jpg", "p_t.jpg"), Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), true);
+  int status = 0;
+  const bool ended = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
+  if (!ended) {
+    kill(runner, SIGKILL);
+    waitpid(runner, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the runner still waits";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string log = ReadWholeFile(Path("lauf.log"));
+  EXPECT_NE(log.find("line 1, p_t.jpg: not a regular file: p.jpg"), std::string::npos) << log;
+  EXPECT_EQ(Size("a_t.jpg"), "120x90");
 }
 
 }  // namespace

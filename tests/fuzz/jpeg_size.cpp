@@ -1,6 +1,11 @@
-// The JPEG header reader over any file: a size found is the frame header's, and the bytes behind the header
-// (an EXIF block among them) change neither size nor turn (the reader stops there, before the picture data).
+// The picture head reader over any file: a size found is the frame header's, and the bytes behind the header
+// (an EXIF block among them) change neither size nor turn (the reader stops there, before the picture data); the
+// decoder is chosen by the first bytes alone. The same bytes as ImageMagick's list of resource limits: read or
+// refused, never a crash.
 #include "runner/jpeg_size.h"
+
+#include "runner/image_magick.h"
+#include "runner/memory_estimate.h"
 
 #include <unistd.h>
 
@@ -36,7 +41,18 @@ std::optional<JpegHeader> HeaderOf(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Text(data, size);
+  (void)ParseResourceLimits(bytes);
   const auto header = HeaderOf(bytes);
+  const PictureHead head = ReadPictureHead(File());
+  FUZZ_CHECK((head.format == PictureFormat::None) == (head.refusal == "not a picture"),
+             "format and refusal disagree for " + Show(bytes.substr(0, 16)));
+  FUZZ_CHECK(head.format == FormatOf(bytes.substr(0, 12)), "another format than the first bytes show");
+  FUZZ_CHECK(head.format == PictureFormat::Jpeg || !head.header, "a JPEG header outside a JPEG");
+  FUZZ_CHECK(!head.header || head.header == header, "the head's JPEG header is not the JPEG's header");
+  if (head.header) {
+    FUZZ_CHECK(head.header->componentShare > 0, "a frame without components");
+    (void)DecoderBuffers(*head.header);
+  }
   if (!header) return 0;
   const PictureSize& pictureSize = header->size;
   FUZZ_CHECK(bytes.starts_with("\xFF\xD8"), "a size without the JPEG start in " + Show(bytes.substr(0, 16)));

@@ -67,8 +67,11 @@ int main() {
   }
   std::wstring input;
   for (size_t i = 0; i + 1 < arguments.size() && input.empty(); ++i) {
-    const DWORD attribute = GetFileAttributesW(arguments[i].c_str());
-    if (attribute != INVALID_FILE_ATTRIBUTES && !(attribute & FILE_ATTRIBUTE_DIRECTORY)) input = arguments[i];
+    // The runner names the decoder in front of the picture ("jpeg:C:\\Bilder\\a.jpg"); a drive letter is none.
+    std::wstring file = arguments[i];
+    if (const size_t colon = file.find(L':'); colon != std::wstring::npos && colon > 1) file.erase(0, colon + 1);
+    const DWORD attribute = GetFileAttributesW(file.c_str());
+    if (attribute != INVALID_FILE_ATTRIBUTES && !(attribute & FILE_ATTRIBUTE_DIRECTORY)) input = file;
   }
   if (input.empty()) {
     Tell(L"convert: unable to open image: no input file\n");

@@ -25,6 +25,9 @@ fs::path FakeConvert() {
   return fs::path(*ToUtf16(path));
 }
 
+// A stand-in picture: a JPEG's first bytes (the runner reads nothing else as a picture), then its name.
+std::string Picture(const std::string& name) { return "\xFF\xD8\xFF" + name; }
+
 std::string Lesen(const fs::path& file) {
   std::ifstream stream(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(stream), {}};
@@ -39,7 +42,9 @@ class ScriptRunnerWin32Test : public testing::Test {
     fs::remove_all(folder_);
     ASSERT_TRUE(fs::create_directories(folder_));
     text_ = FromUtf16(folder_.wstring());
-    for (const char* name : {"a.jpg", "b.jpg", "kaputt.jpg"}) std::ofstream(folder_ / name, std::ios::binary) << name;
+    for (const char* name : {"a.jpg", "b.jpg", "kaputt.jpg"}) {
+      std::ofstream(folder_ / name, std::ios::binary) << Picture(name);
+    }
   }
   void TearDown() override {
     std::error_code errors;
@@ -73,7 +78,7 @@ class ScriptRunnerWin32Test : public testing::Test {
 };
 
 TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatSucceeded) {
-  std::ofstream(folder_ / "50%.jpg", std::ios::binary) << "50%.jpg";
+  std::ofstream(folder_ / "50%.jpg", std::ios::binary) << Picture("50%.jpg");
   const std::string script = Script({
       Thumbnail("a.jpg", "a_t.jpg"),
       "C:\\Programme\\VisualMagick\\bin\\convert -resize 640x480 \"" + text_ + "\\a.jpg\" \"" + text_ + "\\a_a.jpg\"",
@@ -106,9 +111,9 @@ TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatS
   EXPECT_EQ(result.messages[0].text.find("quillmora-tmp"), std::string::npos);
   EXPECT_EQ(result.messages[1].line, 4);
 
-  EXPECT_EQ(Lesen(folder_ / "a_t.jpg"), "a.jpg");
-  EXPECT_EQ(Lesen(folder_ / "a_a.jpg"), "a.jpg");
-  EXPECT_EQ(Lesen(folder_ / "50%_t.jpg"), "50%.jpg");  // "%%" in the script is one "%"
+  EXPECT_EQ(Lesen(folder_ / "a_t.jpg"), Picture("a.jpg"));
+  EXPECT_EQ(Lesen(folder_ / "a_a.jpg"), Picture("a.jpg"));
+  EXPECT_EQ(Lesen(folder_ / "50%_t.jpg"), Picture("50%.jpg"));  // "%%" in the script is one "%"
   EXPECT_EQ(Names(), (std::vector<std::string>{"50%.jpg", "50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg",
                                                "kaputt.jpg", "wizard.bat"}));
 }
@@ -124,7 +129,7 @@ TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
   const ScriptResult result = RunScript(script, optionen);
   EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : MessageText(result.messages[0]));
   EXPECT_EQ(result.done, 2);
-  EXPECT_EQ(Lesen(folder_ / "b_t.jpg"), "b.jpg");
+  EXPECT_EQ(Lesen(folder_ / "b_t.jpg"), Picture("b.jpg"));
 
   // Nowhere to be found: one message for the whole script, every line failed, nothing written.
   fs::remove(bin / L"magick.exe");
