@@ -1016,9 +1016,9 @@ TEST_F(ScriptRunnerTest, APictureChangedDuringItsConversionIsNeverStoredUnderIts
   EXPECT_TRUE(result.AllDone());
   EXPECT_EQ(Colour(Path("a_t.jpg")), "blue");
 
-  // The red photo again, in this folder or any other: its own thumbnail, never the blue one.
+  // The red photo again, in this folder or any other: its own thumbnail, never the blue one. (The same program:
+  // where ImageMagick is counts in the key.)
   fs::copy_file(Path("red.jpg"), Path("a.jpg"), fs::copy_options::overwrite_existing);
-  options.program = kConvert;
   result = RunScript(script, options);
   EXPECT_TRUE(result.AllDone());
   EXPECT_EQ(result.cached, 0);
