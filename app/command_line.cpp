@@ -41,8 +41,9 @@ constexpr const char* kUsage =
     "      --no-convert       write the pages and the script, but do not run the conversion\n"
     "      --no-wait          start the conversion in a process of its own and return at once\n"
     "      --no-cache         convert every picture again, neither using nor filling the conversion cache\n"
-    "      --force            overwrite an index.htm that is no gallery of QuillMora's, write into a folder\n"
-    "                         without JPEG pictures\n"
+    "      --force            overwrite an index.htm that is no gallery of QuillMora's and other files it did\n"
+    "                         not write (picture.htm, wizard.bat, the GIFs), write into a folder without JPEG\n"
+    "                         pictures\n"
     "  quillmora overview FOLDER [--title TEXT] [--force]\n"
     "                                     link every subfolder's gallery on one page (what \"Uebersicht\" does)\n"
     "  quillmora --help | --version\n";
@@ -78,23 +79,33 @@ std::string Reason(const SettingsError& errors) {
 }
 
 // Why the run would overwrite or write what the user may not want, for the command line (the window asks instead):
-// the file or folder and the reason.
-std::string ConcernText(Concern concern, const std::string& folder) {
-  const std::string page = NativePath(folder + "\\index.htm") + ": not overwritten: ";
-  switch (concern) {
-    case Concern::OverwritesForeignPage: return page + "QuillMora did not write it";
-    case Concern::OverwritesGallery: return page + "it is a gallery, not an overview";
-    case Concern::OverwritesOverview: return page + "it is an overview, not a gallery";
-    case Concern::NoPictures: return NativePath(folder) + ": no JPEG pictures (*.jpg): no gallery written";
+// the file or folder and the reason, one line each.
+std::vector<std::string> ConcernTexts(const Concern& concern, const std::string& folder) {
+  const auto notOverwritten = [&folder](const std::string& name) {
+    return NativePath(folder + "\\" + name) + ": not overwritten: ";
+  };
+  switch (concern.kind) {
+    case Concern::OverwritesForeignPage: return {notOverwritten("index.htm") + "QuillMora did not write it"};
+    case Concern::OverwritesGallery: return {notOverwritten("index.htm") + "it is a gallery, not an overview"};
+    case Concern::OverwritesOverview: return {notOverwritten("index.htm") + "it is an overview, not a gallery"};
+    case Concern::OverwritesForeignFiles: {
+      std::vector<std::string> texts;
+      for (const std::string& file : concern.files)
+        texts.push_back(notOverwritten(file) + "QuillMora did not write it");
+      return texts;
+    }
+    case Concern::NoPictures: return {NativePath(folder) + ": no JPEG pictures (*.jpg): no gallery written"};
   }
-  return "";
+  return {};
 }
 
 // Names every concern and returns 1 when there is one and --force was not given.
 int Refuse(const std::vector<Concern>& concerns, const std::string& folder, bool force) {
   if (force || concerns.empty()) return 0;
-  for (const Concern concern : concerns) {
-    std::fprintf(stderr, "quillmora: %s\n", EscapeControls(ConcernText(concern, folder)).c_str());
+  for (const Concern& concern : concerns) {
+    for (const std::string& text : ConcernTexts(concern, folder)) {
+      std::fprintf(stderr, "quillmora: %s\n", EscapeControls(text).c_str());
+    }
   }
   std::fprintf(stderr, "quillmora: --force writes anyway\n");
   return 1;

@@ -2,8 +2,10 @@
 
 #include "assets/gifs.h"
 #include "gallery/index_page.h"
+#include "gallery/script_lines.h"
 #include "gallery/viewer_page.h"
 #include "text/path.h"
+#include "text/text_output.h"
 
 namespace quillmora {
 namespace {
@@ -27,6 +29,15 @@ GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFi
     return ergebnis;
   }
   const GalerieAuftrag& a = std::get<GalerieAuftrag>(auftrag);
+  // A folder that cannot be listed hides its pictures, the derived ones to delete and the probe below: nothing
+  // written there could be a gallery, and the probe would stay.
+  // A missing folder is the probe's to name.
+  std::vector<std::string> names;
+  if (const FileResult listed = fs.List(a.Verzeichnis + "\\*", true, names);
+      !listed.Ok() && listed.status != FileResult::Status::NotFound) {
+    ergebnis.report.errors.push_back(NativePath(a.Verzeichnis) + ": the folder cannot be read: " + listed.reason);
+    return ergebnis;
+  }
   // Files already there may still be rewritten where the folder takes no new one, but no thumbnail can be made:
   // said once here, instead of once for each picture by the conversion.
   if (const std::string fehler = OrdnerBeschreibbar(fs, a.Verzeichnis); !fehler.empty()) {
@@ -40,6 +51,16 @@ GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFi
   HTMLDateiIndex(fs, starter, a, liste, ergebnis.report);
   HTMLDateiPicture(fs, a.Verzeichnis, a.Copyright, a.Anpassen, liste, ergebnis.report);
   return ergebnis;
+}
+
+std::vector<std::string> ForeignGalleryFiles(FileSystem& fs, const std::string& Verzeichnis) {
+  const OwnFile files[] = {
+      {"picture.htm", kPageHeadBytes, IsViewerPage},
+      {"wizard.bat", kPageHeadBytes, IsWizardScript},
+      FixedFile("film.gif", FilmGif()),
+      FixedFile("blank.gif", BlankGif()),
+  };
+  return ForeignFiles(fs, Verzeichnis, files);
 }
 
 }  // namespace quillmora

@@ -1,6 +1,8 @@
 #pragma once
 // The "Start" button: one gallery run.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "gallery/picture_list.h"
 #include "gallery/gallery_settings.h"
@@ -19,5 +21,10 @@ struct GalleryResult {
 /// writes picture.htm. The settings (before anything is written), the images and the viewer page stop the run
 /// when they fail; the index writer goes on past its failures. Everything that failed is in the result.
 GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste);
+
+/// The files besides index.htm that a gallery run in the folder would replace although this program did not write
+/// them: a picture.htm or wizard.bat without the fixed lines written here, a film.gif or blank.gif of other bytes
+/// (or any of them unreadable). Their names, in that order.
+std::vector<std::string> ForeignGalleryFiles(FileSystem& fs, const std::string& Verzeichnis);
 
 }  // namespace quillmora

@@ -42,6 +42,19 @@ std::vector<std::string> WizardZeilen(const std::string& Verzeichnis, const std:
   return zeilen;
 }
 
+bool IsWizardScript(std::string_view head) {
+  const std::string program = std::string(KonverterPfad) + "convert ";
+  for (size_t start = 0; start < head.size();) {
+    const std::string_view rest = head.substr(start);
+    // A line cut off by the end of the head may be shorter than the program's path.
+    if (!rest.starts_with(program) && !std::string_view(program).starts_with(rest)) return false;
+    const size_t end = head.find("\r\n", start);
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
+  return true;
+}
+
 std::string WizardStarten(ScriptStarter& starter, const std::string& Verzeichnis) {
   return starter.Start(Verzeichnis + "\\wizard.bat");
 }

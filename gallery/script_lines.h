@@ -3,6 +3,7 @@
 // stamped copy for the viewer.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gallery/script_starter.h"
@@ -16,6 +17,10 @@ inline constexpr const char* KonverterPfad = "C:\\Programme\\VisualMagick\\bin\\
 /// "%" in the folder, the name and the copyright is doubled so the command interpreter keeps it.
 std::vector<std::string> WizardZeilen(const std::string& Verzeichnis, const std::string& name, int16_t Bildbreite,
                                       int16_t Bildhoehe, const std::string& Copyright, bool Anpassen);
+
+/// Whether `head`, the start of a wizard.bat, holds only lines WizardZeilen makes (each a call of KonverterPfad's
+/// convert, ended by CR LF; the last may be cut off by the end of the head). An empty script counts as one.
+bool IsWizardScript(std::string_view head);
 
 /// Starts Verzeichnis + "\wizard.bat" without waiting. Returns the reason when it could not be started.
 std::string WizardStarten(ScriptStarter& starter, const std::string& Verzeichnis);

@@ -154,4 +154,10 @@ bool HTMLDateiPicture(FileSystem& fs, const std::string& Verzeichnis, const std:
   return WriteOutput(fs, Verzeichnis + "\\picture.htm", datei, bericht);
 }
 
+bool IsViewerPage(std::string_view bytes) {
+  std::string head;
+  for (const char* line : kKopf) head += std::string(line) + "\r\n";
+  return bytes.starts_with(head);
+}
+
 }  // namespace quillmora

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "gallery/picture_list.h"
 #include "text/file_system.h"
@@ -11,5 +12,8 @@ namespace quillmora {
 /// itself when it makes none), in list order. Returns whether the page was written; a failure is in the report.
 bool HTMLDateiPicture(FileSystem& fs, const std::string& Verzeichnis, const std::string& Copyright, bool Anpassen,
                       const Bilderliste& liste, Report& bericht);
+
+/// Whether `bytes` begin as every picture.htm HTMLDateiPicture writes begins (its fixed head lines).
+bool IsViewerPage(std::string_view bytes);
 
 }  // namespace quillmora

@@ -46,7 +46,8 @@ std::string Seitentext(const std::string& bytes) {
 void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::string& N, TextOutput& seite,
                   Report& bericht) {
   std::string bytes;
-  const FileResult read = fs.ReadFile(Verzeichnis + "\\" + N + "\\index.htm", bytes);
+  // Only the page's start: the title stands there, and a huge page must not be held whole.
+  const FileResult read = fs.ReadFileHead(Verzeichnis + "\\" + N + "\\index.htm", kPageHeadBytes, bytes);
   if (read.status == FileResult::Status::NotFound) return;  // no gallery: no rows
   if (!read.Ok()) {
     bericht.warnings.push_back(NativePath(Verzeichnis + "\\" + N + "\\index.htm") + ": " + read.reason +

@@ -3,6 +3,7 @@
 #include "assets/gifs.h"
 #include "overview/overview_page.h"
 #include "text/path.h"
+#include "text/text_output.h"
 
 namespace quillmora {
 
@@ -12,12 +13,24 @@ Report OverviewRun(FileSystem& fs, const std::string& Titel, const std::string& 
     bericht.errors.push_back("Verzeichnis: no folder given");
     return bericht;
   }
+  // A folder that cannot be listed has no subfolders to show: nothing is written there.
+  std::vector<std::string> names;
+  if (const FileResult listed = fs.List(Verzeichnis + "\\*.", true, names);
+      !listed.Ok() && listed.status != FileResult::Status::NotFound) {
+    bericht.errors.push_back(NativePath(Verzeichnis) + ": the folder cannot be read: " + listed.reason);
+    return bericht;
+  }
   if (const std::string fehler = GrafikUebersicht(fs, Verzeichnis); !fehler.empty()) {
     bericht.errors.push_back(NativePath(Verzeichnis + "\\") + fehler);
     return bericht;
   }
   HTMLDateiIndexUebersicht(fs, Titel, Verzeichnis, bericht);
   return bericht;
+}
+
+std::vector<std::string> ForeignOverviewFiles(FileSystem& fs, const std::string& Verzeichnis) {
+  const OwnFile files[] = {FixedFile("abzw.gif", AbzwGif()), FixedFile("linie.gif", LinieGif())};
+  return ForeignFiles(fs, Verzeichnis, files);
 }
 
 }  // namespace quillmora

@@ -27,6 +27,9 @@ class RealFileSystem : public FileSystem {
   /// "Not a regular file". Returns the system's reason on failure and leaves `bytes` alone then.
   FileResult ReadFile(const std::string& path, std::string& bytes) override;
 
+  /// ReadFile's first `atMost` bytes; the rest of the file is never read.
+  FileResult ReadFileHead(const std::string& path, size_t atMost, std::string& bytes) override;
+
   /// Deletes the listed ordinary files that match. Returns "name: reason" per file that stays; a missing folder
   /// matches nothing, another folder that cannot be listed gives one "folder: reason".
   std::vector<std::string> DeleteMatching(const std::string& pattern) override;

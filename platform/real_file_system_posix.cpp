@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -134,6 +135,10 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
 }
 
 FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes) {
+  return ReadFileHead(path, std::string::npos, bytes);
+}
+
+FileResult RealFileSystem::ReadFileHead(const std::string& path, size_t atMost, std::string& bytes) {
   int fd;
   // Non-blocking, so that opening a fifo returns at once and is refused below instead of waiting for a writer.
   do {
@@ -150,8 +155,8 @@ FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes)
 
   std::string content;
   char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t bytesRead = read(fd, buffer, sizeof buffer);
+  while (content.size() < atMost) {
+    const ssize_t bytesRead = read(fd, buffer, std::min(sizeof buffer, atMost - content.size()));
     if (bytesRead == 0) break;
     if (bytesRead < 0) {
       if (errno == EINTR) continue;

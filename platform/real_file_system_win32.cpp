@@ -189,6 +189,10 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
 }
 
 FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes) {
+  return ReadFileHead(path, std::string::npos, bytes);
+}
+
+FileResult RealFileSystem::ReadFileHead(const std::string& path, size_t atMost, std::string& bytes) {
   const std::optional<std::wstring> wide = Wide(path);
   if (!wide) return Failed(ERROR_NO_UNICODE_TRANSLATION);
   // Others may go on writing it: a page open in an editor can still be read.
@@ -205,9 +209,10 @@ FileResult RealFileSystem::ReadFile(const std::string& path, std::string& bytes)
 
   std::string content;
   char buffer[64 * 1024];
-  for (;;) {
+  while (content.size() < atMost) {
     DWORD bytesRead = 0;
-    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &bytesRead, nullptr)) return Failed(GetLastError());
+    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(sizeof buffer, atMost - content.size()));
+    if (!::ReadFile(file.Get(), buffer, wanted, &bytesRead, nullptr)) return Failed(GetLastError());
     if (bytesRead == 0) break;
     content.append(buffer, bytesRead);
   }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,8 +32,6 @@ constexpr off_t kWaiting = 1;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-bool IsAbsolute(const char* value) { return value != nullptr && value[0] == '/'; }
-
 // Returns 0 or the errno.
 int MakeFolders(const std::string& folder) {
   // Each level in turn, owner-only: the names of the galleries a user converts are nobody else's business.
@@ -43,9 +40,19 @@ int MakeFolders(const std::string& folder) {
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
     if (end == std::string::npos) break;
   }
+  return 0;
+}
+
+// Why the lock folder is unsafe, empty when it is this user's own folder that nobody else may enter. In a folder
+// shared by all (/tmp) another user could have made it first, to read or plant the lock files.
+std::string UnsafeFolder(const std::string& folder) {
   struct stat info {};
-  if (stat(folder.c_str(), &info) != 0) return errno;
-  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  if (lstat(folder.c_str(), &info) != 0) return ErrorText(errno);
+  if (!S_ISDIR(info.st_mode)) return ErrorText(ENOTDIR);
+  if (info.st_uid != getuid()) return "the folder belongs to another user";
+  // Made by this user with other rights (an older version, a umask of 0): it is the owner's to close.
+  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "open to other users: " + ErrorText(errno);
+  return "";
 }
 
 struct flock LockRange(short event, off_t byte) {
@@ -115,35 +122,30 @@ WaitFor TryLock(int fd, off_t byte, const std::function<bool()>& cancelled, pid_
 
 }  // namespace
 
-std::string FolderLock::DefaultFolder() {
-  if (const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR"); IsAbsolute(runtimeFolder)) {
-    return std::string(runtimeFolder) + "/quillmora";
-  }
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); IsAbsolute(cache)) return std::string(cache) + "/quillmora";
-  const char* home = std::getenv("HOME");
-  if (!IsAbsolute(home)) {
-    const passwd* entry = getpwuid(getuid());
-    home = entry ? entry->pw_dir : nullptr;
-  }
-  return IsAbsolute(home) ? std::string(home) + "/.cache/quillmora" : "";
-}
+std::string FolderLock::DefaultFolder() { return "/tmp/quillmora-" + std::to_string(getuid()); }
 
 std::string FolderLock::File(const std::string& lockFolder, const std::string& folder) {
-  return lockFolder + "/" + LockFileName(LockHash(std::string_view(folder)));
+  struct stat info {};
+  const std::string key = stat(folder.c_str(), &info) == 0
+                              ? std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
+                              : folder;  // gone already: no runner can write into it either
+  return lockFolder + "/" + LockFileName(LockHash(std::string_view(key)));
 }
 
 FolderLock FolderLock::Acquire(const std::string& folder, const std::string& lockFolder,
                                       const std::function<bool()>& cancelled, pid_t handOver) {
   const std::string where = lockFolder.empty() ? DefaultFolder() : lockFolder;
-  if (where.empty()) return {State::NoLock, "no folder for the lock (HOME is not set)", -1, ""};
   if (const int error = MakeFolders(where)) return {State::NoLock, where + ": " + ErrorText(error), -1, ""};
+  if (const std::string unsafe = UnsafeFolder(where); !unsafe.empty()) {
+    return {State::NoLock, where + ": " + unsafe, -1, ""};
+  }
   const std::string file = File(where, folder);
   {
     const std::lock_guard<std::mutex> guard(gHeldMutex);
     if (gHeld.count(file)) return {State::Held, "", -1, ""};
   }
   while (true) {
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return {State::NoLock, file + ": " + ErrorText(errno), -1, ""};
 
     // First the place in the queue (whoever waited there gives way to the newer runner), then the folder itself.

@@ -1,6 +1,7 @@
 #pragma once
 // The name of a folder's lock, the same rule on every system: "runner-", the folder key's 64-bit FNV-1a hash in
-// hex, ".lock". POSIX hashes the real path's bytes; Windows the lower-cased path's UTF-16 units.
+// hex, ".lock". The key names the folder itself, not a path to it: "device:inode" on POSIX, "volume serial:file
+// index" on Windows.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -19,6 +19,8 @@ struct ScriptLock {
   std::string reason;
   std::string folder;            ///< the script's real folder when `state` is Held
   std::shared_ptr<void> holder;  ///< keeps the lock
+  /// While held: whether a newer runner of the folder asked this one to stop and waits for the lock.
+  std::function<bool()> otherWaits;
 };
 
 /// The environment variable through which a detached runner learns the process id of the gallery run that

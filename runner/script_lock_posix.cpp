@@ -22,6 +22,7 @@ ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lo
     case FolderLock::State::Held:
       result.state = ScriptLock::State::Held;
       result.folder = folder;
+      result.otherWaits = [held = lock.get()] { return held->OtherWaits(); };
       break;
     case FolderLock::State::NoLock: result.state = ScriptLock::State::NoLock; break;
     case FolderLock::State::NotEnded: result.state = ScriptLock::State::NotEnded; break;

@@ -4,7 +4,11 @@
 #include "runner/script_lock.h"
 
 #include <windows.h>
+// After windows.h, which these need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cwchar>
@@ -14,6 +18,7 @@
 #include "platform/error_text_win32.h"
 #include "platform/process.h"
 #include "platform/utf16_win32.h"
+#include "platform/win32_handle.h"
 #include "runner/lock_name.h"
 
 namespace quillmora {
@@ -26,6 +31,7 @@ struct WindowsLock {
   HANDLE file = INVALID_HANDLE_VALUE;
   HANDLE stop = nullptr;  // set by a newer runner
   HANDLE end = nullptr;   // set when the lock is given up
+  std::atomic<bool> asked{false};  // a newer runner set `stop`
   std::thread guard;
 
   ~WindowsLock() {
@@ -48,8 +54,13 @@ bool TryLock(HANDLE file) {
   return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place);
 }
 
+// The user's local application data folder as the system knows it, not as the environment says: every run of the
+// user meets the same locks. The temporary folder only when the system names none.
 std::wstring DefaultLockFolder() {
-  std::string folder = EnvironmentVariable("LOCALAPPDATA").value_or("");
+  std::string folder;
+  PWSTR known = nullptr;
+  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known) == S_OK) folder = FromUtf16(known);
+  CoTaskMemFree(known);
   if (folder.empty()) {
     wchar_t temp[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
@@ -77,10 +88,17 @@ std::optional<std::wstring> FullFolderPath(const std::string& nativePath) {
   return full;
 }
 
-// The folder's lock key; it ignores case, as the file system does.
-std::string LockKey(std::wstring folder) {
-  CharLowerBuffW(folder.data(), static_cast<DWORD>(folder.size()));
-  return LockHash(std::wstring_view(folder));
+// The folder's lock key: the folder itself (its volume and file index), whatever path, drive letter, share or
+// junction names it. Empty when it cannot be opened.
+std::string LockKey(const std::wstring& folder) {
+  const Win32Handle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.Valid() || !GetFileInformationByHandle(handle.Get(), &info)) return "";
+  const std::string key = std::to_string(info.dwVolumeSerialNumber) + ":" +
+                          std::to_string((uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
+  return LockHash(std::string_view(key));
 }
 
 // Opens (or makes) the lock file of `key` in `lockFolder` (empty: the standard folder) into `lock`; false with
@@ -154,9 +172,12 @@ void Listen(WindowsLock& lock, const std::wstring& eventName) {
   if (lock.stop) ResetEvent(lock.stop);  // our own request to the runner before
   lock.end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (lock.stop && lock.end) {
-    lock.guard = std::thread([stop = lock.stop, end = lock.end] {
+    lock.guard = std::thread([stop = lock.stop, end = lock.end, &asked = lock.asked] {
       const HANDLE both[2] = {stop, end};
-      if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) RequestStop(SIGTERM);
+      if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        asked = true;
+        RequestStop(SIGTERM);
+      }
     });
   }
 }
@@ -169,6 +190,7 @@ ScriptLock LockFolderOf(const std::string& nativePath, const std::string& lockFo
   const std::optional<std::wstring> full = FullFolderPath(nativePath);
   if (!full) return result;
   const std::string key = LockKey(*full);
+  if (key.empty()) return result;
   const std::wstring eventName = L"Local\\QuillMora-runner-" + std::wstring(key.begin(), key.end());
   auto lock = std::make_shared<WindowsLock>();
   if (!OpenLockFile(lockFolder, key, *lock, result)) return result;
@@ -181,6 +203,7 @@ ScriptLock LockFolderOf(const std::string& nativePath, const std::string& lockFo
   if (listen) Listen(*lock, eventName);
   result.state = ScriptLock::State::Held;
   result.folder = FromUtf16(*full);
+  result.otherWaits = [held = lock.get()] { return held->asked.load(); };
   result.holder = std::move(lock);
   return result;
 }

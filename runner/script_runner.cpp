@@ -588,6 +588,8 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
     }
   }
   Summarise(processes, plan.jobs.size(), result);
+  // Asked while the lock is still held: a newer run waits for it until this run has given it up.
+  result.superseded = result.signal != 0 && lock.otherWaits && lock.otherWaits();
   return result;
 }
 

@@ -47,6 +47,7 @@ struct ScriptResult {
   int signal = 0;                       ///< the signal (SIGTERM, SIGINT, SIGHUP) that stopped the run, 0 when none did
   bool stopped = false;                 ///< stopped by a signal or RequestStop before every line was done
   bool noImageMagick = false;           ///< no line ran: there is no ImageMagick (the first message says so)
+  bool superseded = false;              ///< the signal came from a newer run in the folder, which waits to take it over
   std::vector<ScriptMessage> messages;  ///< in line order
   std::vector<ScriptMessage> warnings;  ///< convert's warnings for lines whose picture was made, in line order
   std::vector<std::string> hints;       ///< the pictures were made, but not quite as asked (the font)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -201,38 +202,54 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
   }
 }
 
-// An index.htm of another kind, or a folder without pictures: refused with the reason, written with --force.
+// An index.htm of another kind, another file QuillMora did not write, or a folder without pictures: refused with
+// the reason, written with --force.
 TEST_F(CliTest, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
   const std::string own = "<html><body>Annas Seite</body></html>";
   const fs::path picturesFolder = folder_ / "Bilder";
-  const std::string index = (picturesFolder / "index.htm").string();
+  const auto notOverwritten = [&](const char* file) {
+    return (picturesFolder / file).string() + ": not overwritten: QuillMora did not write it";
+  };
   const struct {
     const char* name;
     const char* picture;  // nullptr: none
+    const char* file;     // what holds `page`
     std::string page;     // empty: none
     std::string command;
     std::string message;
   } cases[] = {
-      {"someone's page", "a.jpg", own, "gallery --no-convert", index + ": not overwritten: QuillMora did not write it"},
-      {"no pictures", nullptr, "", "gallery --no-convert", picturesFolder.string() + ": no JPEG pictures (*.jpg): no gallery written"},
-      {"overview over someone's page", nullptr, own, "overview", index + ": not overwritten: QuillMora did not write it"},
+      {"someone's page", "a.jpg", "index.htm", own, "gallery --no-convert", notOverwritten("index.htm")},
+      {"no pictures", nullptr, "index.htm", "", "gallery --no-convert",
+       picturesFolder.string() + ": no JPEG pictures (*.jpg): no gallery written"},
+      {"overview over someone's page", nullptr, "index.htm", own, "overview", notOverwritten("index.htm")},
+      {"someone's viewer", "a.jpg", "picture.htm", own, "gallery --no-convert", notOverwritten("picture.htm")},
+      {"someone's script", "a.jpg", "wizard.bat", "@echo off\r\n", "gallery --no-convert",
+       notOverwritten("wizard.bat")},
+      {"someone's film.gif", "a.jpg", "film.gif", "GIF89a", "gallery --no-convert", notOverwritten("film.gif")},
+      {"someone's linie.gif", nullptr, "linie.gif", "GIF89a", "overview", notOverwritten("linie.gif")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(picturesFolder);
     fs::create_directories(picturesFolder);
     if (c.picture) std::ofstream(picturesFolder / c.picture) << "x";
-    if (!c.page.empty()) std::ofstream(picturesFolder / "index.htm") << c.page;
+    if (!c.page.empty()) std::ofstream(picturesFolder / c.file, std::ios::binary) << c.page;
+    const auto names = [&] {
+      std::set<std::string> all;
+      for (const auto& entry : fs::directory_iterator(picturesFolder)) all.insert(entry.path().filename().string());
+      return all;
+    };
+    const std::set<std::string> before = names();
     const Call refused = Quillmora(c.command + " " + Pictures());
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.errors.find(c.message), std::string::npos) << refused.errors;
     EXPECT_NE(refused.errors.find("--force"), std::string::npos) << refused.errors;
-    EXPECT_EQ(ReadWholeFile(picturesFolder / "index.htm"), c.page);
-    EXPECT_FALSE(fs::exists(picturesFolder / "film.gif") || fs::exists(picturesFolder / "abzw.gif"));
+    EXPECT_EQ(ReadWholeFile(picturesFolder / c.file), c.page);
+    EXPECT_EQ(names(), before) << "nothing is written";
 
     const Call forced = Quillmora(c.command + " " + Pictures() + " --force");
     EXPECT_EQ(forced.status, 0) << forced.errors;
-    EXPECT_NE(ReadWholeFile(picturesFolder / "index.htm"), c.page);
+    EXPECT_NE(ReadWholeFile(picturesFolder / c.file), c.page);
   }
   // Its own pages are rewritten without a word: a gallery by the gallery, an overview by the overview; the other
   // kind needs --force.

@@ -1,6 +1,7 @@
 #pragma once
 // A file system in memory for the writers' tests: files keep the order in which they were added, which stands in
 // for the order a real file system lists them in, and a file or folder can be made unwritable or unreadable.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@ class FakeFileSystem : public FileSystem {
  public:
   /// What a missing file is called, as the system's language has it.
   std::string notFoundText = "No such file or directory";
+  /// The most bytes one read handed out: a check that needs a page's head must not read a huge file whole.
+  size_t largestRead = 0;
 
   /// Paths are normalised: "\" and "/" both separate; repeated and trailing separators do not count.
   static std::string Normal(std::string_view path) {
@@ -65,11 +68,16 @@ class FakeFileSystem : public FileSystem {
   }
 
   FileResult ReadFile(const std::string& path, std::string& bytes) override {
+    return ReadFileHead(path, std::string::npos, bytes);
+  }
+
+  FileResult ReadFileHead(const std::string& path, size_t atMost, std::string& bytes) override {
     const Entry* e = Find(path);
     if (!e) return NotFound();
     if (e->folder) return {FileResult::Status::Other, "Is a directory"};
     if (unreadable_.count(Normal(path))) return {FileResult::Status::Denied, "Permission denied"};
-    bytes = e->bytes;
+    bytes = e->bytes.substr(0, atMost);
+    largestRead = std::max(largestRead, bytes.size());
     return {};
   }
 

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace quillmora {
 namespace {
@@ -137,42 +139,92 @@ TEST_F(FolderLockTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
   EXPECT_NE(ohne.Reason().find(folder_ + "/datei/sperren"), std::string::npos) << ohne.Reason();
 }
 
-TEST_F(FolderLockTest, TheStandardFolderIsTheUsersRuntimeOrCacheFolder) {
-  struct Case {
-    const char* runtime;
-    const char* cache;
-    const char* home;
-    const char* folder;
-  };
-  const Case cases[] = {
-      {"/run/user/1000", "/c", "/home/anna", "/run/user/1000/quillmora"},
-      {nullptr, "/c", "/home/anna", "/c/quillmora"},
-      {"relativ", "", "/home/anna", "/home/anna/.cache/quillmora"},
-  };
-  const char* names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
-  std::optional<std::string> before[3];
-  for (int i = 0; i < 3; ++i) {
-    if (const char* value = std::getenv(names[i])) before[i] = value;
-  }
-  for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.folder);
-    const char* values[] = {testCase.runtime, testCase.cache, testCase.home};
-    for (int i = 0; i < 3; ++i) {
-      if (values[i]) {
-        setenv(names[i], values[i], 1);
-      } else {
-        unsetenv(names[i]);
-      }
+// Sets or (nullptr) removes the variables for the object's life.
+class Environment {
+ public:
+  explicit Environment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* before = std::getenv(name);
+      before_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+      Set(name, value);
     }
-    EXPECT_EQ(FolderLock::DefaultFolder(), testCase.folder);
   }
-  for (int i = 0; i < 3; ++i) {
-    if (before[i]) {
-      setenv(names[i], before[i]->c_str(), 1);
+  ~Environment() {
+    for (const auto& [name, value] : before_) Set(name, value ? value->c_str() : nullptr);
+  }
+
+ private:
+  static void Set(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
     } else {
-      unsetenv(names[i]);
+      unsetenv(name);
     }
   }
+  std::vector<std::pair<const char*, std::optional<std::string>>> before_;
+};
+
+TEST_F(FolderLockTest, RunsMeetAtOneLockWhateverPathOrEnvironmentTheyHave) {
+  // The standard folder is the user's, whatever the environment says.
+  std::set<std::string> folders;
+  for (const char* runtime : {"/run/user/1000", static_cast<const char*>(nullptr)}) {
+    for (const char* home : {"/home/anna", static_cast<const char*>(nullptr)}) {
+      const Environment environment({{"XDG_RUNTIME_DIR", runtime}, {"XDG_CACHE_HOME", nullptr}, {"HOME", home}});
+      folders.insert(FolderLock::DefaultFolder());
+    }
+  }
+  EXPECT_EQ(folders, std::set<std::string>{"/tmp/quillmora-" + std::to_string(getuid())});
+
+  // A link to the folder (as a bind mount would) and another spelling of it name the same lock; another folder not.
+  fs::create_directory_symlink(gallery_, folder_ + "/verweis");
+  fs::create_directory(folder_ + "/andere");
+  EXPECT_EQ(FolderLock::File(locks_, folder_ + "/verweis"), FolderLock::File(locks_, gallery_));
+  EXPECT_EQ(FolderLock::File(locks_, folder_ + "/./Galerie/"), FolderLock::File(locks_, gallery_));
+  EXPECT_NE(FolderLock::File(locks_, folder_ + "/andere"), FolderLock::File(locks_, gallery_));
+
+  // The older run, started without XDG_RUNTIME_DIR on the folder's own path, is stopped by a newer one that has it
+  // and comes through the link.
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  const pid_t older = Kind([&] {
+    const Environment environment({{"XDG_RUNTIME_DIR", nullptr}});
+    const FolderLock lock = FolderLock::Acquire(gallery_, "", {});
+    (void)!write(held[1], "h", 1);
+    for (int i = 0; i < 500 && !gTerm; ++i) poll(nullptr, 0, 10);
+    return lock.Outcome() == FolderLock::State::Held && gTerm ? 0 : 1;
+  });
+  char c;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  {
+    const Environment environment({{"XDG_RUNTIME_DIR", folder_.c_str()}});
+    const FolderLock newer = FolderLock::Acquire(folder_ + "/verweis", "", {});
+    EXPECT_EQ(newer.Outcome(), FolderLock::State::Held) << newer.Reason();
+    EXPECT_EQ(Status(older), 0) << "the older run was not stopped";
+  }
+  for (int fd : held) close(fd);
+}
+
+TEST_F(FolderLockTest, ALockFolderOfAnotherUserOrOpenToOthersIsNotTrusted) {
+  // Made by this user but open to all: closed again before a lock file goes in.
+  fs::create_directories(locks_);
+  chmod(locks_.c_str(), 0777);
+  {
+    const FolderLock lock = FolderLock::Acquire(gallery_, locks_, {});
+    EXPECT_EQ(lock.Outcome(), FolderLock::State::Held) << lock.Reason();
+    EXPECT_EQ(fs::status(locks_).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  // Another user's folder, or a link planted in its place: no lock, and nothing written there.
+  fs::create_directory_symlink(locks_, folder_ + "/gepflanzt");
+  const FolderLock planted = FolderLock::Acquire(gallery_, folder_ + "/gepflanzt", {});
+  EXPECT_EQ(planted.Outcome(), FolderLock::State::NoLock);
+  if (getuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  const std::string foreign = folder_ + "/fremd";
+  fs::create_directory(foreign);
+  ASSERT_EQ(chown(foreign.c_str(), 12345, 12345), 0);
+  const FolderLock lock = FolderLock::Acquire(gallery_, foreign, {});
+  EXPECT_EQ(lock.Outcome(), FolderLock::State::NoLock);
+  EXPECT_NE(lock.Reason().find("belongs to another user"), std::string::npos) << lock.Reason();
+  EXPECT_TRUE(fs::is_empty(foreign));
 }
 
 }  // namespace

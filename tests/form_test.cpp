@@ -10,8 +10,10 @@
 #include "app/form/form_text.h"
 #include "fake_file_system.h"
 #include "file_helpers.h"
+#include "gallery/gallery_run.h"
 #include "gallery/index_page.h"
 #include "overview/overview_page.h"
+#include "overview/overview_run.h"
 #include "text/path.h"
 
 namespace quillmora {
@@ -164,6 +166,120 @@ TEST(FormCheckTest, ConcernsBeforeARun) {
             NativePath("Keine JPEG-Bilder in /home/anna/Bilder") + ". Trotzdem eine leere Galerie schreiben?");
 }
 
+// The folder /f with a picture and these files beside it.
+FakeFileSystem PictureFolderWith(std::initializer_list<std::pair<const char*, std::string>> files) {
+  FakeFileSystem fs;
+  fs.AddFolder("/f");
+  fs.AddFile("/f/a.jpg");
+  for (const auto& [name, bytes] : files) fs.AddFile(std::string("/f/") + name, bytes);
+  return fs;
+}
+
+TEST(FormCheckTest, EveryFileARunReplacesIsGuardedNotOnlyTheIndex) {
+  // What a run itself writes is its own, whatever the pictures, title and copyright; the GIFs are fixed bytes.
+  FakeFileSystem own;
+  own.AddFolder("/f");
+  own.AddFile("/f/a.jpg");
+  own.AddFile("/f/b b.jpg");
+  RecordingStarter starter;
+  GalleryFields fields;
+  fields.Verzeichnis = "/f";
+  fields.CopyrightTxt = "Anna";
+  Bilderliste pictures;
+  ASSERT_TRUE(GalleryRun(own, starter, fields, pictures).report.Succeeded());
+  ASSERT_TRUE(OverviewRun(own, "Reisen", "/f").Succeeded());
+  const std::string ownScript = own.Bytes("/f/wizard.bat");
+  using C = Concern;
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    bool unreadable;
+    std::vector<Concern> gallery, overview;
+  } cases[] = {
+      {"its own viewer", "picture.htm", own.Bytes("/f/picture.htm"), false, {}, {}},
+      {"the golden viewer", "picture.htm", Golden("galerie/picture_abcd.htm"), false, {}, {}},
+      {"its own script", "wizard.bat", ownScript, false, {}, {}},
+      {"an empty script", "wizard.bat", "", false, {}, {}},
+      {"the golden script", "wizard.bat", Golden("galerie/wizard_n3_abcd.bat"), false, {}, {}},
+      {"its own GIF", "film.gif", Golden("gif/film.gif"), false, {}, {}},
+      {"its own overview GIF", "linie.gif", Golden("gif/linie.gif"), false, {}, {}},
+      {"someone's viewer",
+       "picture.htm",
+       "<html>\r\n<head><title>Show Picture</title>\r\n</html>",
+       false,
+       {C(C::OverwritesForeignFiles, {"picture.htm"})},
+       {}},
+      {"someone's script",
+       "wizard.bat",
+       "@echo off\r\ndel *.*\r\n",
+       false,
+       {C(C::OverwritesForeignFiles, {"wizard.bat"})},
+       {}},
+      {"a line added to its script",
+       "wizard.bat",
+       ownScript + "del *.*\r\n",
+       false,
+       {C(C::OverwritesForeignFiles, {"wizard.bat"})},
+       {}},
+      {"another film.gif",
+       "film.gif",
+       Golden("gif/film.gif") + "x",
+       false,
+       {C(C::OverwritesForeignFiles, {"film.gif"})},
+       {}},
+      {"another blank.gif", "blank.gif", "GIF89a", false, {C(C::OverwritesForeignFiles, {"blank.gif"})}, {}},
+      {"another abzw.gif", "abzw.gif", "GIF89a", false, {}, {C(C::OverwritesForeignFiles, {"abzw.gif"})}},
+      {"an unreadable viewer",
+       "picture.htm",
+       own.Bytes("/f/picture.htm"),
+       true,
+       {C(C::OverwritesForeignFiles, {"picture.htm"})},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fs = PictureFolderWith({{c.file, c.bytes}});
+    if (c.unreadable) fs.MakeUnreadable(std::string("/f/") + c.file);
+    EXPECT_EQ(GalleryConcerns(fs, "/f"), c.gallery);
+    EXPECT_EQ(OverviewConcerns(fs, "/f"), c.overview);
+  }
+  // Several at once are one question naming each.
+  FakeFileSystem fs = PictureFolderWith({{"picture.htm", "mine"}, {"wizard.bat", "mine"}});
+  const std::vector<Concern> concerns = GalleryConcerns(fs, "/f");
+  ASSERT_EQ(concerns, std::vector<Concern>{C(C::OverwritesForeignFiles, {"picture.htm", "wizard.bat"})});
+  EXPECT_EQ(German(ConcernQuestion(concerns[0], "/f")),
+            NativePath("In /f") +
+                " gibt es schon Dateien, die nicht von QuillMora sind: picture.htm, wizard.bat. "
+                "Überschreiben?");
+}
+
+TEST(FormCheckTest, TheChecksReadOnlyTheHeadOfAHugeFile) {
+  // 8 MiB behind each head: the kind is told by the head alone, and no more of it is read.
+  const std::string tail(8 << 20, 'x');
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::vector<Concern> gallery;
+  } cases[] = {
+      {"someone's page", "index.htm", "<html>" + tail, {Concern::OverwritesForeignPage}},
+      {"its own gallery", "index.htm", Golden("galerie/index_n3_abcd.htm") + tail, {}},
+      {"its own viewer", "picture.htm", Golden("galerie/picture_abcd.htm") + tail, {}},
+      {"someone's script", "wizard.bat", tail, {Concern(Concern::OverwritesForeignFiles, {"wizard.bat"})}},
+      {"a huge film.gif",
+       "film.gif",
+       Golden("gif/film.gif") + tail,
+       {Concern(Concern::OverwritesForeignFiles, {"film.gif"})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fs = PictureFolderWith({{c.file, c.bytes}});
+    EXPECT_EQ(GalleryConcerns(fs, "/f"), c.gallery);
+    EXPECT_LE(fs.largestRead, size_t{1} << 20);
+  }
+}
+
 ScriptProgress Ended(int done, int of, const char* picture, bool ok) {
   ScriptProgress p;
   p.picturesDone = done;
@@ -191,9 +307,11 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
   stopped.stopped = true;
   ScriptResult noMagick;
   noMagick.messages.push_back({0, "", "ImageMagick is not installed"});
-  ScriptResult superseded;
-  superseded.stopped = true;
-  superseded.signal = 15;
+  ScriptResult signalled;  // the user's kill -TERM: no newer run waits
+  signalled.stopped = true;
+  signalled.signal = 15;
+  ScriptResult superseded = signalled;
+  superseded.superseded = true;
   const struct {
     const char* name;
     std::vector<ScriptProgress> progress;
@@ -201,6 +319,7 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
     O outcome;
     const char* text;
     bool offersPage;
+    int endingSignal = 0;  // the window ends by it
   } cases[] = {
       {"all converted",
        {Ended(1, 3, "a.jpg", true), Ended(2, 3, "b.jpg", true), Ended(3, 3, "c.jpg", true)},
@@ -228,6 +347,13 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
        O::Cancelled,
        "Abgebrochen: Ein neuerer Lauf im selben Ordner hat übernommen.",
        false},
+      {"stopped by a signal, no newer run",
+       {Ended(1, 3, "a.jpg", true)},
+       signalled,
+       O::Cancelled,
+       "Abgebrochen: 1 von 3 Bildern umgewandelt, die Galerie ist unvollständig",
+       false,
+       15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,6 +364,7 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
     EXPECT_EQ(status.outcome, c.outcome);
     EXPECT_EQ(German(status.text), c.text);
     EXPECT_EQ(status.offersPage, c.offersPage);
+    EXPECT_EQ(tally.EndingSignal(), c.endingSignal);
   }
   EXPECT_EQ(German(GalleryStatus(written, nullptr, true).text), "Galerie geschrieben, 3 Bilder werden umgewandelt.");
   // Of one picture: "von 1 Bild", the dative singular.

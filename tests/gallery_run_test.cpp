@@ -535,17 +535,30 @@ TEST_F(GalleryRunTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
   }
 }
 
-TEST_F(GalleryRunTest, AFolderThatCannotBeWrittenIsNamedOnceAndLeftAsItIs) {
-  // Its files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
-  Pictures({"a.jpg", "a_t.jpg", "b.jpg"});
-  fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
-  fs.MakeReadOnly(kFolder);
-  const GalleryResult result = RunOf();
-  EXPECT_EQ(result.report.errors,
-            std::vector<std::string>{NativePath("C:/Bilder") + ": the folder cannot be written: Permission denied"});
-  EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
-  EXPECT_EQ(File("index.htm"), "old page");
-  EXPECT_TRUE(starter.started.empty());
+TEST_F(GalleryRunTest, AFolderThatCannotBeWrittenOrListedIsNamedOnceAndLeftAsItIs) {
+  // Written but not listed, the folder would hide its pictures and keep the probe; where it takes no new file, its
+  // files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
+  struct Case {
+    void (FakeFileSystem::*refuse)(const std::string&);
+    const char* error;
+  };
+  const Case cases[] = {
+      {&FakeFileSystem::MakeReadOnly, ": the folder cannot be written: Permission denied"},
+      {&FakeFileSystem::MakeUnreadable, ": the folder cannot be read: Permission denied"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.error);
+    fs = FakeFileSystem();
+    fs.AddFolder(kFolder);
+    Pictures({"a.jpg", "a_t.jpg", "b.jpg"});
+    fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
+    (fs.*testCase.refuse)(kFolder);
+    const GalleryResult result = RunOf();
+    EXPECT_EQ(result.report.errors, std::vector<std::string>{NativePath("C:/Bilder") + testCase.error});
+    EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
+    EXPECT_EQ(File("index.htm"), "old page");
+    EXPECT_TRUE(starter.started.empty());
+  }
 }
 
 TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce) {

@@ -95,6 +95,13 @@ TEST_F(OverviewTest, TitlesComeFromTheGalleryPageByteForByte) {
   }
 }
 
+TEST_F(OverviewTest, AHugeGalleryPageIsReadOnlyAsFarAsItsHead) {
+  Galerie("G", "<html>\r\n<head><title>Riesig</title>\r\n" + std::string(8 << 20, 'x'));
+  EXPECT_TRUE(RunOf().Succeeded());
+  EXPECT_NE(fs.Bytes(std::string(kFolder) + "\\index.htm").find("<b>Riesig</b>"), std::string::npos);
+  EXPECT_LE(fs.largestRead, size_t{1} << 20);
+}
+
 TEST_F(OverviewTest, EveryGalleryKeepsFiveCellsAndItsLink) {
   for (int k : {0, 3, 4, 5, 7}) {
     SCOPED_TRACE(std::to_string(k) + " thumbnails");
@@ -183,6 +190,14 @@ TEST_F(OverviewTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
             std::vector<std::string>{NativePath("D:/Fehlt/abzw.gif") + ": No such file or directory"});
   fs.MakeReadOnly(std::string(kFolder) + "\\index.htm");
   EXPECT_EQ(RunOf().errors, std::vector<std::string>{NativePath("D:/Reisen/index.htm") + ": Permission denied"});
+
+  // Written but not listed: nothing is written there, not even the pictures.
+  FakeFileSystem hidden;
+  hidden.AddFolder(kFolder);
+  hidden.MakeUnreadable(kFolder);
+  EXPECT_EQ(OverviewRun(hidden, "T", kFolder).errors,
+            std::vector<std::string>{NativePath("D:/Reisen") + ": the folder cannot be read: Permission denied"});
+  EXPECT_TRUE(hidden.Names(kFolder).empty());
 }
 
 // On a German desktop the system calls a missing file "Datei oder Verzeichnis nicht gefunden": a subfolder

@@ -224,6 +224,19 @@ TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
     std::string bytes = "vorher";
     EXPECT_EQ(files_.ReadFile(path, bytes).reason, reason);
     EXPECT_EQ(bytes, "vorher");
+    EXPECT_EQ(files_.ReadFileHead(path, 4, bytes).reason, reason);
+    EXPECT_EQ(bytes, "vorher");
+  }
+}
+
+TEST_F(RealFileSystemTest, ReadFileHeadGivesAtMostItsBytes) {
+  const std::string content = std::string(200000, 'a') + "Ende";
+  Write(folder_ / "gross.htm", content);
+  for (const size_t atMost : {size_t{0}, size_t{5}, size_t{65536}, size_t{150000}, content.size(), size_t{1} << 30}) {
+    SCOPED_TRACE(atMost);
+    std::string bytes;
+    ASSERT_TRUE(files_.ReadFileHead(Path("gross.htm"), atMost, bytes).Ok());
+    EXPECT_EQ(bytes, content.substr(0, atMost));
   }
 }
 

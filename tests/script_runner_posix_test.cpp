@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "file_helpers.h"
+#include "runner/folder_lock.h"
 #include "runner/script_runner.h"
 #include "runner/script_starters.h"
 
@@ -730,6 +731,36 @@ TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_TRUE(Hidden().empty());
   EXPECT_EQ(StopEarlierConversion(folder_ + "\\fehlt"), "");
+}
+
+TEST_F(ScriptRunnerTest, AStopSaysWhetherANewerRunTookTheFolderOver) {
+  const std::string program = Program("echo $$ >> '" + Path("pids") + "'\nexec sleep 30\n");
+  Picture("a.jpg");
+  const std::string script = Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_);
+  for (const bool newer : {false, true}) {
+    SCOPED_TRACE(newer ? "a newer run" : "the user's SIGTERM");
+    fs::remove(Path("pids"));
+    // The runner in a child of its own; its result comes back as the exit status.
+    const pid_t runner = fork();
+    if (runner == 0) {
+      RunScriptOptions options;
+      options.program = program;
+      options.lockFolder = Path("sperren");
+      const ScriptResult result = RunScript(script, options);
+      _exit(result.signal != SIGTERM ? 3 : result.superseded ? 2 : 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
+    if (newer) {
+      const FolderLock lock = FolderLock::Acquire(folder_, Path("sperren"), {});
+      EXPECT_EQ(lock.Outcome(), FolderLock::State::Held);
+    } else {
+      kill(runner, SIGTERM);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(runner, &status, 0), runner);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), newer ? 2 : 1);
+  }
 }
 
 // ---- The conversion cache and the one decode per picture ----

@@ -32,6 +32,10 @@ class FileSystem {
   /// Reads the whole ordinary file. On failure the result says why.
   virtual FileResult ReadFile(const std::string& pfad, std::string& bytes) = 0;
 
+  /// Reads at most the first `atMost` bytes of the ordinary file (all of a shorter one), as ReadFile does: a check
+  /// that needs only a page's head does not hold a huge file in memory.
+  virtual FileResult ReadFileHead(const std::string& path, size_t atMost, std::string& bytes) = 0;
+
   /// Deletes every ordinary file that matches the wildcard pattern (folder text, "\", pattern).
   /// Returns "name: reason" for each matching file that could not be deleted; no match is no failure.
   virtual std::vector<std::string> DeleteMatching(const std::string& muster) = 0;

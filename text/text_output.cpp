@@ -46,4 +46,19 @@ bool HasPageHead(std::string_view bytes, std::span<const char* const> zeilen) {
   return bytes.find(kopf) != std::string_view::npos;
 }
 
+OwnFile FixedFile(const char* name, std::string_view bytes) {
+  return {name, bytes.size() + 1, [bytes](std::string_view head) { return head == bytes; }};
+}
+
+std::vector<std::string> ForeignFiles(FileSystem& fs, const std::string& Verzeichnis, std::span<const OwnFile> files) {
+  std::vector<std::string> foreign;
+  for (const OwnFile& file : files) {
+    std::string head;
+    const FileResult read = fs.ReadFileHead(Verzeichnis + "\\" + file.name, file.atMost, head);
+    if (read.status == FileResult::Status::NotFound) continue;
+    if (!read.Ok() || !file.ours(head)) foreign.push_back(file.name);
+  }
+  return foreign;
+}
+
 }  // namespace quillmora

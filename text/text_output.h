@@ -1,8 +1,10 @@
 #pragma once
 // A text output file: lines in, the exact bytes out. The only place that knows of code pages and CR LF.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/file_system.h"
 #include "text/report.h"
@@ -37,5 +39,23 @@ bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& date
 /// Whether `bytes` begin with "<html>", CR LF, "<head><title>" and hold `zeilen` one after the other further on,
 /// each ended by CR LF: the fixed head of a page this program writes, whatever its title.
 bool HasPageHead(std::string_view bytes, std::span<const char* const> zeilen);
+
+/// How much of a page the checks read: its title and fixed head lines stand at its start. A page whose title is
+/// longer is not recognised (and its title not found) rather than read whole.
+inline constexpr size_t kPageHeadBytes = size_t{1} << 20;
+
+/// A file a run replaces, and how this program knows its own: by the first `atMost` bytes passing `ours`.
+struct OwnFile {
+  const char* name;
+  size_t atMost;
+  std::function<bool(std::string_view)> ours;
+};
+
+/// A file this program writes with fixed bytes: its own only when it holds exactly these.
+OwnFile FixedFile(const char* name, std::string_view bytes);
+
+/// The names of those `files` in `Verzeichnis` whose replacement would lose something of the user's: each that is
+/// there and not this program's own. A file that cannot be read is not its own: nobody can tell whose it is.
+std::vector<std::string> ForeignFiles(FileSystem& fs, const std::string& Verzeichnis, std::span<const OwnFile> files);
 
 }  // namespace quillmora

@@ -1,10 +1,13 @@
 #include "app/form/form_checks.h"
 
+#include "gallery/gallery_run.h"
 #include "gallery/index_page.h"
 #include "gallery/picture_list.h"
 #include "overview/overview_page.h"
+#include "overview/overview_run.h"
 #include "text/escape_controls.h"
 #include "text/path.h"
+#include "text/text_output.h"
 
 namespace quillmora {
 
@@ -78,7 +81,7 @@ std::optional<FormText> FolderMessage(const FolderCheck& check, const std::strin
 
 PageKind ExistingPage(FileSystem& fs, const std::string& Verzeichnis) {
   std::string bytes;
-  const FileResult read = fs.ReadFile(Verzeichnis + "\\index.htm", bytes);
+  const FileResult read = fs.ReadFileHead(Verzeichnis + "\\index.htm", kPageHeadBytes, bytes);
   if (read.status == FileResult::Status::NotFound) return PageKind::None;
   if (!read.Ok()) return PageKind::Foreign;
   if (IsGalleryIndexPage(bytes)) return PageKind::Gallery;
@@ -95,21 +98,27 @@ std::vector<Concern> GalleryConcerns(FileSystem& fs, const std::string& Verzeich
   const PageKind page = ExistingPage(fs, Verzeichnis);
   if (page == PageKind::Foreign) concerns.push_back(Concern::OverwritesForeignPage);
   if (page == PageKind::Overview) concerns.push_back(Concern::OverwritesOverview);
+  if (auto files = ForeignGalleryFiles(fs, Verzeichnis); !files.empty()) {
+    concerns.emplace_back(Concern::OverwritesForeignFiles, std::move(files));
+  }
   if (pictures.anzahl == 0) concerns.push_back(Concern::NoPictures);
   return concerns;
 }
 
 std::vector<Concern> OverviewConcerns(FileSystem& fs, const std::string& Verzeichnis) {
-  switch (ExistingPage(fs, Verzeichnis)) {
-    case PageKind::Foreign: return {Concern::OverwritesForeignPage};
-    case PageKind::Gallery: return {Concern::OverwritesGallery};
-    default: return {};
+  std::vector<Concern> concerns;
+  const PageKind page = ExistingPage(fs, Verzeichnis);
+  if (page == PageKind::Foreign) concerns.push_back(Concern::OverwritesForeignPage);
+  if (page == PageKind::Gallery) concerns.push_back(Concern::OverwritesGallery);
+  if (auto files = ForeignOverviewFiles(fs, Verzeichnis); !files.empty()) {
+    concerns.emplace_back(Concern::OverwritesForeignFiles, std::move(files));
   }
+  return concerns;
 }
 
 FormText ConcernQuestion(Concern concern, const std::string& Verzeichnis) {
   const FormArg folder(ShownFolder(Verzeichnis));
-  switch (concern) {
+  switch (concern.kind) {
     case Concern::OverwritesForeignPage:
       return {QT_TRANSLATE_NOOP("Form",
                                 "In %1 gibt es schon eine index.htm, die nicht von QuillMora ist. Überschreiben?"),
@@ -120,6 +129,13 @@ FormText ConcernQuestion(Concern concern, const std::string& Verzeichnis) {
     case Concern::OverwritesOverview:
       return {QT_TRANSLATE_NOOP("Form", "In %1 steht eine Übersicht (index.htm). Mit der Galerie überschreiben?"),
               {folder}};
+    case Concern::OverwritesForeignFiles: {
+      std::string names;
+      for (const std::string& file : concern.files) names += (names.empty() ? "" : ", ") + file;
+      return {
+          QT_TRANSLATE_NOOP("Form", "In %1 gibt es schon Dateien, die nicht von QuillMora sind: %2. Überschreiben?"),
+          {folder, FormArg(EscapeControls(names))}};
+    }
     case Concern::NoPictures:
       return {QT_TRANSLATE_NOOP("Form", "Keine JPEG-Bilder in %1. Trotzdem eine leere Galerie schreiben?"),
               {folder}};

@@ -37,14 +37,25 @@ enum class PageKind { None, Gallery, Overview, Foreign };
 /// that cannot be read counts as foreign: nobody can tell whose it is.
 PageKind ExistingPage(FileSystem& fs, const std::string& Verzeichnis);
 
-/// What a user should confirm before a run writes: an index.htm of another kind, a folder without pictures.
-enum class Concern { OverwritesForeignPage, OverwritesGallery, OverwritesOverview, NoPictures };
+/// What a user should confirm before a run writes: an index.htm of another kind, other files the run would replace
+/// that this program did not write, a folder without pictures.
+struct Concern {
+  enum Kind { OverwritesForeignPage, OverwritesGallery, OverwritesOverview, OverwritesForeignFiles, NoPictures };
+  // Implicit, so that a concern without files reads as its kind.
+  Concern(Kind what, std::vector<std::string> names = {}) : kind(what), files(std::move(names)) {}  // NOLINT
+  bool operator==(const Concern&) const = default;
 
-/// The concerns before "Start" in the folder: its index.htm is not a gallery page, it holds no picture the gallery
-/// would show. None where the folder cannot be listed: the run says that itself.
+  Kind kind;
+  std::vector<std::string> files;  ///< OverwritesForeignFiles: the names ("picture.htm", "wizard.bat")
+};
+
+/// The concerns before "Start" in the folder: its index.htm is not a gallery page, other files the run replaces are
+/// not this program's, it holds no picture the gallery would show. None where the folder cannot be listed: the run
+/// says that itself.
 std::vector<Concern> GalleryConcerns(FileSystem& fs, const std::string& Verzeichnis);
 
-/// The concerns before "Übersicht": the folder's index.htm is not an overview page.
+/// The concerns before "Übersicht": the folder's index.htm is not an overview page, its pictures are not this
+/// program's.
 std::vector<Concern> OverviewConcerns(FileSystem& fs, const std::string& Verzeichnis);
 
 /// The window's question for a concern: "Keine JPEG-Bilder in …" and the like.

@@ -1,5 +1,6 @@
 #include "app/form/form_controller.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "platform/stop_request.h"
 #include "text/codepage.h"
 #include "text/read_title.h"
+#include "text/text_output.h"
 
 namespace quillmora {
 namespace {
@@ -42,7 +44,7 @@ void FormController::Refuse(const Refusal& refusal, const std::string& folder) {
 bool FormController::Confirmed(const std::vector<Concern>& concerns, const std::string& folder) {
   // The last run's words would answer a question they do not belong to.
   if (!concerns.empty()) view_.ShowStatus(StatusLine{StatusLine::Outcome::Declined, {}, false}, folder);
-  for (const Concern concern : concerns) {
+  for (const Concern& concern : concerns) {
     if (!view_.Ask(ConcernQuestion(concern, folder))) {
       view_.ShowStatus({StatusLine::Outcome::Declined, DeclinedStatus(), false}, folder);
       return false;
@@ -100,14 +102,21 @@ void FormController::Overview() {
 
 void FormController::FolderChosen(const std::string& Verzeichnis) {
   std::string bytes;
-  if (!fs_.ReadFile(Verzeichnis + "\\index.htm", bytes).Ok() || !IsGalleryIndexPage(bytes)) return;
+  // The head alone: the title and the fixed lines stand there, and a huge page must not be read whole.
+  if (!fs_.ReadFileHead(Verzeichnis + "\\index.htm", kPageHeadBytes, bytes).Ok() || !IsGalleryIndexPage(bytes)) return;
   const std::string title = TitelLesen(Decode(bytes, Codepage::Windows1252));
   if (!title.empty()) view_.SetTitle(title);
 }
 
 void FormController::ConversionEnded(const ConversionTally& tally) {
   converting_ = false;
-  view_.ShowStatus(GalleryStatus(lastGallery_, &tally, true), conversionFolder_);
+  const StatusLine status = GalleryStatus(lastGallery_, &tally, true);
+  view_.ShowStatus(status, conversionFolder_);
+  // A signal that no newer run sent ends the window as it ends an idle one, once the conversion has stopped.
+  if (const int signal = tally.EndingSignal(); signal != 0) {
+    std::fprintf(stderr, "quillmora: %s: %s\n", ShownFolder(conversionFolder_).c_str(), German(status.text).c_str());
+    EndBySignal(signal);
+  }
   if (closeAfterConversion_) view_.Close();
 }
 

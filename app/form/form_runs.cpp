@@ -160,7 +160,8 @@ int ConversionTally::FromCache() const {
 void ConversionTally::Finish(const ScriptResult& result) {
   finished_ = true;
   stopped_ = result.stopped;
-  signal_ = result.signal != 0;
+  superseded_ = result.superseded;
+  signal_ = result.signal;
   if (!result.messages.empty() && result.messages.front().line == 0) notRun_ = result.messages.front().text;
   noImageMagick_ = result.noImageMagick;
 }

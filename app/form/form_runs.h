@@ -69,8 +69,10 @@ class ConversionTally {
   const std::vector<std::string>& WarnedPictures() const { return warned_; }
   bool Finished() const { return finished_; }
   bool Stopped() const { return stopped_; }
-  /// Stopped by a signal: a newer run in the folder, or the system.
-  bool Superseded() const { return signal_; }
+  /// Stopped by a newer run in the folder, which took it over.
+  bool Superseded() const { return superseded_; }
+  /// The signal that stopped it when no newer run did (the user's or the system's), else 0: the window ends by it.
+  int EndingSignal() const { return superseded_ ? 0 : signal_; }
   /// Why no line ran (no ImageMagick, an unreadable script), the runner's own words; empty when lines ran.
   const std::string& NotRun() const { return notRun_; }
   /// No line ran because there is no ImageMagick.
@@ -84,7 +86,8 @@ class ConversionTally {
   std::vector<std::string> madeNow_;  ///< pictures with a line converted in this run, not taken from the cache
   bool finished_ = false;
   bool stopped_ = false;
-  bool signal_ = false;
+  bool superseded_ = false;
+  int signal_ = 0;
   std::string notRun_;
   bool noImageMagick_ = false;
 };

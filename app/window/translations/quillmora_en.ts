@@ -405,6 +405,10 @@
         <source>Das Bild %1 ist womöglich beschädigt: ImageMagick hat gewarnt.</source>
         <translation>The picture %1 may be damaged: ImageMagick warned.</translation>
     </message>
+    <message>
+        <source>In %1 gibt es schon Dateien, die nicht von QuillMora sind: %2. Überschreiben?</source>
+        <translation>%1 already holds files QuillMora did not write: %2. Overwrite them?</translation>
+    </message>
 </context>
 <context>
     <name>quillmora::Quillmora</name>
