@@ -116,7 +116,7 @@ std::vector<Concern> OverviewConcerns(FileSystem& fs, const std::string& Verzeic
   return concerns;
 }
 
-FormText ConcernQuestion(Concern concern, const std::string& Verzeichnis) {
+FormText ConcernQuestion(const Concern& concern, const std::string& Verzeichnis) {
   const FormArg folder(ShownFolder(Verzeichnis));
   switch (concern.kind) {
     case Concern::OverwritesForeignPage:

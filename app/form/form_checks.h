@@ -59,7 +59,7 @@ std::vector<Concern> GalleryConcerns(FileSystem& fs, const std::string& Verzeich
 std::vector<Concern> OverviewConcerns(FileSystem& fs, const std::string& Verzeichnis);
 
 /// The window's question for a concern: "Keine JPEG-Bilder in …" and the like.
-FormText ConcernQuestion(Concern concern, const std::string& Verzeichnis);
+FormText ConcernQuestion(const Concern& concern, const std::string& Verzeichnis);
 
 /// The folder as the messages show it: native separators, control characters escaped.
 std::string ShownFolder(const std::string& Verzeichnis);
