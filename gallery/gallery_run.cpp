@@ -30,8 +30,7 @@ GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFi
   }
   const GalerieAuftrag& a = std::get<GalerieAuftrag>(auftrag);
   // A folder that cannot be listed hides its pictures, the derived ones to delete and the probe below: nothing
-  // written there could be a gallery, and the probe would stay.
-  // A missing folder is the probe's to name.
+  // written there could be a gallery, and the probe would stay. A missing folder is the probe's to name.
   std::vector<std::string> names;
   if (const FileResult listed = fs.List(a.Verzeichnis + "\\*", true, names);
       !listed.Ok() && listed.status != FileResult::Status::NotFound) {
