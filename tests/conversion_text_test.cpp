@@ -69,6 +69,16 @@ TEST(ConversionTextTest, SummaryNamesWhatWasConverted) {
   const std::vector<FormText> lines = ConversionLines(Tally(3, 3, 0, 1));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(German(lines[0]), "Das Bild bild0.jpg ist womöglich beschädigt: ImageMagick hat gewarnt.");
+  // No ImageMagick is told by the runner's flag, whatever its English words, with where to get it.
+  ScriptResult noMagick;
+  noMagick.noImageMagick = true;
+  noMagick.messages.push_back({0, "", "ImageMagick is not installed: neither magick.exe nor convert.exe ..."});
+  ConversionTally none;
+  none.Finish(noMagick);
+  const std::vector<FormText> told = ConversionLines(none);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(German(told[0]), "ImageMagick ist nicht installiert: Kein Bild wurde umgewandelt.");
+  EXPECT_NE(German(told[1]).find("https://imagemagick.org"), std::string::npos);
   EXPECT_EQ(German(ConversionCounts(3, 12)), "3 / 12 Bilder");
 }
 

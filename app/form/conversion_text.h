@@ -17,6 +17,8 @@ inline constexpr const char* kCancelText = QT_TRANSLATE_NOOP("Form", "&Abbrechen
 inline constexpr const char* kCloseText = QT_TRANSLATE_NOOP("Form", "&Schließen");
 inline constexpr const char* kOpenGalleryText = QT_TRANSLATE_NOOP("Form", "&Galerie öffnen");
 inline constexpr const char* kDetailsText = QT_TRANSLATE_NOOP("Form", "&Details");
+/// Above the programs' own words where a window shows them with its own lines (the Win32 window has no Details button).
+inline constexpr const char* kDetailsHeading = QT_TRANSLATE_NOOP("Form", "Details (die Meldungen der Programme):");
 /// Above ImageMagick's own words when no picture failed.
 inline constexpr const char* kOnlyRemarksText =
     QT_TRANSLATE_NOOP("Form", "Alle Bilder sind umgewandelt; ImageMagick hat etwas angemerkt.");

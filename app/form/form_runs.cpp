@@ -320,6 +320,9 @@ std::vector<FormText> ConversionLines(const ConversionTally& tally) {
   std::vector<FormText> lines;
   if (tally.NoImageMagick()) {
     lines.push_back({QT_TRANSLATE_NOOP("Form", "ImageMagick ist nicht installiert: Kein Bild wurde umgewandelt."), {}});
+    lines.push_back(
+        {QT_TRANSLATE_NOOP("Form", "ImageMagick gibt es bei https://imagemagick.org; danach „Start“ noch einmal."),
+         {}});
   } else if (!tally.NotRun().empty()) {
     lines.push_back({QT_TRANSLATE_NOOP("Form", "Das Skript ließ sich nicht ausführen: Kein Bild wurde umgewandelt."), {}});
   }

@@ -215,7 +215,11 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   };
   for (const FormText& line : ConversionLines(tally_)) add(Wide(German(line)));
   if (lines.empty() && !raw.empty()) add(Wide(RemarksText(result)));
-  if (!raw.empty()) add(L"");
+  // The programs' own words below a heading, so that the German lines and the English ones do not run together.
+  if (!raw.empty()) {
+    add(L"");
+    add(Wide(kDetailsHeading));
+  }
   for (const std::wstring& line : raw) add(line);
   if (!lines.empty()) {
     SetWindowTextW(failures_, lines.c_str());

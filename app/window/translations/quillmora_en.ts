@@ -409,6 +409,14 @@
         <source>In %1 gibt es schon Dateien, die nicht von QuillMora sind: %2. Überschreiben?</source>
         <translation>%1 already holds files QuillMora did not write: %2. Overwrite them?</translation>
     </message>
+    <message>
+        <source>Details (die Meldungen der Programme):</source>
+        <translation>Details (the programs’ own messages):</translation>
+    </message>
+    <message>
+        <source>ImageMagick gibt es bei https://imagemagick.org; danach „Start“ noch einmal.</source>
+        <translation>ImageMagick is at https://imagemagick.org; then press “Start” again.</translation>
+    </message>
 </context>
 <context>
     <name>quillmora::Quillmora</name>
