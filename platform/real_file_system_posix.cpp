@@ -110,7 +110,8 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
   if (!present && errno != ENOENT) return Failed(errno);
   if (present && S_ISDIR(before.st_mode)) return Failed(EISDIR);
   // A fifo would block the write forever, a device would take the bytes somewhere else.
-  if (present && !S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode)) return {FileResult::Status::Other, kNotRegularFile};
+  if (present && !S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode))
+    return {FileResult::Status::NotRegularFile, kNotRegularFile};
   // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
   // read-only: that file has to refuse the write, as it would if written in place.
   if (present && S_ISREG(before.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
@@ -150,7 +151,7 @@ FileResult RealFileSystem::ReadFileHead(const std::string& path, size_t atMost, 
   if (statError != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     if (statError != 0) return Failed(statError);
-    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::Other, kNotRegularFile};
+    return S_ISDIR(info.st_mode) ? Failed(EISDIR) : FileResult{FileResult::Status::NotRegularFile, kNotRegularFile};
   }
 
   std::string content;

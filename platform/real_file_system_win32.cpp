@@ -205,7 +205,7 @@ FileResult RealFileSystem::ReadFileHead(const std::string& path, size_t atMost, 
     return FailedAt(path, error);
   }
   // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.
-  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {FileResult::Status::Other, kNotRegularFile};
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {FileResult::Status::NotRegularFile, kNotRegularFile};
 
   std::string content;
   char buffer[64 * 1024];

@@ -164,7 +164,8 @@ bool ReadScript(const std::string& path, std::string& bytes, ScriptResult& resul
   const FileResult read = RealFileSystem().ReadFile(path, bytes);
   if (read.Ok()) return true;
   // The runner's own reasons are in lower case after the path, as its other messages are.
-  result.messages.push_back({0, path, read.reason == kNotRegularFile ? "not a regular file" : read.reason});
+  result.messages.push_back(
+      {0, path, read.status == FileResult::Status::NotRegularFile ? "not a regular file" : read.reason});
   return false;
 }
 

@@ -12,9 +12,10 @@ namespace quillmora {
 struct [[nodiscard]] FileResult {
   enum class Status {
     Ok,
-    NotFound,  ///< the file, or a folder on its path, is not there (or a part of the path is no folder)
-    Denied,    ///< the system refuses: no permission, or a read-only medium
-    Other,     ///< any other failure; `reason` says which
+    NotFound,        ///< the file, or a folder on its path, is not there (or a part of the path is no folder)
+    Denied,          ///< the system refuses: no permission, or a read-only medium
+    NotRegularFile,  ///< there is something else under the name (a pipe, a device), which is not read or written
+    Other,           ///< any other failure; `reason` says which
   };
   Status status = Status::Ok;
   std::string reason;  ///< empty when ok
