@@ -111,12 +111,60 @@ int Refuse(const std::vector<Concern>& concerns, const std::string& folder, bool
   return 1;
 }
 
-int Tell(const Report& report) {
-  for (const std::string& warning : report.warnings)
-    std::fprintf(stderr, "quillmora: warning: %s\n", EscapeControls(warning).c_str());
-  for (const std::string& errors : report.errors)
-    std::fprintf(stderr, "quillmora: %s\n", EscapeControls(errors).c_str());
-  return report.Succeeded() ? 0 : 1;
+// A problem of a run in the command line's words: the file or folder, then what happened and the system's reason.
+std::string ProblemText(const Problem& problem) {
+  using K = Problem::Kind;
+  const std::string path = NativePath(problem.path);
+  const std::string count = std::to_string(problem.count);
+  const std::string limit = std::to_string(problem.limit);
+  switch (problem.kind) {
+    case K::NotWritten:
+    case K::NotListed:
+    case K::FolderNotTaken: return path + ": " + problem.reason;
+    case K::UnencodableLine:
+      return path + ": line " + count + " holds characters its code page cannot hold; they are written as \"?\"";
+    case K::FolderNotReadable: return path + ": the folder cannot be read: " + problem.reason;
+    case K::FolderNotWritable: return path + ": the folder cannot be written: " + problem.reason;
+    case K::EarlierConversion: return path + ": the earlier conversion did not end: " + problem.reason;
+    case K::ScriptNotWritten: return path + ": not started, this run could not write it";
+    case K::ScriptNotStarted: return path + ": not started: " + problem.reason;
+    case K::DerivedKept:
+      return path + ": " + count + " pictures of an earlier run could not be deleted, first " + problem.name +
+             (problem.reason.empty() ? "" : ": " + problem.reason);
+    case K::ControlCharacterName: return problem.name + ": left out, its name holds a control character";
+    case K::QuoteInName: return problem.name + ": left out, its name holds a \" or a \\";
+    case K::DecomposedName:
+      return problem.name + ": left out, its accents are stored decomposed; rename it to make it a picture";
+    case K::UnnameablePicture: return problem.name + ": left out, the gallery's pages cannot name this file";
+    case K::TooManyPictures:
+      return count + " pictures left out from " + problem.name + " on: a gallery holds at most " + limit;
+    case K::JpegLeftOut:
+      return count + (problem.count == 1 ? " picture" : " pictures") + " ending in .jpeg left out, first " +
+             problem.name + ": a gallery takes .jpg files only";
+    case K::SubfolderUnreadable: return path + ": " + problem.reason + " (left out of the overview)";
+    case K::UnnameableSubfolder: return path + ": left out of the overview, the page cannot name this folder";
+    case K::ThumbnailsNotListed: return path + ": " + problem.reason + " (no thumbnails shown)";
+    case K::TooManySubfolders: return count + " subfolders left out: an overview holds at most " + limit;
+    case K::NoFolder: return "Verzeichnis: no folder given";
+    case K::Fault: break;
+  }
+  return problem.path.empty() ? problem.reason : path + ": " + problem.reason;
+}
+
+// The run's warnings, then its failures, each with those the conversion adds in its own words. 1 when one failed.
+int Tell(const Report& report, const std::vector<std::string>& moreWarnings = {},
+         const std::vector<std::string>& moreFailures = {}) {
+  const auto warn = [](const std::string& text) {
+    std::fprintf(stderr, "quillmora: warning: %s\n", EscapeControls(text).c_str());
+  };
+  const auto fail = [](const std::string& text) {
+    std::fprintf(stderr, "quillmora: %s\n", EscapeControls(text).c_str());
+  };
+  for (const Problem& warning : report.warnings) warn(ProblemText(warning));
+  for (const std::string& warning : moreWarnings) warn(warning);
+  for (const Problem& failure : report.errors) fail(ProblemText(failure));
+  for (const std::string& failure : moreFailures) fail(failure);
+  return report.Succeeded() && moreFailures.empty() ? 0 : 1;
 }
 
 // Takes the options and the one folder; "--name value" and "--name=value" both work, "--" ends the options.
@@ -227,16 +275,17 @@ int Galerie(int argc, char** argv) {
                  EscapeControls(errors->text).c_str(), Reason(*errors).c_str(), errors->field.c_str());
     return 2;
   }
-  Report& report = outcome.report;
+  std::vector<std::string> warnings;
+  std::vector<std::string> failures;
   if (conversion == Conversion::Wait) {
-    for (const std::string& failure : waiting.Failures()) report.errors.push_back(failure);
-    for (const std::string& warning : waiting.Warnings()) report.warnings.push_back(warning);
+    failures = waiting.Failures();
+    warnings = waiting.Warnings();
     // What concerns the whole conversion: no font, a cache that cannot be written, an earlier run not stopped.
     if (waiting.Result()) {
-      for (const std::string& hint : waiting.Result()->hints) report.warnings.push_back(hint);
+      for (const std::string& hint : waiting.Result()->hints) warnings.push_back(hint);
     }
   }
-  const int status = Tell(report);
+  const int status = Tell(outcome.report, warnings, failures);
   std::printf("%s\n", EscapeControls(NativePath(fields.Verzeichnis + "\\index.htm")).c_str());
   return status;
 }

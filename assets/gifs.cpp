@@ -99,12 +99,13 @@ struct Bild {
 };
 
 // Writes the pictures in order; the first failure ends the call so the caller can report it and stop.
-std::string BilderSchreiben(FileSystem& fs, const std::string& Verzeichnis, const Bild (&bilder)[2]) {
+std::optional<Problem> BilderSchreiben(FileSystem& fs, const std::string& Verzeichnis, const Bild (&bilder)[2]) {
   for (const Bild& bild : bilder) {
-    const FileResult written = fs.WriteFile(Verzeichnis + "\\" + bild.name, bild.bytes);
-    if (!written.Ok()) return std::string(bild.name) + ": " + written.reason;
+    const std::string pfad = Verzeichnis + "\\" + bild.name;
+    const FileResult written = fs.WriteFile(pfad, bild.bytes);
+    if (!written.Ok()) return Problem{Problem::Kind::NotWritten, pfad, written.reason};
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -114,11 +115,11 @@ std::string_view BlankGif() { return Ansicht(kBlank, sizeof kBlank); }
 std::string_view AbzwGif() { return Ansicht(kAbzw, sizeof kAbzw); }
 std::string_view LinieGif() { return Ansicht(kLinie, sizeof kLinie); }
 
-std::string Grafik(FileSystem& fs, const std::string& Verzeichnis) {
+std::optional<Problem> Grafik(FileSystem& fs, const std::string& Verzeichnis) {
   return BilderSchreiben(fs, Verzeichnis, {{"film.gif", FilmGif()}, {"blank.gif", BlankGif()}});
 }
 
-std::string GrafikUebersicht(FileSystem& fs, const std::string& Verzeichnis) {
+std::optional<Problem> GrafikUebersicht(FileSystem& fs, const std::string& Verzeichnis) {
   return BilderSchreiben(fs, Verzeichnis, {{"abzw.gif", AbzwGif()}, {"linie.gif", LinieGif()}});
 }
 

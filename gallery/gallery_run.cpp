@@ -34,17 +34,17 @@ GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFi
   std::vector<std::string> names;
   if (const FileResult listed = fs.List(a.Verzeichnis + "\\*", true, names);
       !listed.Ok() && listed.status != FileResult::Status::NotFound) {
-    ergebnis.report.errors.push_back(NativePath(a.Verzeichnis) + ": the folder cannot be read: " + listed.reason);
+    ergebnis.report.errors.push_back({Problem::Kind::FolderNotReadable, a.Verzeichnis, listed.reason});
     return ergebnis;
   }
   // Files already there may still be rewritten where the folder takes no new one, but no thumbnail can be made:
   // said once here, instead of once for each picture by the conversion.
   if (const std::string fehler = OrdnerBeschreibbar(fs, a.Verzeichnis); !fehler.empty()) {
-    ergebnis.report.errors.push_back(NativePath(a.Verzeichnis) + ": the folder cannot be written: " + fehler);
+    ergebnis.report.errors.push_back({Problem::Kind::FolderNotWritable, a.Verzeichnis, fehler});
     return ergebnis;
   }
-  if (const std::string fehler = Grafik(fs, a.Verzeichnis); !fehler.empty()) {
-    ergebnis.report.errors.push_back(NativePath(a.Verzeichnis + "\\") + fehler);
+  if (std::optional<Problem> fehler = Grafik(fs, a.Verzeichnis)) {
+    ergebnis.report.errors.push_back(std::move(*fehler));
     return ergebnis;
   }
   HTMLDateiIndex(fs, starter, a, liste, ergebnis.report);

@@ -49,7 +49,7 @@ void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
                     Report& bericht) {
   const std::string& ordner = auftrag.Verzeichnis;
   if (const std::string fehler = starter.StopEarlierConversion(ordner); !fehler.empty()) {
-    bericht.errors.push_back(NativePath(ordner) + ": the earlier conversion did not end: " + fehler);
+    bericht.errors.push_back({Problem::Kind::EarlierConversion, ordner, fehler});
   }
   DeleteDerivedPictures(fs, ordner, bericht);
   const int16_t hoehe = Bildhoehe(auftrag.Bildbreite, auftrag.Verhaeltnis);
@@ -101,9 +101,9 @@ void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
   WriteOutput(fs, ordner + "\\index.htm", index, bericht);
   // A wizard.bat this run did not write may hold anybody's lines: only this run's own script is started.
   if (!wizardGeschrieben) {
-    bericht.errors.push_back(NativePath(ordner + "\\wizard.bat") + ": not started, this run could not write it");
+    bericht.errors.push_back({Problem::Kind::ScriptNotWritten, ordner + "\\wizard.bat"});
   } else if (const std::string fehler = WizardStarten(starter, ordner); !fehler.empty()) {
-    bericht.errors.push_back(NativePath(ordner + "\\wizard.bat") + ": not started: " + fehler);
+    bericht.errors.push_back({Problem::Kind::ScriptNotStarted, ordner + "\\wizard.bat", fehler});
   }
 }
 

@@ -34,14 +34,14 @@ bool HatZerlegteAkzente(std::string_view name) {
 // cannot hold would name a file that does not exist. A double quote or a backslash (neither can stand in a
 // Windows name) would end the script's quoted file argument or split the name in two, and a control character
 // (CR, LF ...) would end the script's line, so that the rest of the name runs as a command of its own.
-std::optional<std::string> NichtBenennbar(const std::string& name) {
-  if (HasControlCharacters(name)) return "left out, its name holds a control character";
-  if (name.find_first_of("\"\\") != std::string::npos) return "left out, its name holds a \" or a \\";
+std::optional<Problem::Kind> NichtBenennbar(const std::string& name) {
+  if (HasControlCharacters(name)) return Problem::Kind::ControlCharacterName;
+  if (name.find_first_of("\"\\") != std::string::npos) return Problem::Kind::QuoteInName;
   if (Encode(name, Codepage::Windows1252) && Encode(name, Codepage::Cp850)) return std::nullopt;
   // The script's code page has no combining accents, and what it carries names the composed form, which is
   // another file: the name has to be composed on disk.
-  if (HatZerlegteAkzente(name)) return "left out, its accents are stored decomposed; rename it to make it a picture";
-  return "left out, the gallery's pages cannot name this file";
+  if (HatZerlegteAkzente(name)) return Problem::Kind::DecomposedName;
+  return Problem::Kind::UnnameablePicture;
 }
 
 }  // namespace
@@ -53,14 +53,18 @@ void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, Repor
   }
   // One line for all of them: they usually stay for one reason (read-only files, a folder of someone else's).
   if (geblieben.empty()) return;
-  bericht.errors.push_back(NativePath(Verzeichnis) + ": " + std::to_string(geblieben.size()) +
-                           " pictures of an earlier run could not be deleted, first " + geblieben.front());
+  // The file system says "name: reason".
+  const std::string& erstes = geblieben.front();
+  const size_t doppelpunkt = erstes.find(": ");
+  bericht.errors.push_back({Problem::Kind::DerivedKept, Verzeichnis,
+                            doppelpunkt == std::string::npos ? "" : erstes.substr(doppelpunkt + 2),
+                            erstes.substr(0, doppelpunkt), geblieben.size()});
 }
 
 void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste, Report& bericht) {
   std::vector<std::string> namen;
   if (const FileResult listed = fs.List(Verzeichnis + "\\*.jpg", false, namen); !listed.Ok()) {
-    bericht.errors.push_back(NativePath(Verzeichnis) + ": " + listed.reason);
+    bericht.errors.push_back({Problem::Kind::NotListed, Verzeichnis, listed.reason});
   }
   int16_t anzahl = 0;
   std::vector<std::string> ohnePlatz;
@@ -68,7 +72,7 @@ void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste
     // A derived picture that could not be deleted is no picture of the user's: listing it would make a_t_t.jpg.
     if (IstAbgeleitet(name)) continue;
     if (const auto grund = NichtBenennbar(name)) {
-      bericht.warnings.push_back(name + ": " + *grund);
+      bericht.warnings.push_back({*grund, "", "", name});
     } else if (anzahl == Bilderliste::kKapazitaet) {
       ohnePlatz.push_back(name);
     } else {
@@ -76,8 +80,8 @@ void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste
     }
   }
   if (!ohnePlatz.empty()) {
-    bericht.warnings.push_back(std::to_string(ohnePlatz.size()) + " pictures left out from " + ohnePlatz.front() +
-                                " on: a gallery holds at most " + std::to_string(Bilderliste::kKapazitaet));
+    bericht.warnings.push_back({Problem::Kind::TooManyPictures, "", "", ohnePlatz.front(), ohnePlatz.size(),
+                                static_cast<size_t>(Bilderliste::kKapazitaet)});
   }
   // Windows lists "x.jpeg" for "*.jpg" as well when its short name ends in ".JPG": such a file is a picture.
   std::vector<std::string> jpeg;
@@ -85,9 +89,7 @@ void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& liste
   static_cast<void>(fs.List(Verzeichnis + "\\*.jpeg", false, jpeg));
   std::erase_if(jpeg, [&](const std::string& name) { return std::ranges::find(namen, name) != namen.end(); });
   if (!jpeg.empty()) {
-    bericht.warnings.push_back(std::to_string(jpeg.size()) + (jpeg.size() == 1 ? " picture" : " pictures") +
-                                " ending in .jpeg left out, first " + jpeg.front() +
-                                ": a gallery takes .jpg files only");
+    bericht.warnings.push_back({Problem::Kind::JpegLeftOut, "", "", jpeg.front(), jpeg.size()});
   }
   liste.anzahl = anzahl;
 }

@@ -50,14 +50,13 @@ void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::str
   const FileResult read = fs.ReadFileHead(Verzeichnis + "\\" + N + "\\index.htm", kPageHeadBytes, bytes);
   if (read.status == FileResult::Status::NotFound) return;  // no gallery: no rows
   if (!read.Ok()) {
-    bericht.warnings.push_back(NativePath(Verzeichnis + "\\" + N + "\\index.htm") + ": " + read.reason +
-                                " (left out of the overview)");
+    bericht.warnings.push_back(
+        {Problem::Kind::SubfolderUnreadable, Verzeichnis + "\\" + N + "\\index.htm", read.reason});
     return;
   }
   // The page is Windows-1252: a name it cannot hold would link a folder that does not exist.
   if (!Encode(N, Codepage::Windows1252)) {
-    bericht.warnings.push_back(NativePath(Verzeichnis + "\\" + N) +
-                                ": left out of the overview, the page cannot name this folder");
+    bericht.warnings.push_back({Problem::Kind::UnnameableSubfolder, Verzeichnis + "\\" + N});
     return;
   }
   const std::string index = UrlPart(N + "/index.htm");
@@ -71,7 +70,7 @@ void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::str
 
   std::vector<std::string> vorschau;
   if (const FileResult listed = fs.List(Verzeichnis + "\\" + N + "\\*_t.jpg", false, vorschau); !listed.Ok()) {
-    bericht.warnings.push_back(NativePath(Verzeichnis + "\\" + N) + ": " + listed.reason + " (no thumbnails shown)");
+    bericht.warnings.push_back({Problem::Kind::ThumbnailsNotListed, Verzeichnis + "\\" + N, listed.reason});
   }
   for (int k = 0; k < kVorschauBilder; ++k) {
     if (k < static_cast<int>(vorschau.size())) {
@@ -98,7 +97,7 @@ bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const st
 
   std::vector<std::string> eintraege;
   if (const FileResult listed = fs.List(Verzeichnis + "\\*.", true, eintraege); !listed.Ok()) {
-    bericht.errors.push_back(NativePath(Verzeichnis) + ": " + listed.reason);
+    bericht.errors.push_back({Problem::Kind::NotListed, Verzeichnis, listed.reason});
     return false;
   }
   std::vector<std::string> Ordnerliste;
@@ -107,8 +106,9 @@ bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const st
     Ordnerliste.push_back(name);
   }
   if (Ordnerliste.size() > kOrdnerKapazitaet) {
-    bericht.warnings.push_back(std::to_string(Ordnerliste.size() - kOrdnerKapazitaet) +
-                                " subfolders left out: an overview holds at most " + std::to_string(kOrdnerKapazitaet));
+    bericht.warnings.push_back({Problem::Kind::TooManySubfolders, "", "", "",
+                                Ordnerliste.size() - static_cast<size_t>(kOrdnerKapazitaet),
+                                static_cast<size_t>(kOrdnerKapazitaet)});
     Ordnerliste.resize(kOrdnerKapazitaet);
   }
   for (const std::string& N : Ordnerliste) OrdnerZeilen(fs, Verzeichnis, N, seite, bericht);

@@ -10,18 +10,18 @@ namespace quillmora {
 Report OverviewRun(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis) {
   Report bericht;
   if (Verzeichnis.empty()) {
-    bericht.errors.push_back("Verzeichnis: no folder given");
+    bericht.errors.push_back({Problem::Kind::NoFolder});
     return bericht;
   }
   // A folder that cannot be listed has no subfolders to show: nothing is written there.
   std::vector<std::string> names;
   if (const FileResult listed = fs.List(Verzeichnis + "\\*.", true, names);
       !listed.Ok() && listed.status != FileResult::Status::NotFound) {
-    bericht.errors.push_back(NativePath(Verzeichnis) + ": the folder cannot be read: " + listed.reason);
+    bericht.errors.push_back({Problem::Kind::FolderNotReadable, Verzeichnis, listed.reason});
     return bericht;
   }
-  if (const std::string fehler = GrafikUebersicht(fs, Verzeichnis); !fehler.empty()) {
-    bericht.errors.push_back(NativePath(Verzeichnis + "\\") + fehler);
+  if (std::optional<Problem> fehler = GrafikUebersicht(fs, Verzeichnis)) {
+    bericht.errors.push_back(std::move(*fehler));
     return bericht;
   }
   HTMLDateiIndexUebersicht(fs, Titel, Verzeichnis, bericht);

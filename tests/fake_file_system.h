@@ -3,16 +3,24 @@
 // for the order a real file system lists them in, and a file or folder can be made unwritable or unreadable.
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "gallery/script_starter.h"
 #include "text/file_system.h"
 #include "text/path.h"
-#include "gallery/script_starter.h"
+#include "text/report.h"
 #include "text/wildcard.h"
 
 namespace quillmora {
+
+// A problem in a test's failure: its fields, readable.
+inline void PrintTo(const Problem& problem, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(problem.kind) << ", path \"" << problem.path << "\", reason \"" << problem.reason
+       << "\", name \"" << problem.name << "\", count " << problem.count << ", limit " << problem.limit << "}";
+}
 
 class FakeFileSystem : public FileSystem {
  public:

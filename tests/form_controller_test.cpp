@@ -124,6 +124,7 @@ TEST_F(FormControllerTest, StartWritesTheGalleryThenConvertsAndTheStatusLineFoll
     bool cancel;
     O outcome;
     const char* status;
+    bool noImageMagick = false;
   } cases[] = {
       {"written",
        {Ended(1, 3, "a.jpg", true), Ended(2, 3, "b.jpg", true), Ended(3, 3, "c.jpg", true)},
@@ -151,6 +152,7 @@ TEST_F(FormControllerTest, StartWritesTheGalleryThenConvertsAndTheStatusLineFoll
        true,
        O::Cancelled,
        "Abgebrochen: 0 von 3 Bildern umgewandelt, die Galerie ist unvollständig"},
+      {"no ImageMagick", {}, false, O::NotConverted, "Galerie geschrieben, Bilder nicht umgewandelt.", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,6 +161,11 @@ TEST_F(FormControllerTest, StartWritesTheGalleryThenConvertsAndTheStatusLineFoll
     FormController run(fs, starter, fresh);
     starter.lines = c.lines;
     starter.stopped = stopped;
+    starter.result = {};
+    if (c.noImageMagick) {
+      starter.result.noImageMagick = true;
+      starter.result.messages.push_back({0, "", "ImageMagick is not installed"});
+    }
     run.Start();
     EXPECT_TRUE(fresh.questions.empty());
     EXPECT_EQ(fresh.busy, 1) << "the run works off the window's thread";
@@ -233,6 +240,27 @@ TEST_F(FormControllerTest, ARefusedRunNamesTheFieldOrFolderAndWritesNothing) {
   EXPECT_EQ(view.busy, 0);
   EXPECT_TRUE(view.questions.empty());
   EXPECT_FALSE(fs.Exists("/home/anna/Urlaub/index.htm"));
+}
+
+// A file the run could not replace: the message names it in German, the system's words behind "Details", and the
+// status line points to the message; the pictures are still converted.
+TEST_F(FormControllerTest, AFailedStepIsToldOnceAndTheConversionStillRuns) {
+  fs.AddFile("/home/anna/Bilder/picture.htm", "Annas Seite");
+  fs.MakeReadOnly("/home/anna/Bilder/picture.htm");
+  view.answers = {true};  // replace a picture.htm of another program: yes
+  starter.lines = {Ended(1, 3, "a.jpg", true), Ended(2, 3, "b.jpg", true), Ended(3, 3, "c.jpg", true)};
+  controller.Start();
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_EQ(view.messages[0].kind, FormMessage::Kind::Warning);
+  ASSERT_EQ(view.messages[0].lines.size(), 1u);
+  EXPECT_EQ(German(view.messages[0].lines[0]),
+            NativePath("/home/anna/Bilder/picture.htm") + " ließ sich nicht schreiben.");
+  ASSERT_EQ(view.messages[0].details.size(), 1u) << "the system's own words";
+  EXPECT_EQ(view.messages[0].details[0], NativePath("/home/anna/Bilder/picture.htm") + ": Permission denied");
+  ASSERT_TRUE(view.conversion);
+  view.EndConversion(controller);
+  EXPECT_EQ(view.last.outcome, StatusLine::Outcome::Failed);
+  EXPECT_EQ(view.statuses.back(), "Galerie mit Fehlern geschrieben (siehe Meldung).");
 }
 
 TEST_F(FormControllerTest, WithoutAProgressWindowTheGalleryIsWrittenButNotConverted) {

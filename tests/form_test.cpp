@@ -2,6 +2,7 @@
 // line tells it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,26 @@ TEST(FormStatusTest, TheStatusLineSaysWhatHappened) {
   EXPECT_EQ(message->kind, FormMessage::Kind::Warning);
   ASSERT_FALSE(message->details.empty());
   EXPECT_NE(message->details[0].find("picture.htm"), std::string::npos) << "the system's words go behind Details";
+}
+
+// Every problem a run reports has a German line of its own that names its file or picture; the system's reason
+// goes behind "Details", never into the line.
+TEST(FormStatusTest, EveryProblemHasAGermanLineOfItsOwn) {
+  using K = Problem::Kind;
+  std::set<std::string> sources;
+  for (int kind = 0; kind <= static_cast<int>(K::Fault); ++kind) {
+    SCOPED_TRACE(kind);
+    const Problem problem(static_cast<K>(kind), "C:\\Bilder\\x\x1b.htm", "Zugriff verweigert", "p\x1b.jpg", 3, 500);
+    const FormText line = ProblemLine(problem);
+    EXPECT_TRUE(sources.insert(line.source).second) << "two kinds share " << line.source;
+    const std::string shown = German(line);
+    EXPECT_EQ(shown.find("Zugriff verweigert"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "control characters are shown escaped: " << shown;
+    if (problem.kind == K::Fault || problem.kind == K::NoFolder) continue;
+    const bool names = shown.find("x\\x1b.htm") != std::string::npos ||
+                       shown.find("p\\x1b.jpg") != std::string::npos || problem.kind == K::TooManySubfolders;
+    EXPECT_TRUE(names) << shown;
+  }
 }
 
 TEST(FormStatusTest, TheOverviewNamesTheSubfoldersWithoutAGallery) {

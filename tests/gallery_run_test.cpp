@@ -462,19 +462,19 @@ TEST_F(GalleryRunTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleNam
 TEST_F(GalleryRunTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWithAWarning) {
   struct Case {
     const char* name;
-    const char* reason;
+    Problem::Kind kind;
   };
   const Case cases[] = {
-      {"富士山.jpg", "cannot name"},
-      {"€uro.jpg", "cannot name"},  // no "€" in code page 850
-      {"Zitat \"x\".jpg", "\" or a \\"},
+      {"富士山.jpg", Problem::Kind::UnnameablePicture},
+      {"€uro.jpg", Problem::Kind::UnnameablePicture},  // no "€" in code page 850
+      {"Zitat \"x\".jpg", Problem::Kind::QuoteInName},
       // CR LF would end the script's line: "del *.*" would state on a line of its own.
-      {"x\r\ndel *.*\r\nrem.jpg", "control character"},
-      {"tab\tx.jpg", "control character"},
-      {"esc\x1B[2J.jpg", "control character"},
-      {"next\xC2\x85line.jpg", "control character"},
+      {"x\r\ndel *.*\r\nrem.jpg", Problem::Kind::ControlCharacterName},
+      {"tab\tx.jpg", Problem::Kind::ControlCharacterName},
+      {"esc\x1B[2J.jpg", Problem::Kind::ControlCharacterName},
+      {"next\xC2\x85line.jpg", Problem::Kind::ControlCharacterName},
       // "u" and the combining diaeresis: the script could only name the composed "ü", another file.
-      {"Mu\xCC\x88ller.jpg", "decomposed"},
+      {"Mu\xCC\x88ller.jpg", Problem::Kind::DecomposedName},
   };
   for (const Case& testCase : cases) Pictures({testCase.name});
   Pictures({"a.jpg"});
@@ -483,8 +483,8 @@ TEST_F(GalleryRunTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWit
   ASSERT_EQ(result.report.warnings.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    EXPECT_TRUE(result.report.warnings[i].starts_with(std::string(cases[i].name) + ": left out"));
-    EXPECT_NE(result.report.warnings[i].find(cases[i].reason), std::string::npos) << result.report.warnings[i];
+    EXPECT_EQ(result.report.warnings[i].name, cases[i].name);
+    EXPECT_EQ(result.report.warnings[i].kind, cases[i].kind);
   }
   EXPECT_EQ(list.anzahl, 1);
   EXPECT_EQ(Lines(File("wizard.bat")).size(), 1u);
@@ -493,8 +493,7 @@ TEST_F(GalleryRunTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWit
 TEST_F(GalleryRunTest, JpegFilesAreNamedOnceWithTheirCount) {
   Pictures({"a.jpeg", "b.jpg", "C.JPEG"});
   const GalleryResult result = RunOf();
-  EXPECT_EQ(result.report.warnings, std::vector<std::string>{"2 pictures ending in .jpeg left out, first a.jpeg: "
-                                                                 "a gallery takes .jpg files only"});
+  EXPECT_EQ(result.report.warnings, (std::vector<Problem>{{Problem::Kind::JpegLeftOut, "", "", "a.jpeg", 2}}));
   EXPECT_EQ(list.anzahl, 1);
 }
 
@@ -502,7 +501,7 @@ TEST_F(GalleryRunTest, MoreThan500PicturesKeep500AndSaySo) {
   for (int i = 0; i < 503; ++i) fs.AddFile(std::string(kFolder) + "\\p" + std::to_string(1000 + i) + ".jpg");
   const GalleryResult result = RunOf();
   EXPECT_EQ(result.report.warnings,
-            std::vector<std::string>{"3 pictures left out from p1500.jpg on: a gallery holds at most 500"});
+            (std::vector<Problem>{{Problem::Kind::TooManyPictures, "", "", "p1500.jpg", 3, 500}}));
   EXPECT_EQ(list.anzahl, 500);
   EXPECT_EQ(Lines(File("wizard.bat")).size(), 500u);
   const std::vector<std::string> viewer = Lines(File("picture.htm"));
@@ -540,21 +539,21 @@ TEST_F(GalleryRunTest, AFolderThatCannotBeWrittenOrListedIsNamedOnceAndLeftAsItI
   // files may still be rewritten, but no thumbnail can be made there: each would fail on its own.
   struct Case {
     void (FakeFileSystem::*refuse)(const std::string&);
-    const char* error;
+    Problem::Kind error;
   };
   const Case cases[] = {
-      {&FakeFileSystem::MakeReadOnly, ": the folder cannot be written: Permission denied"},
-      {&FakeFileSystem::MakeUnreadable, ": the folder cannot be read: Permission denied"},
+      {&FakeFileSystem::MakeReadOnly, Problem::Kind::FolderNotWritable},
+      {&FakeFileSystem::MakeUnreadable, Problem::Kind::FolderNotReadable},
   };
   for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.error);
+    SCOPED_TRACE(static_cast<int>(testCase.error));
     fs = FakeFileSystem();
     fs.AddFolder(kFolder);
     Pictures({"a.jpg", "a_t.jpg", "b.jpg"});
     fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");
     (fs.*testCase.refuse)(kFolder);
     const GalleryResult result = RunOf();
-    EXPECT_EQ(result.report.errors, std::vector<std::string>{NativePath("C:/Bilder") + testCase.error});
+    EXPECT_EQ(result.report.errors, (std::vector<Problem>{{testCase.error, kFolder, "Permission denied"}}));
     EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "index.htm"}));
     EXPECT_EQ(File("index.htm"), "old page");
     EXPECT_TRUE(starter.started.empty());
@@ -569,9 +568,7 @@ TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce
   EXPECT_EQ(list.anzahl, 2);
   EXPECT_EQ(File("wizard.bat").find("_t_t"), std::string::npos);
   EXPECT_EQ(result.report.errors,
-            std::vector<std::string>{NativePath("C:/Bilder") +
-                                     ": 3 pictures of an earlier run could not be deleted, first a_t.jpg: "
-                                     "Permission denied"});
+            (std::vector<Problem>{{Problem::Kind::DerivedKept, kFolder, "Permission denied", "a_t.jpg", 3}}));
 }
 
 TEST_F(GalleryRunTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
@@ -584,7 +581,7 @@ TEST_F(GalleryRunTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold)
   EXPECT_NE(File("picture.htm"), "<missing>");
   EXPECT_EQ(starter.started.size(), 1u);
   EXPECT_EQ(result.report.errors,
-            std::vector<std::string>{NativePath("C:/Bilder/index.htm") + ": Permission denied"});
+            (std::vector<Problem>{{Problem::Kind::NotWritten, "C:\\Bilder\\index.htm", "Permission denied"}}));
 }
 
 TEST_F(GalleryRunTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
@@ -595,9 +592,9 @@ TEST_F(GalleryRunTest, AnOldScriptThisRunCouldNotWriteIsNeverStarted) {
   const GalleryResult result = RunOf();
   EXPECT_EQ(File("wizard.bat"), "del *.*\r\n");
   EXPECT_TRUE(starter.started.empty());
-  const std::string wizard = NativePath("C:/Bilder/wizard.bat");
-  EXPECT_EQ(result.report.errors, (std::vector<std::string>{wizard + ": Permission denied",
-                                                               wizard + ": not started, this run could not write it"}));
+  const std::string wizard = "C:\\Bilder\\wizard.bat";
+  EXPECT_EQ(result.report.errors, (std::vector<Problem>{{Problem::Kind::NotWritten, wizard, "Permission denied"},
+                                                        {Problem::Kind::ScriptNotWritten, wizard}}));
 }
 
 TEST_F(GalleryRunTest, AFailureTheRunCannotGoOnFromStopsIt) {
@@ -606,9 +603,8 @@ TEST_F(GalleryRunTest, AFailureTheRunCannotGoOnFromStopsIt) {
   GalleryFields fields;
   fields.Verzeichnis = "C:\\Fehlt";
   const GalleryResult missing = GalleryRun(withoutFolder, starter, fields, list);
-  EXPECT_EQ(
-      missing.report.errors,
-      std::vector<std::string>{NativePath("C:/Fehlt") + ": the folder cannot be written: No such file or directory"});
+  EXPECT_EQ(missing.report.errors,
+            (std::vector<Problem>{{Problem::Kind::FolderNotWritable, "C:\\Fehlt", "No such file or directory"}}));
   EXPECT_TRUE(starter.started.empty());
 
   // A settings error comes before anything is written or deleted.

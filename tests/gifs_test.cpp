@@ -17,7 +17,7 @@
 namespace quillmora {
 namespace {
 
-using Operation = std::string (*)(FileSystem&, const std::string&);
+using Operation = std::optional<Problem> (*)(FileSystem&, const std::string&);
 
 struct File {
   const char* name;
@@ -176,7 +176,7 @@ TEST(Grafik, WritesBothPicturesInOrderToTheFolderTextPlusBackslashAndName) {
       SCOPED_TRACE(std::string(p.name) + " " + verzeichnis);
       PathRecorder fs;
       fs.AddFolder("C:\\Fotos\\Urlaub");
-      EXPECT_EQ(p.operation(fs, verzeichnis), "");
+      EXPECT_EQ(p.operation(fs, verzeichnis), std::nullopt);
       // Nothing is added to or taken from the folder text, not even when it already ends in "\".
       EXPECT_EQ(fs.paths, (std::vector<std::string>{verzeichnis + "\\" + p.first, verzeichnis + "\\" + p.second}));
       EXPECT_EQ(fs.Names("C:\\Fotos\\Urlaub"), (std::vector<std::string>{p.first, p.second}));
@@ -193,12 +193,12 @@ TEST(Grafik, ReplacesLongerFilesAndASecondCallChangesNothing) {
     fs.AddFolder("D:\\Galerie");
     fs.AddFile(std::string("D:\\Galerie\\") + p.first, std::string(5000, 'x'));
     fs.AddFile(std::string("D:\\Galerie\\") + p.second, std::string(5000, '\n'));
-    ASSERT_EQ(p.operation(fs, "D:\\Galerie"), "");
+    ASSERT_EQ(p.operation(fs, "D:\\Galerie"), std::nullopt);
     const std::string first = fs.Bytes(std::string("D:\\Galerie\\") + p.first);
     const std::string second = fs.Bytes(std::string("D:\\Galerie\\") + p.second);
     EXPECT_EQ(first, p.firstBytes());
     EXPECT_EQ(second, p.secondBytes());
-    ASSERT_EQ(p.operation(fs, "D:\\Galerie"), "");
+    ASSERT_EQ(p.operation(fs, "D:\\Galerie"), std::nullopt);
     EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.first), first);
     EXPECT_EQ(fs.Bytes(std::string("D:\\Galerie\\") + p.second), second);
     EXPECT_EQ(fs.Names("D:\\Galerie"), (std::vector<std::string>{p.first, p.second}));
@@ -243,8 +243,8 @@ TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
         case Obstacle::FolderMissing:
           break;
       }
-      const std::string expected = !f.firstReason.empty() ? std::string(p.first) + ": " + f.firstReason
-                                                         : std::string(p.second) + ": " + f.secondReason;
+      const Problem expected = !f.firstReason.empty() ? Problem{Problem::Kind::NotWritten, first, f.firstReason}
+                                                      : Problem{Problem::Kind::NotWritten, second, f.secondReason};
       EXPECT_EQ(p.operation(fs, folder), expected);
       EXPECT_EQ(fs.Bytes(first) == p.firstBytes(), f.firstWritten);
       EXPECT_EQ(fs.Bytes(second) == p.secondBytes(), f.secondWritten);
@@ -335,8 +335,8 @@ Pixel Linie(int x, int) { return x == 20 ? kDunkelrot : kTransparent; }
 TEST_F(GrafikDecode, EveryWrittenFileDecodesToItsPicture) {
   FakeFileSystem fs;
   fs.AddFolder("C:\\Galerie");
-  ASSERT_EQ(Grafik(fs, "C:\\Galerie"), "");
-  ASSERT_EQ(GrafikUebersicht(fs, "C:\\Galerie"), "");
+  ASSERT_EQ(Grafik(fs, "C:\\Galerie"), std::nullopt);
+  ASSERT_EQ(GrafikUebersicht(fs, "C:\\Galerie"), std::nullopt);
 
   struct Case {
     const char* name;

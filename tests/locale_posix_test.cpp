@@ -49,7 +49,7 @@ TEST_F(GermanLocaleTest, AMissingFileIsNotFoundWhateverTheSystemCallsIt) {
 TEST_F(GermanLocaleTest, TheOverviewLeavesOutAFolderWithoutAGallerySilently) {
   const Report report = OverviewRun(files_, "Reisen", folder_.string());
   EXPECT_TRUE(report.Succeeded());
-  EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+  EXPECT_TRUE(report.warnings.empty()) << report.warnings.front().path;
 }
 
 // The form tells the folder's state by the status, not by the system's words, and says it in its own German.

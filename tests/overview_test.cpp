@@ -159,8 +159,7 @@ TEST_F(OverviewTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
   const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_EQ(report.warnings,
-            std::vector<std::string>{NativePath("D:/Reisen/写真") +
-                                     ": left out of the overview, the page cannot name this folder"});
+            (std::vector<Problem>{{Problem::Kind::UnnameableSubfolder, std::string(kFolder) + "\\写真"}}));
   EXPECT_EQ(Lines().size(), 13u);
   EXPECT_EQ(fs.Bytes(std::string(kFolder) + "\\index.htm").find('?'), std::string::npos);
 }
@@ -169,7 +168,7 @@ TEST_F(OverviewTest, MoreThanFiftyFoldersKeepTheFirstFifty) {
   for (int i = 0; i < 52; ++i) Galerie("G" + std::to_string(100 + i), "<title>t</title>");
   const Report report = RunOf();
   ASSERT_EQ(report.warnings.size(), 1u);
-  EXPECT_NE(report.warnings[0].find("2 subfolders left out"), std::string::npos);
+  EXPECT_EQ(report.warnings[0], (Problem{Problem::Kind::TooManySubfolders, "", "", "", 2, 50}));
   EXPECT_EQ(Lines().size(), 50u * 13);
   EXPECT_EQ(Lines()[50 * 13 - 11], "<td colspan=6 valign=bottom><a href='G149/index.htm'><b>t</b></a></td>");
 }
@@ -181,22 +180,24 @@ TEST_F(OverviewTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
   const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_EQ(report.warnings,
-            std::vector<std::string>{NativePath("D:/Reisen/Gesperrt/index.htm") +
-                                     ": Permission denied (left out of the overview)"});
+            (std::vector<Problem>{{Problem::Kind::SubfolderUnreadable, std::string(kFolder) + "\\Gesperrt\\index.htm",
+                                   "Permission denied"}}));
   EXPECT_EQ(Lines().size(), 13u);
 
   FakeFileSystem empty;
   EXPECT_EQ(OverviewRun(empty, "T", "D:\\Fehlt").errors,
-            std::vector<std::string>{NativePath("D:/Fehlt/abzw.gif") + ": No such file or directory"});
+            (std::vector<Problem>{{Problem::Kind::NotWritten, "D:\\Fehlt\\abzw.gif", "No such file or directory"}}));
   fs.MakeReadOnly(std::string(kFolder) + "\\index.htm");
-  EXPECT_EQ(RunOf().errors, std::vector<std::string>{NativePath("D:/Reisen/index.htm") + ": Permission denied"});
+  EXPECT_EQ(
+      RunOf().errors,
+      (std::vector<Problem>{{Problem::Kind::NotWritten, std::string(kFolder) + "\\index.htm", "Permission denied"}}));
 
   // Written but not listed: nothing is written there, not even the pictures.
   FakeFileSystem hidden;
   hidden.AddFolder(kFolder);
   hidden.MakeUnreadable(kFolder);
   EXPECT_EQ(OverviewRun(hidden, "T", kFolder).errors,
-            std::vector<std::string>{NativePath("D:/Reisen") + ": the folder cannot be read: Permission denied"});
+            (std::vector<Problem>{{Problem::Kind::FolderNotReadable, kFolder, "Permission denied"}}));
   EXPECT_TRUE(hidden.Names(kFolder).empty());
 }
 
@@ -208,7 +209,7 @@ TEST_F(OverviewTest, AMissingGalleryIsLeftOutSilentlyInTheSystemsOwnLanguage) {
   fs.AddFolder(std::string(kFolder) + "\\Leer");
   const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
-  EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+  EXPECT_TRUE(report.warnings.empty()) << report.warnings.front().path;
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ void TextOutput::Zeile(std::string_view utf8) {
 
 bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& datei, Report& bericht) {
   if (const FileResult written = fs.WriteFile(pfad, datei.Bytes()); !written.Ok()) {
-    bericht.errors.push_back(NativePath(pfad) + ": " + written.reason);
+    bericht.errors.push_back({Problem::Kind::NotWritten, pfad, written.reason});
     return false;
   }
   if (datei.FirstUnencodableLine() > 0) {
-    bericht.warnings.push_back(NativePath(pfad) + ": line " + std::to_string(datei.FirstUnencodableLine()) +
-                                " holds characters its code page cannot hold; they are written as \"?\"");
+    bericht.warnings.push_back(
+        {Problem::Kind::UnencodableLine, pfad, "", "", static_cast<size_t>(datei.FirstUnencodableLine())});
   }
   return true;
 }

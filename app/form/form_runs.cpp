@@ -39,33 +39,26 @@ std::optional<Refusal> FolderRefusal(FileSystem& fs, const std::string& Verzeich
   return refusal;
 }
 
-std::vector<std::string> Shown(const std::vector<std::string>& texts) {
-  std::vector<std::string> shown;
-  for (const std::string& text : texts) shown.push_back(ShownDetail(text));
-  return shown;
+// The system's own words about a problem, for "Details": the file or folder, then the reason.
+std::optional<std::string> ProblemDetail(const Problem& problem) {
+  if (problem.reason.empty()) return std::nullopt;
+  const std::string place = problem.path.empty() ? problem.name : NativePath(problem.path);
+  return ShownDetail(place.empty() ? problem.reason : place + ": " + problem.reason);
 }
 
-// The German lines for the core's own failures and warnings, whose words stay behind "Details".
+// A message box for the core's failures and warnings: a German line for each, the system's words behind "Details".
 std::optional<FormMessage> ReportMessage(const Report& report, const char* failedHeadline, const char* hintHeadline) {
-  if (!report.Succeeded()) {
-    FormMessage message{FormMessage::Kind::Warning, {failedHeadline, {}}, {}, Shown(report.errors)};
-    message.lines.push_back(report.errors.size() == 1
-                                ? FormText{QT_TRANSLATE_NOOP("Form", "Ein Schritt ist fehlgeschlagen."), {}}
-                                : FormText{QT_TRANSLATE_NOOP("Form", "%1 Schritte sind fehlgeschlagen."),
-                                           {std::to_string(report.errors.size())}});
-    if (!report.warnings.empty()) {
-      message.details.push_back("");
-      for (const std::string& warning : Shown(report.warnings)) message.details.push_back(warning);
+  if (report.Succeeded() && report.warnings.empty()) return std::nullopt;
+  FormMessage message{report.Succeeded() ? FormMessage::Kind::Information : FormMessage::Kind::Warning,
+                      {report.Succeeded() ? hintHeadline : failedHeadline, {}},
+                      {},
+                      {}};
+  for (const std::vector<Problem>* problems : {&report.errors, &report.warnings}) {
+    for (const Problem& problem : *problems) {
+      message.lines.push_back(ProblemLine(problem));
+      if (std::optional<std::string> detail = ProblemDetail(problem)) message.details.push_back(std::move(*detail));
     }
-    message.lines.push_back({QT_TRANSLATE_NOOP("Form", "Was genau, steht unter „Details“."), {}});
-    return message;
   }
-  if (report.warnings.empty()) return std::nullopt;
-  FormMessage message{FormMessage::Kind::Information, {hintHeadline, {}}, {}, Shown(report.warnings)};
-  message.lines.push_back(report.warnings.size() == 1
-                              ? FormText{QT_TRANSLATE_NOOP("Form", "Ein Hinweis, siehe „Details“."), {}}
-                              : FormText{QT_TRANSLATE_NOOP("Form", "%1 Hinweise, siehe „Details“."),
-                                         {std::to_string(report.warnings.size())}});
   return message;
 }
 
@@ -105,10 +98,10 @@ GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryF
         outcome.settingsError = std::move(result.settingsError);
         outcome.report = std::move(result.report);
       } else {
-        outcome.report.errors.push_back(NativePath(fields.Verzeichnis) + ": " + ownership.Error());
+        outcome.report.errors.push_back({Problem::Kind::FolderNotTaken, fields.Verzeichnis, ownership.Error()});
       }
     } catch (const std::exception& fault) {  // a fault of the program; the form stays usable
-      outcome.report.errors.push_back(fault.what());
+      outcome.report.errors.push_back({Problem::Kind::Fault, "", fault.what()});
     }
     outcome.superseded = FolderOwnership::CheckStop();
   }
@@ -121,7 +114,7 @@ OverviewOutcome RunOverview(FileSystem& fs, const std::string& Titel, const std:
   try {
     outcome.report = OverviewRun(fs, Titel, Verzeichnis);
   } catch (const std::exception& fault) {  // a fault of the program; the form stays usable
-    outcome.report.errors.push_back(fault.what());
+    outcome.report.errors.push_back({Problem::Kind::Fault, "", fault.what()});
   }
   std::vector<std::string> names;
   if (!fs.List(Verzeichnis + "\\*.", true, names).Ok()) return outcome;
@@ -305,6 +298,76 @@ std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome) {
   message->lines.push_back({QT_TRANSLATE_NOOP("Form", "Ohne Galerie, daher nicht in der Übersicht:"), {}});
   for (const std::string& name : outcome.withoutGallery) message->lines.push_back({"%1", {EscapeControls(name)}});
   return message;
+}
+
+FormText ProblemLine(const Problem& problem) {
+  using K = Problem::Kind;
+  const std::string path = ShownFolder(problem.path);
+  const std::string name = EscapeControls(problem.name);
+  const std::string count = std::to_string(problem.count);
+  const std::string limit = std::to_string(problem.limit);
+  switch (problem.kind) {
+    case K::NotWritten: return {QT_TRANSLATE_NOOP("Form", "%1 ließ sich nicht schreiben."), {path}};
+    case K::UnencodableLine:
+      return {QT_TRANSLATE_NOOP("Form",
+                                "In %1 hält Zeile %2 Zeichen, die der Zeichensatz der Datei nicht kennt; sie stehen "
+                                "dort als „?“."),
+              {path, count}};
+    case K::FolderNotReadable: return {QT_TRANSLATE_NOOP("Form", "Der Ordner %1 ist nicht lesbar."), {path}};
+    case K::FolderNotWritable:
+      return {QT_TRANSLATE_NOOP("Form", "In den Ordner %1 kann nicht geschrieben werden."), {path}};
+    case K::FolderNotTaken:
+      return {QT_TRANSLATE_NOOP("Form", "Der Ordner %1 ließ sich nicht für diesen Lauf belegen."), {path}};
+    case K::NotListed: return {QT_TRANSLATE_NOOP("Form", "Der Inhalt des Ordners %1 ließ sich nicht lesen."), {path}};
+    case K::EarlierConversion:
+      return {QT_TRANSLATE_NOOP("Form", "Die frühere Umwandlung in %1 ließ sich nicht beenden."), {path}};
+    case K::ScriptNotWritten:
+      return {QT_TRANSLATE_NOOP("Form", "%1 wurde nicht gestartet: Dieser Lauf konnte es nicht schreiben."), {path}};
+    case K::ScriptNotStarted: return {QT_TRANSLATE_NOOP("Form", "%1 ließ sich nicht starten."), {path}};
+    case K::DerivedKept:
+      return {QT_TRANSLATE_NOOP("Form", "%1 Bilder eines früheren Laufs in %2 ließen sich nicht löschen, zuerst %3."),
+              {count, path, name}};
+    case K::ControlCharacterName:
+      return {QT_TRANSLATE_NOOP("Form", "Das Bild %1 fehlt in der Galerie: Sein Name enthält ein Steuerzeichen."),
+              {name}};
+    case K::QuoteInName:
+      return {QT_TRANSLATE_NOOP("Form", "Das Bild %1 fehlt in der Galerie: Sein Name enthält \" oder \\."), {name}};
+    case K::DecomposedName:
+      return {QT_TRANSLATE_NOOP("Form",
+                                "Das Bild %1 fehlt in der Galerie: Seine Akzente sind zerlegt gespeichert. Benennen "
+                                "Sie es um."),
+              {name}};
+    case K::UnnameablePicture:
+      return {QT_TRANSLATE_NOOP("Form",
+                                "Das Bild %1 fehlt in der Galerie: Die Seiten können seinen Namen nicht schreiben."),
+              {name}};
+    case K::TooManyPictures:
+      return {QT_TRANSLATE_NOOP("Form", "%1 Bilder ab %2 fehlen in der Galerie: Sie fasst höchstens %3."),
+              {count, name, limit}};
+    case K::JpegLeftOut:
+      return problem.count == 1
+                 ? FormText{QT_TRANSLATE_NOOP("Form", "Das Bild %1 fehlt in der Galerie: Sie nimmt nur .jpg-Dateien."),
+                            {name}}
+                 : FormText{QT_TRANSLATE_NOOP("Form",
+                                              "%1 Bilder mit der Endung .jpeg fehlen in der Galerie, zuerst %2: Sie "
+                                              "nimmt nur .jpg-Dateien."),
+                            {count, name}};
+    case K::SubfolderUnreadable:
+      return {QT_TRANSLATE_NOOP("Form", "%1 ließ sich nicht lesen; der Ordner fehlt in der Übersicht."), {path}};
+    case K::UnnameableSubfolder:
+      return {QT_TRANSLATE_NOOP("Form",
+                                "Der Ordner %1 fehlt in der Übersicht: Die Seite kann seinen Namen nicht schreiben."),
+              {path}};
+    case K::ThumbnailsNotListed:
+      return {QT_TRANSLATE_NOOP("Form", "Die Vorschaubilder in %1 ließen sich nicht auflisten."), {path}};
+    case K::TooManySubfolders:
+      return {QT_TRANSLATE_NOOP("Form", "%1 Unterordner fehlen in der Übersicht: Sie fasst höchstens %2."),
+              {count, limit}};
+    case K::NoFolder:
+      return {QT_TRANSLATE_NOOP("Form", "%1: kein Ordner angegeben"), {FormArg(FieldLabel("Verzeichnis"), true)}};
+    case K::Fault: break;
+  }
+  return {QT_TRANSLATE_NOOP("Form", "Ein Fehler im Programm (siehe „Details“)."), {}};
 }
 
 FormText PictureFailure(const std::string& picture) {

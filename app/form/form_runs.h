@@ -140,6 +140,10 @@ std::optional<FormMessage> GalleryMessage(const GalleryOutcome& outcome);
 /// The same after "Übersicht", naming the subfolders without a gallery as information.
 std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome);
 
+/// A failure or warning of a run in German: "C:\Bilder\index.htm ließ sich nicht schreiben." The system's reason is
+/// not part of it (it goes behind "Details").
+FormText ProblemLine(const Problem& problem);
+
 /// The line for a picture ImageMagick did not convert: "Das Bild a.jpg wurde nicht umgewandelt."
 FormText PictureFailure(const std::string& picture);
 

@@ -720,7 +720,7 @@ TEST_F(QuillmoraTest, ASettingsMessageNamesTheFieldByItsLabelAndWritesNothing) {
   EXPECT_TRUE(starter_.started.empty());
 }
 
-TEST_F(QuillmoraTest, TheWarningsOfASuccessfulRunAreShownBehindDetails) {
+TEST_F(QuillmoraTest, TheWarningsOfASuccessfulRunAreToldInGerman) {
   Create(a_ + "/a.jpg");
   Create(a_ + "/<b>Ωmega.jpg");  // not in Windows-1252: the pages cannot name it
   Open({a_}, a_);
@@ -729,8 +729,9 @@ TEST_F(QuillmoraTest, TheWarningsOfASuccessfulRunAreShownBehindDetails) {
 
   ASSERT_EQ(reader_.boxes.size(), 1u);
   EXPECT_EQ(reader_.boxes[0].kind, QMessageBox::Information);
-  EXPECT_EQ(reader_.boxes[0].text, "Die Galerie ist geschrieben, mit Hinweisen.\nEin Hinweis, siehe „Details“.");
-  EXPECT_TRUE(reader_.boxes[0].details.contains("<b>Ωmega.jpg")) << reader_.boxes[0].details.toStdString();
+  EXPECT_EQ(reader_.boxes[0].text,
+            "Die Galerie ist geschrieben, mit Hinweisen.\nDas Bild <b>Ωmega.jpg fehlt in der "
+            "Galerie: Die Seiten können seinen Namen nicht schreiben.");
   EXPECT_EQ(reader_.boxes[0].format, Qt::PlainText);  // a name is never shown as markup
   EXPECT_TRUE(Status().startsWith("Galerie geschrieben, 1 Bild umgewandelt.")) << Status().toStdString();
 }

@@ -112,26 +112,6 @@
         <translation>Nothing written: the folder cannot be written to.</translation>
     </message>
     <message>
-        <source>Ein Schritt ist fehlgeschlagen.</source>
-        <translation>One step failed.</translation>
-    </message>
-    <message>
-        <source>%1 Schritte sind fehlgeschlagen.</source>
-        <translation>%1 steps failed.</translation>
-    </message>
-    <message>
-        <source>Was genau, steht unter „Details“.</source>
-        <translation>&quot;Details&quot; says which.</translation>
-    </message>
-    <message>
-        <source>Ein Hinweis, siehe „Details“.</source>
-        <translation>One note, see &quot;Details&quot;.</translation>
-    </message>
-    <message>
-        <source>%1 Hinweise, siehe „Details“.</source>
-        <translation>%1 notes, see &quot;Details&quot;.</translation>
-    </message>
-    <message>
         <source>Nichts geschrieben: %1 ist ungültig.</source>
         <translation>Nothing written: %1 is not valid.</translation>
     </message>
@@ -416,6 +396,90 @@
     <message>
         <source>ImageMagick gibt es bei https://imagemagick.org; danach „Start“ noch einmal.</source>
         <translation>ImageMagick is at https://imagemagick.org; then press “Start” again.</translation>
+    </message>
+    <message>
+        <source>%1 ließ sich nicht schreiben.</source>
+        <translation>%1 could not be written.</translation>
+    </message>
+    <message>
+        <source>In %1 hält Zeile %2 Zeichen, die der Zeichensatz der Datei nicht kennt; sie stehen dort als „?“.</source>
+        <translation>In %1, line %2 holds characters the file&apos;s code page lacks; they stand there as &quot;?&quot;.</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 ist nicht lesbar.</source>
+        <translation>The folder %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 ließ sich nicht für diesen Lauf belegen.</source>
+        <translation>The folder %1 could not be taken for this run.</translation>
+    </message>
+    <message>
+        <source>Der Inhalt des Ordners %1 ließ sich nicht lesen.</source>
+        <translation>The contents of the folder %1 could not be read.</translation>
+    </message>
+    <message>
+        <source>Die frühere Umwandlung in %1 ließ sich nicht beenden.</source>
+        <translation>The earlier conversion in %1 could not be ended.</translation>
+    </message>
+    <message>
+        <source>%1 wurde nicht gestartet: Dieser Lauf konnte es nicht schreiben.</source>
+        <translation>%1 was not started: this run could not write it.</translation>
+    </message>
+    <message>
+        <source>%1 ließ sich nicht starten.</source>
+        <translation>%1 could not be started.</translation>
+    </message>
+    <message>
+        <source>%1 Bilder eines früheren Laufs in %2 ließen sich nicht löschen, zuerst %3.</source>
+        <translation>%1 pictures of an earlier run in %2 could not be deleted, first %3.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 fehlt in der Galerie: Sein Name enthält ein Steuerzeichen.</source>
+        <translation>The picture %1 is left out of the gallery: its name holds a control character.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 fehlt in der Galerie: Sein Name enthält &quot; oder \.</source>
+        <translation>The picture %1 is left out of the gallery: its name holds &quot; or \.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 fehlt in der Galerie: Seine Akzente sind zerlegt gespeichert. Benennen Sie es um.</source>
+        <translation>The picture %1 is left out of the gallery: its accents are stored decomposed. Rename it.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 fehlt in der Galerie: Die Seiten können seinen Namen nicht schreiben.</source>
+        <translation>The picture %1 is left out of the gallery: the pages cannot write its name.</translation>
+    </message>
+    <message>
+        <source>%1 Bilder ab %2 fehlen in der Galerie: Sie fasst höchstens %3.</source>
+        <translation>%1 pictures from %2 on are left out of the gallery: it holds at most %3.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 fehlt in der Galerie: Sie nimmt nur .jpg-Dateien.</source>
+        <translation>The picture %1 is left out of the gallery: it takes .jpg files only.</translation>
+    </message>
+    <message>
+        <source>%1 Bilder mit der Endung .jpeg fehlen in der Galerie, zuerst %2: Sie nimmt nur .jpg-Dateien.</source>
+        <translation>%1 pictures ending in .jpeg are left out of the gallery, first %2: it takes .jpg files only.</translation>
+    </message>
+    <message>
+        <source>%1 ließ sich nicht lesen; der Ordner fehlt in der Übersicht.</source>
+        <translation>%1 could not be read; the folder is left out of the overview.</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 fehlt in der Übersicht: Die Seite kann seinen Namen nicht schreiben.</source>
+        <translation>The folder %1 is left out of the overview: the page cannot write its name.</translation>
+    </message>
+    <message>
+        <source>Die Vorschaubilder in %1 ließen sich nicht auflisten.</source>
+        <translation>The thumbnails in %1 could not be listed.</translation>
+    </message>
+    <message>
+        <source>%1 Unterordner fehlen in der Übersicht: Sie fasst höchstens %2.</source>
+        <translation>%1 subfolders are left out of the overview: it holds at most %2.</translation>
+    </message>
+    <message>
+        <source>Ein Fehler im Programm (siehe „Details“).</source>
+        <translation>A fault of the program (see &quot;Details&quot;).</translation>
     </message>
 </context>
 <context>
