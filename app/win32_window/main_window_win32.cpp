@@ -108,7 +108,7 @@ class Quillmora : private FormView {
   ~Quillmora() {
     for (HGDIOBJ object :
          {static_cast<HGDIOBJ>(plainFont_), static_cast<HGDIOBJ>(boldFont_), static_cast<HGDIOBJ>(startFont_),
-          static_cast<HGDIOBJ>(linkFont_), static_cast<HGDIOBJ>(navyBrush_)}) {
+          static_cast<HGDIOBJ>(linkFont_), static_cast<HGDIOBJ>(navyBrush_), static_cast<HGDIOBJ>(yellowBrush_)}) {
       if (object != nullptr) DeleteObject(object);
     }
   }
@@ -118,6 +118,7 @@ class Quillmora : private FormView {
   /// Creates the window and its controls; false when Windows refused.
   bool Create(HINSTANCE instance) {
     navyBrush_ = CreateSolidBrush(kNavy);
+    yellowBrush_ = CreateSolidBrush(kLightYellow);
     RegisterWindowClass<Quillmora>(instance, kWindowClass, navyBrush_);
 
     const HDC screen = GetDC(nullptr);
@@ -151,6 +152,35 @@ class Quillmora : private FormView {
 
   HWND Window() const { return window_; }
 
+  /// Puts the focus mark around the control that has the focus, if it is one that wears it; call it after each
+  /// message. The system's own dotted focus frame hardly shows on the navy ground.
+  void FollowFocus() {
+    const HWND focused = GetFocus();
+    if (focused == marked_) return;
+    marked_ = focused;
+    const bool wears = focused != nullptr && GetParent(focused) == window_ &&
+                       (focused == drvList || focused == dirList || focused == Option1 || focused == Option2 ||
+                        focused == chkAnpassen || focused == Command1 || focused == Uebersicht);
+    if (!wears) {
+      for (HWND bar : focusBars_) ShowWindow(bar, SW_HIDE);
+      return;
+    }
+    RECT place;
+    GetWindowRect(focused, &place);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+    const int width = MulDiv(2, dpi_, 96);
+    const RECT bars[] = {
+        {place.left - width, place.top - width, place.right + width, place.top},
+        {place.left - width, place.bottom, place.right + width, place.bottom + width},
+        {place.left - width, place.top, place.left, place.bottom},
+        {place.right, place.top, place.right + width, place.bottom},
+    };
+    for (size_t i = 0; i < std::size(bars); ++i) {
+      SetWindowPos(focusBars_[i], HWND_TOP, bars[i].left, bars[i].top, bars[i].right - bars[i].left,
+                   bars[i].bottom - bars[i].top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+  }
+
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     try {
       return HandleMessage(message, wParam, lParam);
@@ -164,6 +194,10 @@ class Quillmora : private FormView {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_CTLCOLORSTATIC: {
+        // The focus mark's bars are light yellow through and through.
+        for (HWND bar : focusBars_) {
+          if (reinterpret_cast<HWND>(lParam) == bar) return reinterpret_cast<LRESULT>(yellowBrush_);
+        }
         // Labels, the frame and the options on the navy ground; the credit line light yellow.
         const HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, reinterpret_cast<HWND>(lParam) == prgVersion ? kLightYellow : kWhite);
@@ -316,6 +350,11 @@ class Quillmora : private FormView {
     prgVersion = Make(instance, L"STATIC", "prgVersion", L"", SS_RIGHT, plainFont_);
     Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_OWNERDRAW | SS_NOTIFY, plainFont_);
     for (HWND control : {Option1, Option2, chkAnpassen}) PlainLook(control);
+    // The focus mark: four bars around the focused control, above the other controls (the options' frame too).
+    for (HWND& bar : focusBars_) {
+      bar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, window_, nullptr, instance,
+                            nullptr);
+    }
     AddTooltips(instance);
   }
 
@@ -529,6 +568,9 @@ class Quillmora : private FormView {
   HFONT startFont_ = nullptr;
   HFONT linkFont_ = nullptr;
   HBRUSH navyBrush_ = nullptr;
+  HBRUSH yellowBrush_ = nullptr;
+  HWND focusBars_[4] = {};  ///< the focus mark's top, bottom, left and right
+  HWND marked_ = nullptr;   ///< the control the focus mark was last put around (or not, if it wears none)
   std::vector<std::wstring> drives_;
   FolderTree folders_{nullptr};  ///< dirList's folders; a failed change of drive goes back to its drive
   std::wstring pageToOpen_;      ///< the index.htm a click on the status line opens; empty when none is offered
@@ -581,9 +623,11 @@ int RunMainWindow(const std::string& startFolder) {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     // Tab, Enter, Esc and the underlined letters work as in a dialog, in the main window and the progress window.
-    if (IsDialogMessageW(GetAncestor(message.hwnd, GA_ROOT), &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    if (!IsDialogMessageW(GetAncestor(message.hwnd, GA_ROOT), &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    form.FollowFocus();
   }
   return static_cast<int>(message.wParam);
 }

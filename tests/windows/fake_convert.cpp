@@ -57,7 +57,7 @@ int main() {
   }
   // The runner's question for the version, which keys the conversion cache.
   if (arguments.back() == L"info:fd:2") {
-    Tell(L"6.9.11-60 stand-in\n");
+    Tell(L"ImageMagick 6.9.11-60 Q16 x86_64 stand-in\n");
     return 0;
   }
   std::wstring output;
