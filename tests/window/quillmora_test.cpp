@@ -834,6 +834,18 @@ TEST_F(QuillmoraTest, EnglishWhenAskedFor) {
   ASSERT_EQ(reader_.boxes.size(), 1u);
   EXPECT_TRUE(reader_.boxes[0].text.startsWith("Columns: no number given")) << reader_.boxes[0].text.toStdString();
   EXPECT_EQ(Status(), "Nothing written: Columns is not valid.");
+
+  // A run's warnings in English too, one line each.
+  Create(a_ + "/a.jpg");
+  Create(a_ + "/Wald.jpeg");
+  Type(Field("Spalten"), "5");
+  reader_.boxes.clear();
+  Click("Command1");
+  AwaitConversion();
+  ASSERT_EQ(reader_.boxes.size(), 1u);
+  EXPECT_TRUE(
+      reader_.boxes[0].text.endsWith("\nThe picture Wald.jpeg is left out of the gallery: it takes .jpg files only."))
+      << reader_.boxes[0].text.toStdString();
   RemoveTranslations();
 }
 
