@@ -65,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "Exif\0\0"
       "\xFF\xC0\x00\x11\x08\x00\x01\x00\x01\xFF\xD9";
   const auto withRest = HeaderOf(std::string(bytes) + std::string(kRest, sizeof kRest - 1));
-  FUZZ_CHECK(withRest == header, "bytes behind the header changed the size or turn of " + Show(bytes.substr(0, 64)));
+  // A frame header cut short in its component list takes its components from the bytes behind it; its size, turn and
+  // kind stand before them.
+  FUZZ_CHECK(withRest && withRest->size == header->size && withRest->quarterTurned == header->quarterTurned &&
+                 withRest->progressive == header->progressive,
+             "bytes behind the header changed the size or turn of " + Show(bytes.substr(0, 64)));
   return 0;
 }
