@@ -125,6 +125,7 @@ TEST_F(FormControllerTest, StartWritesTheGalleryThenConvertsAndTheStatusLineFoll
     O outcome;
     const char* status;
     bool noImageMagick = false;
+    bool superseded = false;
   } cases[] = {
       {"written",
        {Ended(1, 3, "a.jpg", true), Ended(2, 3, "b.jpg", true), Ended(3, 3, "c.jpg", true)},
@@ -153,6 +154,13 @@ TEST_F(FormControllerTest, StartWritesTheGalleryThenConvertsAndTheStatusLineFoll
        O::Cancelled,
        "Abgebrochen: 0 von 3 Bildern umgewandelt, die Galerie ist unvollständig"},
       {"no ImageMagick", {}, false, O::NotConverted, "Galerie geschrieben, Bilder nicht umgewandelt.", true},
+      {"taken over by a newer run",
+       {Ended(1, 3, "a.jpg", true)},
+       false,
+       O::Cancelled,
+       "Abgebrochen: Ein neuerer Lauf im selben Ordner hat übernommen.",
+       false,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,6 +170,7 @@ TEST_F(FormControllerTest, StartWritesTheGalleryThenConvertsAndTheStatusLineFoll
     starter.lines = c.lines;
     starter.stopped = stopped;
     starter.result = {};
+    starter.result.superseded = c.superseded;
     if (c.noImageMagick) {
       starter.result.noImageMagick = true;
       starter.result.messages.push_back({0, "", "ImageMagick is not installed"});

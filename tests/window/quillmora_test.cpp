@@ -375,6 +375,30 @@ TEST_F(QuillmoraTest, AFolderPickedInTheListBecomesVerzeichnis) {
   EXPECT_TRUE(reader_.boxes.empty());
 }
 
+// A folder with a gallery of this program offers that gallery's title, when the window opens on it and when it is
+// chosen in the list; a folder without one leaves Seitentitel as it is.
+TEST_F(QuillmoraTest, AFolderWithAGalleryOffersItsTitle) {
+  Create(a_ + "/urlaub/a.jpg");
+  ASSERT_TRUE(QDir().mkpath(a_ + "/herbst"));
+  Open({a_}, a_ + "/urlaub");
+  Type(Field("Seitentitel"), "Sommer am Meer");
+  Click("Command1");
+  AwaitConversion();
+
+  window_.reset();
+  Open({a_}, a_ + "/urlaub");
+  EXPECT_EQ(Field("Seitentitel").text(), "Sommer am Meer");
+  Type(Field("Seitentitel"), "Herbst");
+  auto& list = Control<QTreeView>("dirList");
+  auto* model = static_cast<QFileSystemModel*>(list.model());
+  for (const char* folder : {"herbst", "urlaub"}) {
+    const QModelIndex row = model->index(a_ + "/" + folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.visualRect(row).isEmpty(); }, 5000));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(row).center());
+    EXPECT_EQ(Field("Seitentitel").text(), folder == std::string("herbst") ? "Herbst" : "Sommer am Meer") << folder;
+  }
+}
+
 // A typed folder that exists is selected in the list, also on another drive; the text stays as typed.
 TEST_F(QuillmoraTest, TheListFollowsATypedFolder) {
   Open({a_, b_}, a_);
