@@ -2,7 +2,8 @@
 ; Windows"). It installs for the current user only, without administrator rights: the programs into
 ; %LOCALAPPDATA%\Programs\QuillMora, an entry in the Start menu, and the uninstaller with its entry in "Apps".
 ; Silent with /S, as the tests under Wine run it.
-;   makensis -DVERSION=2.0.1 -DWINDOW_EXE=... -DCONSOLE_EXE=... -DICON=... -DOUTFILE=...setup.exe quillmora.nsi
+;   makensis -DVERSION=2.0.1 -DWINDOW_EXE=... -DCONSOLE_EXE=... -DICON=... -DLICENSE=.../LICENSE -DOUTFILE=...setup.exe
+;            quillmora.nsi
 ; A 64-bit installer for the 64-bit programs (and for Wine without its 32-bit part).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -23,6 +24,7 @@ ShowInstDetails show
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quillmora-window.exe"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -74,6 +76,7 @@ Section
   SetOutPath "$INSTDIR"
   File "/oname=quillmora-window.exe" "${WINDOW_EXE}"
   File "/oname=quillmora.exe" "${CONSOLE_EXE}"
+  File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\QuillMora.lnk" "$INSTDIR\quillmora-window.exe" "" "$INSTDIR\quillmora-window.exe" 0 \
       SW_SHOWNORMAL "" "Fotogalerien aus einem Ordner mit JPEG-Bildern"
@@ -97,6 +100,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\QuillMora.lnk"
   Delete "$INSTDIR\quillmora-window.exe"
   Delete "$INSTDIR\quillmora.exe"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; The conversion runner's lock files.
