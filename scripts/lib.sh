@@ -3,6 +3,8 @@
 
 QM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QM_BUILD="$QM_ROOT/build"
+# The Debian package's own build (scripts/package).
+QM_PACKAGE_BUILD="$QM_ROOT/build-package"
 
 # Build tools, the window's Qt and its translation tools, ImageMagick and an Arial-compatible font for the conversion,
 # xxHash for its cache.
