@@ -286,7 +286,8 @@ int Galerie(int argc, char** argv) {
     }
   }
   const int status = Tell(outcome.report, warnings, failures);
-  std::printf("%s\n", EscapeControls(NativePath(fields.Verzeichnis + "\\index.htm")).c_str());
+  // The page's path is for a script to open: only a page this run wrote.
+  if (outcome.indexWritten) std::printf("%s\n", EscapeControls(NativePath(fields.Verzeichnis + "\\index.htm")).c_str());
   return status;
 }
 
@@ -301,8 +302,10 @@ int Uebersicht(int argc, char** argv) {
   }
   RealFileSystem fs;
   if (const int refused = Refuse(OverviewConcerns(fs, args.folder[0]), args.folder[0], force)) return refused;
-  const int status = Tell(RunOverview(fs, title, args.folder[0]).report);
-  std::printf("%s\n", EscapeControls(NativePath(args.folder[0] + "\\index.htm")).c_str());
+  const Report report = RunOverview(fs, title, args.folder[0]).report;
+  const int status = Tell(report);
+  // Every failure of an overview run comes before its page is written, and the page is its last step.
+  if (report.Succeeded()) std::printf("%s\n", EscapeControls(NativePath(args.folder[0] + "\\index.htm")).c_str());
   return status;
 }
 
@@ -329,8 +332,8 @@ int RunCommandLine(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::printf("QuillMora %d.%d.%d\n%s\n", Version::kMajor, Version::kMinor, Version::kRevision,
-                VersionsText().c_str());
+    std::printf("QuillMora %d.%d.%d\n%s\nLicensed under the MIT License.\n", Version::kMajor, Version::kMinor,
+                Version::kRevision, VersionsText().c_str());
     return 0;
   }
   if (command == "gallery") return Galerie(argc, argv);

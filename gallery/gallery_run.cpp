@@ -47,7 +47,7 @@ GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFi
     ergebnis.report.errors.push_back(std::move(*fehler));
     return ergebnis;
   }
-  HTMLDateiIndex(fs, starter, a, liste, ergebnis.report);
+  ergebnis.indexWritten = HTMLDateiIndex(fs, starter, a, liste, ergebnis.report);
   HTMLDateiPicture(fs, a.Verzeichnis, a.Copyright, a.Anpassen, liste, ergebnis.report);
   return ergebnis;
 }

@@ -15,6 +15,7 @@ namespace quillmora {
 struct GalleryResult {
   Report report;
   std::optional<SettingsError> settingsError;  ///< set when the fields could not be read
+  bool indexWritten = false;                   ///< this run wrote index.htm
 };
 
 /// Reads the settings, writes film.gif and blank.gif, writes index.htm and wizard.bat, starts the script and

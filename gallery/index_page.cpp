@@ -45,7 +45,7 @@ bool RestNull(int dividend, int n) { return n == 0 || dividend % n == 0; }
 
 }  // namespace
 
-void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
+bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
                     Report& bericht) {
   const std::string& ordner = auftrag.Verzeichnis;
   if (const std::string fehler = starter.StopEarlierConversion(ordner); !fehler.empty()) {
@@ -98,13 +98,14 @@ void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
   Zeilen(index, {"</table>", "<tt>[<a href=\"#oben\">nach oben</a>]</tt>", nachweis, "</body>", "</html>"});
 
   const bool wizardGeschrieben = WriteOutput(fs, ordner + "\\wizard.bat", wizard, bericht);
-  WriteOutput(fs, ordner + "\\index.htm", index, bericht);
+  const bool indexWritten = WriteOutput(fs, ordner + "\\index.htm", index, bericht);
   // A wizard.bat this run did not write may hold anybody's lines: only this run's own script is started.
   if (!wizardGeschrieben) {
     bericht.errors.push_back({Problem::Kind::ScriptNotWritten, ordner + "\\wizard.bat"});
   } else if (const std::string fehler = WizardStarten(starter, ordner); !fehler.empty()) {
     bericht.errors.push_back({Problem::Kind::ScriptNotStarted, ordner + "\\wizard.bat", fehler});
   }
+  return indexWritten;
 }
 
 bool IsGalleryIndexPage(std::string_view bytes) { return HasPageHead(bytes, kKopf); }

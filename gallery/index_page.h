@@ -11,8 +11,8 @@ namespace quillmora {
 
 /// Deletes the derived pictures of an earlier run, fills and sorts the list, writes index.htm and wizard.bat in
 /// one pass over the pictures and starts the script. A step that fails is skipped and noted in the report; the
-/// procedure always goes on to the end.
-void HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
+/// procedure always goes on to the end. Whether index.htm was written.
+bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
                     Report& bericht);
 
 /// Whether `bytes` are an index page HTMLDateiIndex wrote (any title, any pictures): its fixed head is there.

@@ -270,6 +270,7 @@ TEST_F(CliTest, WhatIsNormalExitsZero) {
   const Call version = Quillmora("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.aus.find("2.0.1"), std::string::npos);
+  EXPECT_NE(version.aus.find("MIT License"), std::string::npos);
   const Call help = Quillmora("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.aus.find("gallery FOLDER"), std::string::npos);
@@ -420,6 +421,22 @@ TEST_F(CliTest, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
   EXPECT_EQ(call.status, 1);
   EXPECT_NE(call.errors.find("wizard.bat: not started: ImageMagick is not installed"), std::string::npos)
       << call.errors;
+  // The page was written all the same: its path is there for a script to open.
+  EXPECT_EQ(call.aus, (folder_ / "Bilder" / "index.htm").string() + "\n");
+}
+
+// Standard output names a page only when the run wrote it; a script that opens what it prints opens no stale page.
+TEST_F(CliTest, ARunThatWroteNoPageNamesNone) {
+  const std::string missing = Quote((folder_ / "fehlt").string());
+  std::ofstream(folder_ / "Bilder" / "a.jpg") << "a";
+  for (const std::string& arguments :
+       {"gallery " + missing, "overview " + missing, "gallery " + Pictures() + " --no-convert --columns x"}) {
+    SCOPED_TRACE(arguments);
+    const Call call = Quillmora(arguments);
+    EXPECT_NE(call.status, 0);
+    EXPECT_EQ(call.aus, "");
+    EXPECT_NE(call.errors, "");
+  }
 }
 
 TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {

@@ -97,6 +97,7 @@ GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryF
         GalleryResult result = GalleryRun(fs, starter, fields, pictures);
         outcome.settingsError = std::move(result.settingsError);
         outcome.report = std::move(result.report);
+        outcome.indexWritten = result.indexWritten;
       } else {
         outcome.report.errors.push_back({Problem::Kind::FolderNotTaken, fields.Verzeichnis, ownership.Error()});
       }

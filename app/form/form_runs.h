@@ -35,6 +35,7 @@ struct GalleryOutcome {
   Report report;
   std::string superseded;  ///< a newer run in the folder took over (its words); empty when none did
   int pictures = 0;        ///< the pictures the index page lists
+  bool indexWritten = false;  ///< this run wrote index.htm
 };
 
 /// "Start": takes the folder (stopping an earlier run there), writes the gallery, starts the script by `starter`.
