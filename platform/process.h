@@ -85,8 +85,13 @@ bool SameFolder(const std::string& a, const std::string& b);
 /// Whether file names in a script line are Windows paths to this system ("\" stays, drives and UNC names).
 bool WindowsPaths();
 
-/// The font file that stands for "%SystemRoot%\Fonts\arial.ttf"; empty when there is none.
-std::string FindArialSubstitute();
+/// The font that stands for "%SystemRoot%\Fonts\arial.ttf".
+struct ArialSubstitute {
+  std::string file;          ///< empty when there is no font at all
+  std::string family;        ///< its family name, "Liberation Sans"
+  bool sameMetrics = false;  ///< Arial, or a font drawn to Arial's measures; false: whatever font the system offered
+};
+ArialSubstitute FindArialSubstitute();
 
 /// Creates the file, which must not exist yet (a link there is not followed), with exactly these bytes; returns the
 /// empty text or the reason. A failed write removes what it created. No flush to the disk: for files that are

@@ -374,27 +374,37 @@ uint64_t HalfOfPhysicalMemory() {
   return total > 0 ? total / 2 : 1024 * kMiB;
 }
 
-// Liberation Sans has Arial's metrics, so the stamp sits where it would on Windows.
-std::string FindArialSubstitute() {
+// Liberation Sans has Arial's metrics, so the stamp sits where it would on Windows. Without it fontconfig offers
+// some other font, which is said.
+ArialSubstitute FindArialSubstitute() {
   for (const char* path :
        {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
         "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
         "/usr/share/fonts/liberation-sans/LiberationSans-Regular.ttf",
         "/usr/share/fonts/liberation/LiberationSans-Regular.ttf", "/usr/share/fonts/TTF/LiberationSans-Regular.ttf"}) {
-    if (access(path, R_OK) == 0) return path;
+    if (access(path, R_OK) == 0) return {path, "Liberation Sans", true};
   }
   int pipe[2];
-  if (pipe2(pipe, O_CLOEXEC) != 0) return "";
-  const pid_t pid = SpawnProcess({"fc-match", "-f", "%{file}", "Liberation Sans"}, environ, pipe[1], -1);
+  if (pipe2(pipe, O_CLOEXEC) != 0) return {};
+  const pid_t pid = SpawnProcess({"fc-match", "-f", "%{family[0]}\n%{file}", "Liberation Sans"}, environ, pipe[1], -1);
   close(pipe[1]);
-  std::string file;
+  std::string answer;
   if (pid > 0) {
-    ReadAll(pipe[0], file);
+    ReadAll(pipe[0], answer);
     const int status = WaitFor(pid);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) file.clear();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) answer.clear();
   }
   close(pipe[0]);
-  return !file.empty() && access(file.c_str(), R_OK) == 0 ? file : "";
+  const size_t newline = answer.find('\n');
+  if (newline == std::string::npos) return {};
+  ArialSubstitute font{answer.substr(newline + 1), answer.substr(0, newline), false};
+  if (font.file.empty() || access(font.file.c_str(), R_OK) != 0) return {};
+  // Fonts drawn to Arial's measures, or to Helvetica's, which Arial shares (fontconfig's metric aliases).
+  for (const char* family : {"Liberation Sans", "Arial", "Arimo", "Albany AMT", "Helvetica", "Nimbus Sans",
+                             "Nimbus Sans L", "TeX Gyre Heros"}) {
+    if (font.family == family) font.sameMetrics = true;
+  }
+  return font;
 }
 
 // Regular files only: O_NONBLOCK opens a FIFO without waiting for a writer, and the check refuses it (and a

@@ -286,17 +286,17 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 bool WindowsPaths() { return true; }
 
-std::string FindArialSubstitute() {
+ArialSubstitute FindArialSubstitute() {
   bool isSet = false;
   std::string folder = EnvironmentOf(L"SystemRoot", isSet);
   if (!isSet) {
     wchar_t windows[MAX_PATH];
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return "";
+    if (n == 0 || n >= MAX_PATH) return {};
     folder = FromUtf16(windows);
   }
   const std::string arial = folder + "\\Fonts\\arial.ttf";
-  return Exists(arial) ? arial : "";
+  return Exists(arial) ? ArialSubstitute{arial, "Arial", true} : ArialSubstitute{};
 }
 
 std::string WriteNewFile(const std::string& path, std::string_view bytes) {

@@ -170,8 +170,9 @@ bool ReadScript(const std::string& path, std::string& bytes, ScriptResult& resul
 }
 
 // What the lines are read against; false, with the message in `result`, when the script's folder is unknown.
+// `font` is the Arial substitute, once a line asked for it.
 bool MakeLineContext(const std::string& path, const std::string& nativePath, LineContext& context,
-                     ScriptResult& result) {
+                     std::optional<ArialSubstitute>& font, ScriptResult& result) {
   context.variable = EnvironmentVariable;
   context.windowsPaths = WindowsPaths();
   std::string reason;
@@ -185,9 +186,9 @@ bool MakeLineContext(const std::string& path, const std::string& nativePath, Lin
     return SameFolder(other, folder);
   };
   // Looked for once, and only when a line asks for it.
-  context.arialSubstitute = [font = std::optional<std::string>()]() mutable {
+  context.arialSubstitute = [&font]() {
     if (!font) font = FindArialSubstitute();
-    return *font;
+    return font->file;
   };
   return true;
 }
@@ -565,11 +566,16 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
   const std::string nativePath = NativePath(path);
   std::string bytes;
   LineContext context;
-  if (!ReadScript(path, bytes, result) || !MakeLineContext(path, nativePath, context, result)) {
+  std::optional<ArialSubstitute> font;
+  if (!ReadScript(path, bytes, result) || !MakeLineContext(path, nativePath, context, font, result)) {
     return result;
   }
   RunPlan plan;
   plan.jobs = ParseLines(bytes, context, result);
+  if (font && !font->file.empty() && !font->sameMetrics) {
+    result.hints.push_back("no Arial-compatible font found (package fonts-liberation): the copyright is drawn in " +
+                           font->family + " (" + font->file + ")");
+  }
   const ScriptLock lock = LockFolder(nativePath, options.lockFolder, processes, plan.jobs.size(), result);
   if (lock.state == ScriptLock::State::NotEnded) return result;
 
