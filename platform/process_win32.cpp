@@ -144,7 +144,10 @@ std::string ProcessSet::Start(size_t id, const std::vector<std::string>& argv, c
   start.StartupInfo.hStdOutput = withStdout ? writeHandle.Get() : nullDevice.Get();
   start.StartupInfo.hStdError = writeHandle.Get();
   if (withList) start.lpAttributeList = attribute;
-  DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | (withList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  // ImageMagick's programs are console programs: started from the window, each would open a console window of its
+  // own in front of it. Their output goes to the pipe and NUL, so they need none.
+  DWORD flags =
+      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | (withList ? EXTENDED_STARTUPINFO_PRESENT : 0);
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(wide.front().c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
                                         environment.empty() ? nullptr : environment.data(),
