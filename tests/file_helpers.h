@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/version_text.h"
+
 namespace quillmora {
 
 /// The file's bytes; empty when it cannot be read.
@@ -16,8 +18,17 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   return content.str();
 }
 
-/// A golden file below tests/golden.
-inline std::string Golden(const std::string& name) { return ReadWholeFile(std::string(QUILLMORA_GOLDEN_DIR) + "/" + name); }
+/// A golden file below tests/golden, with "@VERSION@" standing for the program's version ("2.0.1"), so that a
+/// new version changes no golden file.
+inline std::string Golden(const std::string& name) {
+  std::string bytes = ReadWholeFile(std::string(QUILLMORA_GOLDEN_DIR) + "/" + name);
+  const std::string version = std::to_string(Version::kMajor) + "." + std::to_string(Version::kMinor) + "." +
+                              std::to_string(Version::kRevision);
+  for (size_t at = bytes.find("@VERSION@"); at != std::string::npos; at = bytes.find("@VERSION@", at)) {
+    bytes.replace(at, 9, version);
+  }
+  return bytes;
+}
 
 /// The lines of a text output file; bytes after the last CR LF are returned as a last line of their own.
 inline std::vector<std::string> CrLfLines(const std::string& bytes) {
