@@ -16,6 +16,7 @@
 #include "app/form/form_checks.h"
 #include "app/form/form_runs.h"
 #include "gallery/gallery_run.h"
+#include "platform/machine.h"
 #include "platform/real_file_system.h"
 #include "runner/script_starters.h"
 #include "text/escape_controls.h"

@@ -39,6 +39,12 @@ class RealFileSystem : public FileSystem {
   /// hidden names are left out. Returns the system's reason when the folder cannot be listed (nothing appended).
   FileResult List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) override;
 
+  /// On native paths, as file_operations.h's functions of the same names.
+  FileResult WriteNewFile(const std::string& path, std::string_view bytes) override;
+  bool Exists(const std::string& path) const override;
+  FileResult Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+
  private:
   Hidden hidden_;
 };

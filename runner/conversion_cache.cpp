@@ -8,7 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/process.h"
+#include "platform/file_operations.h"
+#include "platform/machine.h"
 #include "platform/real_file_system.h"
 #include "platform/regular_file.h"
 #include "runner/content_hash.h"
@@ -40,7 +41,8 @@ uint64_t NumberAt(std::string_view bytes, size_t at) {
 // An entry's name: 32 hex digits and the ending; anything else in the folder is not ours to count or remove.
 bool IsEntryName(const std::string& name) {
   return name.size() == 32 + kEnding.size() && name.ends_with(kEnding) &&
-         std::all_of(name.begin(), name.begin() + 32, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+         std::all_of(name.begin(), name.begin() + 32,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // What Store writes before the rename, and the scratch folders.
@@ -125,8 +127,8 @@ std::string ConversionCache::MakeScratchFolder(std::string& reason) {
   std::error_code error;
   fs::create_directories(Native(folder_), error);
   for (int attempt = 0; !error && attempt < 10; ++attempt) {
-    const std::string folder = folder_ + (WindowsPaths() ? "\\" : "/") + std::string(kScratch) +
-                               std::to_string(std::random_device{}());
+    const std::string folder =
+        folder_ + (WindowsPaths() ? "\\" : "/") + std::string(kScratch) + std::to_string(std::random_device{}());
     if (fs::create_directory(Native(folder), error)) return folder;
   }
   broken_ = true;

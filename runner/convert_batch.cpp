@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/folders.h"
 
 namespace quillmora {
 namespace {
@@ -40,13 +40,12 @@ std::vector<Task> BatchTasks(std::vector<Task> tasks, unsigned concurrency) {
   std::vector<Task> batched;
   for (size_t i = 0; i < tasks.size();) {
     // A share of what is left per convert that shrinks with it: the last ones run alone.
-    const size_t size = std::clamp<size_t>((tasks.size() - i) / (2 * std::max(concurrency, 1u)), 1,
-                                           kPicturesPerConvert);
+    const size_t size =
+        std::clamp<size_t>((tasks.size() - i) / (2 * std::max(concurrency, 1u)), 1, kPicturesPerConvert);
     size_t end = i + 1;
     if (tasks[i].oneDecode) {
       const std::string folder = InputFolder(tasks[i].input);
-      while (end < tasks.size() && end - i < size && tasks[end].oneDecode &&
-             InputFolder(tasks[end].input) == folder) {
+      while (end < tasks.size() && end - i < size && tasks[end].oneDecode && InputFolder(tasks[end].input) == folder) {
         ++end;
       }
     }

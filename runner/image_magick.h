@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/process.h"
+#include "platform/process_runner.h"
 #include "runner/jpeg_size.h"
 #include "runner/script_runner.h"
 
@@ -25,7 +25,7 @@ std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options)
 /// program line. Runs it once on `processes` (id 0), which must have nothing running, in `folder`, which must be
 /// empty (a file named as its output would be taken for it). Empty, with the reason in `reason`, when it does not
 /// answer so (not ImageMagick, or stopped).
-std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessSet& processes,
+std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessRunner& processes,
                                const std::string& folder, std::string& reason);
 
 /// The largest picture ImageMagick's policy lets a decoder deliver: width, height and area in pixels, 0 for no
@@ -48,12 +48,12 @@ std::optional<PictureLimits> ParseResourceLimits(std::string_view text);
 
 /// ImageMagick's limits, asked once of `program` on `processes` (id 0, which must have nothing running) in
 /// `folder`; kUsualLimits when it does not answer so.
-PictureLimits ImageMagickLimits(const std::vector<std::string>& program, ProcessSet& processes,
+PictureLimits ImageMagickLimits(const std::vector<std::string>& program, ProcessRunner& processes,
                                 const std::string& folder);
 
 /// Sets what the converts of a run need in their environment on `processes` (a variable the user has set is
 /// kept): one thread each when `severalAtOnce`, and on glibc systems an allocator that keeps freed memory.
-void SetConvertEnvironment(ProcessSet& processes, bool severalAtOnce);
+void SetConvertEnvironment(ProcessRunner& processes, bool severalAtOnce);
 
 /// The message for a system without ImageMagick.
 std::string NoImageMagick();

@@ -63,7 +63,7 @@ std::optional<PictureLimits> ParseResourceLimits(std::string_view text) {
   return limits;
 }
 
-PictureLimits ImageMagickLimits(const std::vector<std::string>& program, ProcessSet& processes,
+PictureLimits ImageMagickLimits(const std::vector<std::string>& program, ProcessRunner& processes,
                                 const std::string& folder) {
   std::vector<std::string> argv = program;
   argv.insert(argv.end(), {"-list", "resource"});

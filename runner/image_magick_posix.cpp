@@ -1,8 +1,8 @@
-#include "runner/image_magick.h"
-
 #include <cstdlib>
 
-#include "platform/process.h"
+#include "platform/machine.h"
+#include "platform/process_runner.h"
+#include "runner/image_magick.h"
 
 namespace quillmora {
 namespace {
@@ -21,14 +21,14 @@ std::string FindImageMagick(std::string_view searchPath) {
 std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options) {
   const char* environmentPath = std::getenv("PATH");
   const std::string searchPath = !options.searchPath.empty() ? options.searchPath
-                               : environmentPath            ? environmentPath
-                                                          : "/usr/local/bin:/usr/bin:/bin";
+                                 : environmentPath           ? environmentPath
+                                                             : "/usr/local/bin:/usr/bin:/bin";
   const std::string program = !options.program.empty() ? options.program : FindImageMagick(searchPath);
   if (program.empty()) return {};
   return {program};
 }
 
-void SetConvertEnvironment(ProcessSet& processes, bool severalAtOnce) {
+void SetConvertEnvironment(ProcessRunner& processes, bool severalAtOnce) {
   // Each convert would use every processor itself; with several at once that only makes them fight.
   if (severalAtOnce) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
   // convert allocates and frees picture-sized buffers in turn. By glibc's defaults each goes back to the system

@@ -2,7 +2,7 @@
 
 namespace quillmora {
 
-std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessSet& processes,
+std::string ImageMagickVersion(const std::vector<std::string>& program, ProcessRunner& processes,
                                const std::string& folder, std::string& reason) {
   // convert prints "-version" on stdout, which the runner does not read; "info:fd:2" writes the version text of a
   // one-pixel picture to stderr, which it does.

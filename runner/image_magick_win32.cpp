@@ -1,14 +1,14 @@
 #include "runner/image_magick_win32.h"
 
-#include "runner/image_magick.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
+#include "platform/folders.h"
 #include "platform/utf16_win32.h"
+#include "runner/image_magick.h"
 #include "runner/script_line.h"
 
 namespace quillmora {
@@ -34,7 +34,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 std::optional<ImageMagickCall> InFolder(const std::string& folder, const ImageMagickSearch& context) {
   const std::string base = WithoutTrailingSeparator(folder) + "\\";
   const bool systemFolders = std::any_of(context.systemFolders.begin(), context.systemFolders.end(),
-                                        [&](const std::string& s) { return SameFolder(s, folder); });
+                                         [&](const std::string& s) { return SameFolder(s, folder); });
   if (!systemFolders && context.isFile(base + "convert.exe")) return ImageMagickCall{base + "convert.exe", {}};
   if (context.isFile(base + "magick.exe")) return ImageMagickCall{base + "magick.exe", {"convert"}};
   return std::nullopt;
@@ -151,7 +151,7 @@ std::vector<std::string> ImageMagickCommandLine(const RunScriptOptions& options)
   return command;
 }
 
-void SetConvertEnvironment(ProcessSet& processes, bool severalAtOnce) {
+void SetConvertEnvironment(ProcessRunner& processes, bool severalAtOnce) {
   // Each convert would use every processor itself; with several at once that only makes them fight.
   if (severalAtOnce) processes.AddEnvironment("MAGICK_THREAD_LIMIT", "1");
 }

@@ -1,14 +1,13 @@
-#include "runner/script_lock.h"
-
 #include <cstdlib>
 
-#include "platform/process.h"
+#include "platform/folders.h"
 #include "runner/folder_lock.h"
+#include "runner/script_lock.h"
 
 namespace quillmora {
 
 ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
-                                 const std::function<bool()>& cancelled) {
+                            const std::function<bool()>& cancelled) {
   ScriptLock result;
   std::string reason;
   const std::string folder = ScriptFolder(nativePath, reason);

@@ -1,9 +1,9 @@
 // The folder lock on Windows: an exclusive LockFileEx on a byte far past the file's content (Windows locks keep
 // others from reading the locked bytes), the holder's process id at the start of the file, and a named event
 // through which a newer runner asks the holder to stop.
-#include "runner/script_lock.h"
-
 #include <windows.h>
+
+#include "runner/script_lock.h"
 // After windows.h, which these need.
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/error_text_win32.h"
-#include "platform/process.h"
+#include "platform/stop_request.h"
 #include "platform/utf16_win32.h"
 #include "platform/win32_handle.h"
 #include "runner/lock_name.h"
@@ -29,8 +29,8 @@ constexpr DWORD kAskMs = 10000;      // how long a runner may take to stop befor
 
 struct WindowsLock {
   HANDLE file = INVALID_HANDLE_VALUE;
-  HANDLE stop = nullptr;  // set by a newer runner
-  HANDLE end = nullptr;   // set when the lock is given up
+  HANDLE stop = nullptr;           // set by a newer runner
+  HANDLE end = nullptr;            // set when the lock is given up
   std::atomic<bool> asked{false};  // a newer runner set `stop`
   std::thread guard;
 
@@ -104,8 +104,7 @@ std::string LockKey(const std::wstring& folder) {
 // Opens (or makes) the lock file of `key` in `lockFolder` (empty: the standard folder) into `lock`; false with
 // `result` saying why when it cannot.
 bool OpenLockFile(const std::string& lockFolder, const std::string& key, WindowsLock& lock, ScriptLock& result) {
-  const std::wstring lockDir =
-      lockFolder.empty() ? DefaultLockFolder() : ToUtf16(lockFolder).value_or(std::wstring());
+  const std::wstring lockDir = lockFolder.empty() ? DefaultLockFolder() : ToUtf16(lockFolder).value_or(std::wstring());
   if (lockDir.empty() || (!CreateDirectoryW(lockDir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
     result.state = ScriptLock::State::NoLock;
     result.reason = "no folder for the lock: " + FromUtf16(lockDir) + ": " + Win32ErrorText(GetLastError());
@@ -211,7 +210,7 @@ ScriptLock LockFolderOf(const std::string& nativePath, const std::string& lockFo
 }  // namespace
 
 ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
-                                 const std::function<bool()>& cancelled) {
+                            const std::function<bool()>& cancelled) {
   return LockFolderOf(nativePath, lockFolder, cancelled, true);
 }
 

@@ -10,23 +10,26 @@
 #include <random>
 #include <sstream>
 
+#include "platform/file_operations.h"
+#include "platform/folders.h"
+#include "platform/machine.h"
+#include "platform/process_runner.h"
+#include "platform/real_file_system.h"
+#include "platform/regular_file.h"
 #include "runner/cache_key.h"
 #include "runner/conversion_cache.h"
 #include "runner/convert_batch.h"
 #include "runner/decoder_hint.h"
 #include "runner/image_magick.h"
 #include "runner/job.h"
-#include "runner/script_lock.h"
 #include "runner/jpeg_size.h"
-#include "text/path.h"
-#include "platform/process.h"
-#include "platform/real_file_system.h"
-#include "platform/regular_file.h"
 #include "runner/memory_estimate.h"
 #include "runner/script_line.h"
+#include "runner/script_lock.h"
 #include "runner/shared_decode.h"
 #include "runner/upright_fit.h"
 #include "text/codepage.h"
+#include "text/path.h"
 
 namespace quillmora {
 namespace {
@@ -98,13 +101,13 @@ bool IsTemporary(std::string_view name) {
 
 // Removes the hidden files of a runner that was killed outright; holding the folder's lock, none are in use.
 // `prefix` narrows it to one output's files.
-void RemoveTemporaries(const std::string& folder, std::string_view prefix = {}) {
+void RemoveTemporaries(FileSystem& files, const std::string& folder, std::string_view prefix = {}) {
   const std::string separator = WindowsPaths() ? "\\" : "/";
   std::vector<std::string> names;
   // A folder that cannot be listed has nothing to clean up that this run could remove.
-  (void)RealFileSystem(RealFileSystem::Hidden::Listed).List(folder + "\\*", false, names);
+  (void)files.List(folder + "\\*", false, names);
   for (const std::string& name : names) {
-    if (IsTemporary(name) && std::string_view(name).starts_with(prefix)) Remove(folder + separator + name);
+    if (IsTemporary(name) && std::string_view(name).starts_with(prefix)) files.Remove(folder + separator + name);
   }
 }
 
@@ -130,7 +133,7 @@ struct LineOutcome {
 };
 
 // How the job of a convert that ended so went; `stderrText` is what convert said, with the final names.
-LineOutcome EndOf(const ProcessEnd& end, const Job& job, const std::string& stderrText) {
+LineOutcome EndOf(FileSystem& files, const ProcessEnd& end, const Job& job, const std::string& stderrText) {
   const std::string& temporary = job.temporary;
   std::string errors;
   if (end.signal != 0) {
@@ -138,21 +141,21 @@ LineOutcome EndOf(const ProcessEnd& end, const Job& job, const std::string& stde
     if (!stderrText.empty()) errors = stderrText + "\n" + errors;
   } else if (end.code != 0) {
     errors = stderrText.empty() ? "convert ended with exit status " + std::to_string(end.code) : stderrText;
-  } else if (!Exists(temporary)) {
+  } else if (!files.Exists(temporary)) {
     // A zero exit status with nothing written does happen: a picture of several frames (a GIF named x.jpg) is
     // written as NAME-0.EXT, NAME-1.EXT and so on, none of them the picture the pages show.
     errors = stderrText.empty() ? "convert wrote no output file" : stderrText;
     const size_t separator = LastSeparator(temporary);
     const std::string name = temporary.substr(separator + 1);
-    RemoveTemporaries(temporary.substr(0, separator),
+    RemoveTemporaries(files, temporary.substr(0, separator),
                       name.substr(0, name.size() - Extension(job.call.output).size()) + "-");
     return {errors, ""};
-  } else if (const std::string reason = Rename(temporary, job.call.output); !reason.empty()) {
-    errors = "cannot name the picture " + job.call.output + ": " + reason;
+  } else if (const FileResult renamed = files.Rename(temporary, job.call.output); !renamed.Ok()) {
+    errors = "cannot name the picture " + job.call.output + ": " + renamed.reason;
   } else {
     return {"", stderrText};
   }
-  Remove(temporary);
+  files.Remove(temporary);
   return {errors, ""};
 }
 
@@ -160,8 +163,8 @@ LineOutcome EndOf(const ProcessEnd& end, const Job& job, const std::string& stde
 
 // Reads the script's bytes (a regular file only: a FIFO would keep the runner waiting); false, with the message in
 // `result`, when it cannot be read.
-bool ReadScript(const std::string& path, std::string& bytes, ScriptResult& result) {
-  const FileResult read = RealFileSystem().ReadFile(path, bytes);
+bool ReadScript(FileSystem& files, const std::string& path, std::string& bytes, ScriptResult& result) {
+  const FileResult read = files.ReadFile(path, bytes);
   if (read.Ok()) return true;
   // The runner's own reasons are in lower case after the path, as its other messages are.
   result.messages.push_back(
@@ -182,9 +185,7 @@ bool MakeLineContext(const std::string& path, const std::string& nativePath, Lin
     result.messages.push_back({0, path, "its folder cannot be read: " + reason});
     return false;
   }
-  context.sameFolder = [folder = context.workingFolder](const std::string& other) {
-    return SameFolder(other, folder);
-  };
+  context.sameFolder = [folder = context.workingFolder](const std::string& other) { return SameFolder(other, folder); };
   // Looked for once, and only when a line asks for it.
   context.arialSubstitute = [&font]() {
     if (!font) font = FindArialSubstitute();
@@ -221,11 +222,11 @@ std::vector<Job> ParseLines(const std::string& bytes, const LineContext& context
 
 // Stops the earlier conversion in the script's folder and takes its lock, before anything is written. When that
 // runner did not end, every job counts as failed and the lock's state is NotEnded: the run must not go on.
-ScriptLock LockFolder(const std::string& nativePath, const std::string& lockFolder, const ProcessSet& processes,
-                      size_t jobs, ScriptResult& result) {
+ScriptLock LockFolder(const std::string& nativePath, const std::string& lockFolder, const ProcessRunner& processes,
+                      FileSystem& files, size_t jobs, ScriptResult& result) {
   ScriptLock lock = LockScriptFolder(nativePath, lockFolder, [&processes] { return processes.Stopped(); });
   if (lock.state == ScriptLock::State::Held) {
-    RemoveTemporaries(lock.folder);
+    RemoveTemporaries(files, lock.folder);
   } else if (lock.state == ScriptLock::State::NoLock) {
     result.hints.push_back("the conversion runs without the folder's lock, so an earlier one there is not stopped: " +
                            lock.reason);
@@ -258,9 +259,10 @@ std::string Refusal(const PictureHead& head, const std::string& input) {
 
 // Fills in what each job needs to run: which picture it reads, its decoder (by the picture's first bytes), its
 // resize fitted to the picture upright, its decoder hint and memory, all from the picture's head (read once per
-// picture), and its hidden name; then how many run at once within what memory. A picture no convert may read fails its lines here. ImageMagick's limits are
-// asked of it (in `folder`) when the first JPEG needs them. Ends early when the run is stopped.
-void PlanJobs(RunPlan& plan, const RunScriptOptions& options, ProcessSet& processes, const std::string& folder) {
+// picture), and its hidden name; then how many run at once within what memory. A picture no convert may read fails its
+// lines here. ImageMagick's limits are asked of it (in `folder`) when the first JPEG needs them. Ends early when the
+// run is stopped.
+void PlanJobs(RunPlan& plan, const RunScriptOptions& options, ProcessRunner& processes, const std::string& folder) {
   struct Picture {
     size_t index = 0;
     PictureHead head;
@@ -317,7 +319,7 @@ struct CacheUse {
 
 // The cache the options name, keyed for this ImageMagick; nullopt when there is none, or (with a hint) when
 // ImageMagick does not tell its version.
-std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan& plan, ProcessSet& processes,
+std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan& plan, ProcessRunner& processes,
                                   ScriptResult& result) {
   if (options.cacheFolder.empty()) return std::nullopt;
   ConversionCache store(options.cacheFolder, options.cacheLimit);
@@ -340,7 +342,7 @@ std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan
 
 // Puts the pictures the cache holds in place, each as a copy under the job's hidden name and then its own, as a
 // convert's; those jobs are done. The others keep their keys for storing what they make.
-void TakeFromCache(RunPlan& plan, CacheUse& cache, const ProcessSet& processes) {
+void TakeFromCache(RunPlan& plan, CacheUse& cache, const ProcessRunner& processes, FileSystem& files) {
   for (Job& job : plan.jobs) {
     if (processes.Stopped()) return;
     if (!job.refusal.empty()) continue;
@@ -348,20 +350,20 @@ void TakeFromCache(RunPlan& plan, CacheUse& cache, const ProcessSet& processes) 
     if (job.cacheKey.empty()) continue;
     const std::optional<std::string> picture = cache.store.Find(job.cacheKey);
     if (!picture) continue;
-    if (WriteNewFile(job.temporary, *picture).empty() && Rename(job.temporary, job.call.output).empty()) {
+    if (files.WriteNewFile(job.temporary, *picture).Ok() && files.Rename(job.temporary, job.call.output).Ok()) {
       job.cached = true;
     } else {
-      Remove(job.temporary);  // converted instead, which then says what is wrong with the folder
+      files.Remove(job.temporary);  // converted instead, which then says what is wrong with the folder
     }
   }
 }
 
 // Stores a picture a job has just made; says once when the store cannot be written.
-void StoreInCache(CacheUse& cache, const Job& job, ScriptResult& result) {
+void StoreInCache(FileSystem& files, CacheUse& cache, const Job& job, ScriptResult& result) {
   // Changed while it was converted: what was made may be of other bytes than the key's.
   if (job.cacheKey.empty() || !cache.keys.Unchanged(job.call.input)) return;
   std::string picture;
-  if (!RealFileSystem().ReadFile(job.call.output, picture).Ok()) return;
+  if (!files.ReadFile(job.call.output, picture).Ok()) return;
   if (const std::string reason = cache.store.Store(job.cacheKey, picture); !reason.empty()) {
     result.hints.push_back(CacheNotWritten(cache.store.Folder(), reason));
   }
@@ -390,15 +392,18 @@ void PlanTasks(RunPlan& plan) {
       if (std::optional<SharedDecode> shared = ShareDecode(job.written, plan.jobs[other].written, *job.pictureSize)) {
         std::vector<std::string> arguments = withTemporary(shared->arguments, shared->outputIndex[0], i);
         arguments = withTemporary(std::move(arguments), shared->outputIndex[1], other);
-        plan.tasks.push_back(
-            {{i, other}, std::move(arguments), job.call.input,
-             MemoryNeedShared(shared->decoded) + job.decoderBuffers, true, {}});
+        plan.tasks.push_back({{i, other},
+                              std::move(arguments),
+                              job.call.input,
+                              MemoryNeedShared(shared->decoded) + job.decoderBuffers,
+                              true,
+                              {}});
         planned[other] = true;
         continue;
       }
     }
-    plan.tasks.push_back({{i}, withTemporary(job.call.arguments, job.call.outputIndex, i), job.call.input,
-                          job.memoryNeed, false, {}});
+    plan.tasks.push_back(
+        {{i}, withTemporary(job.call.arguments, job.call.outputIndex, i), job.call.input, job.memoryNeed, false, {}});
   }
   plan.tasks = BatchTasks(std::move(plan.tasks), plan.concurrency);
 }
@@ -407,7 +412,7 @@ void PlanTasks(RunPlan& plan) {
 // cached jobs count as done first. `made` is called for each picture a convert made without a warning (one it warned
 // about is not kept for a rerun, which would not hear the warning again). A stop ends the running
 // ones and leaves the rest undone.
-void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback& progress,
+void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const ScriptProgressCallback& progress,
              const std::function<void(const Job&)>& made, ScriptResult& result) {
   std::vector<Job>& jobs = plan.jobs;
   std::vector<Task>& tasks = plan.tasks;
@@ -447,7 +452,7 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
   // Which picture of several failed, or what was said of which, only each one's own convert can tell; they also
   // start where the joined command line is too long for the system.
   auto runPartsAlone = [&](size_t index) {
-    for (const size_t job : tasks[index].jobs) Remove(jobs[job].temporary);
+    for (const size_t job : tasks[index].jobs) files.Remove(jobs[job].temporary);
     std::vector<Task> parts = std::move(tasks[index].parts);
     for (Task& part : parts) tasks.push_back(std::move(part));
   };
@@ -487,7 +492,7 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
     }
     const std::string stderrText = WithFinalNames(TrimRight(end->message), jobs, task);
     for (const size_t job : task.jobs) {
-      const LineOutcome outcome = EndOf(*end, jobs[job], stderrText);
+      const LineOutcome outcome = EndOf(files, *end, jobs[job], stderrText);
       if (outcome.errors.empty() && outcome.warning.empty() && made) made(jobs[job]);
       finish(job, outcome);
     }
@@ -498,14 +503,14 @@ void Execute(RunPlan& plan, ProcessSet& processes, const ScriptProgressCallback&
   result.stopped = true;
   result.notDone = 0;
   for (const size_t index : processes.EndAll()) {
-    for (const size_t job : tasks[index].jobs) Remove(jobs[job].temporary);
+    for (const size_t job : tasks[index].jobs) files.Remove(jobs[job].temporary);
     result.notDone += static_cast<int>(tasks[index].jobs.size());
   }
   for (size_t index = next; index < tasks.size(); ++index) result.notDone += static_cast<int>(tasks[index].jobs.size());
 }
 
 // Counts what a stop left undone, names the signal, and puts the messages in line order.
-void Summarise(const ProcessSet& processes, size_t jobs, ScriptResult& result) {
+void Summarise(const ProcessRunner& processes, size_t jobs, ScriptResult& result) {
   if (processes.Stopped() && !result.stopped) {
     result.stopped = true;
     result.notDone = static_cast<int>(jobs) - result.done - result.failed;
@@ -552,8 +557,7 @@ std::string SummaryText(const ScriptResult& result) {
     details += (details.empty() ? "" : ", ") + std::to_string(result.warnings.size()) + " with warnings";
   }
   if (!details.empty()) text += " (" + details + ")";
-  text += ", " + std::to_string(result.failed) + " failed, " + std::to_string(result.skipped) +
-          " skipped";
+  text += ", " + std::to_string(result.failed) + " failed, " + std::to_string(result.skipped) + " skipped";
   if (result.stopped) text += ", " + std::to_string(result.notDone) + " not done: stopped";
   return text;
 }
@@ -562,12 +566,18 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
                        const ScriptProgressCallback& progress) {
   // From the start, so that a stop asked for at once is not lost.
   ProcessSet processes;
+  RealFileSystem files(RealFileSystem::Hidden::Listed);
+  return RunScript(path, options, progress, processes, files);
+}
+
+ScriptResult RunScript(const std::string& path, const RunScriptOptions& options, const ScriptProgressCallback& progress,
+                       ProcessRunner& processes, FileSystem& files) {
   ScriptResult result;
   const std::string nativePath = NativePath(path);
   std::string bytes;
   LineContext context;
   std::optional<ArialSubstitute> font;
-  if (!ReadScript(path, bytes, result) || !MakeLineContext(path, nativePath, context, font, result)) {
+  if (!ReadScript(files, path, bytes, result) || !MakeLineContext(path, nativePath, context, font, result)) {
     return result;
   }
   RunPlan plan;
@@ -576,7 +586,7 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
     result.hints.push_back("no Arial-compatible font found (package fonts-liberation): the copyright is drawn in " +
                            font->family + " (" + font->file + ")");
   }
-  const ScriptLock lock = LockFolder(nativePath, options.lockFolder, processes, plan.jobs.size(), result);
+  const ScriptLock lock = LockFolder(nativePath, options.lockFolder, processes, files, plan.jobs.size(), result);
   if (lock.state == ScriptLock::State::NotEnded) return result;
 
   if (!plan.jobs.empty() && !processes.Stopped()) {
@@ -585,11 +595,15 @@ ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
       PlanJobs(plan, options, processes, context.workingFolder);
       std::optional<CacheUse> cache;
       if (!processes.Stopped()) cache = OpenCache(options, plan, processes, result);
-      if (cache) TakeFromCache(plan, *cache, processes);
+      if (cache) TakeFromCache(plan, *cache, processes, files);
       if (!processes.Stopped()) {
         PlanTasks(plan);
         Execute(
-            plan, processes, progress, [&](const Job& job) { if (cache) StoreInCache(*cache, job, result); }, result);
+            plan, processes, files, progress,
+            [&](const Job& job) {
+              if (cache) StoreInCache(files, *cache, job, result);
+            },
+            result);
       }
       if (cache && cache->stored) cache->store.Trim();
     }

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_runner.h"
 #include "runner/conversion_cache.h"
+#include "text/file_system.h"
 
 namespace quillmora {
 
@@ -53,9 +55,7 @@ struct ScriptResult {
   std::vector<std::string> hints;       ///< the pictures were made, but not quite as asked (the font)
 
   /// Whether every line made its picture.
-  bool AllDone() const {
-    return failed == 0 && skipped == 0 && notDone == 0 && !stopped && messages.empty();
-  }
+  bool AllDone() const { return failed == 0 && skipped == 0 && notDone == 0 && !stopped && messages.empty(); }
 };
 
 /// One line that has just started or ended, for a progress display.
@@ -97,6 +97,13 @@ std::string SummaryText(const ScriptResult& result);
 /// throws: an unreadable script, a missing ImageMagick and every failed line are in the result. `progress` is called
 /// on this thread when a line starts and when it ends. One RunScript at a time in a process.
 [[nodiscard]] ScriptResult RunScript(const std::string& path, const RunScriptOptions& options = {},
-                       const ScriptProgressCallback& progress = {});
+                                     const ScriptProgressCallback& progress = {});
+
+/// RunScript with the programs started by `processes` and the files read, written, renamed and removed by `files`
+/// (which must list hidden names: the runner's own are). A stop is what `processes` says it is; the folder's lock,
+/// the pictures' heads and the conversion cache stay the system's.
+[[nodiscard]] ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
+                                     const ScriptProgressCallback& progress, ProcessRunner& processes,
+                                     FileSystem& files);
 
 }  // namespace quillmora

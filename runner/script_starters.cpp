@@ -2,11 +2,14 @@
 
 #include <csignal>
 
+#include "platform/detached_process.h"
+#include "platform/file_operations.h"
+#include "platform/machine.h"
+#include "platform/stop_request.h"
 #include "runner/folder_ownership.h"
-#include "text/path.h"
-#include "platform/process.h"
 #include "runner/image_magick.h"
 #include "runner/script_lock.h"
+#include "text/path.h"
 
 namespace quillmora {
 
@@ -23,8 +26,7 @@ std::string DetachedRunnerStarter::Start(const std::string& path) {
   std::vector<std::string> argv = {selfExecutable_, "run-script"};
   if (!cache_) argv.push_back("--no-cache");
   argv.push_back(path);
-  return StartDetached(argv,
-                       {std::string(kHandOverVariable) + "=" + std::to_string(OwnProcessId())});
+  return StartDetached(argv, {std::string(kHandOverVariable) + "=" + std::to_string(OwnProcessId())});
 }
 
 std::string WaitingRunner::Start(const std::string& path) {
@@ -58,9 +60,6 @@ std::vector<std::string> WaitingRunner::Warnings() const {
   return warnings;
 }
 
-std::string StopEarlierConversion(const std::string& directory) {
-  return StopConversionIn(NativePath(directory));
-}
-
+std::string StopEarlierConversion(const std::string& directory) { return StopConversionIn(NativePath(directory)); }
 
 }  // namespace quillmora

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
-#include "runner/script_runner.h"
 #include "gallery/script_starter.h"
+#include "runner/script_runner.h"
 
 namespace quillmora {
 

@@ -46,7 +46,7 @@ class FakeFileSystem : public FileSystem {
   void MakeReadOnly(const std::string& path) { readOnly_.insert(Normal(path)); }
   void MakeUnreadable(const std::string& path) { unreadable_.insert(Normal(path)); }
 
-  bool Exists(const std::string& path) const { return Find(path) != nullptr; }
+  bool Exists(const std::string& path) const override { return Find(path) != nullptr; }
   std::string Bytes(const std::string& path) const {
     const Entry* e = Find(path);
     return e ? e->bytes : "<missing>";
@@ -114,6 +114,32 @@ class FakeFileSystem : public FileSystem {
       if (MatchesWildcard(file.name, parts.name)) names.push_back(file.name);
     }
     return {};
+  }
+
+  FileResult WriteNewFile(const std::string& path, std::string_view bytes) override {
+    if (Find(path)) return {FileResult::Status::Other, "File exists"};
+    return WriteFile(path, bytes);
+  }
+
+  FileResult Rename(const std::string& from, const std::string& to) override {
+    const Entry* source = Find(from);
+    if (!source) return NotFound();
+    const std::string target = Normal(to);
+    if (!FolderExists(SplitPath(target).folder)) return NotFound();
+    if (readOnly_.count(SplitPath(target).folder) || readOnly_.count(SplitPath(Normal(from)).folder)) {
+      return {FileResult::Status::Denied, "Permission denied"};
+    }
+    Entry moved = *source;
+    Remove(from);
+    Remove(to);
+    entries_.push_back({target, std::move(moved)});
+    return {};
+  }
+
+  void Remove(const std::string& path) override {
+    const std::string p = Normal(path);
+    if (readOnly_.count(SplitPath(p).folder)) return;
+    std::erase_if(entries_, [&](const auto& pair) { return pair.first == p && !pair.second.folder; });
   }
 
   FileResult NotFound() const { return {FileResult::Status::NotFound, notFoundText}; }

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "file_helpers.h"
-#include "platform/process.h"
+#include "platform/file_operations.h"
 
 namespace quillmora {
 namespace {

@@ -27,7 +27,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// Creates or replaces the file with exactly these bytes. On failure the result says why. On failure the old file stays as it was, never half written.
+  /// Creates or replaces the file with exactly these bytes. On failure the result says why. On failure the old file
+  /// stays as it was, never half written.
   virtual FileResult WriteFile(const std::string& pfad, std::string_view bytes) = 0;
 
   /// Reads the whole ordinary file. On failure the result says why.
@@ -46,6 +47,19 @@ class FileSystem {
   /// match ignores letter case, and a pattern ending in "*." matches names without a dot.
   /// On failure (the folder cannot be listed) the result says why and nothing is appended.
   virtual FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) = 0;
+
+  /// Creates the file, which must not be there yet (a link there is not followed), with exactly these bytes. On
+  /// failure the result says why, and nothing is left of the file.
+  virtual FileResult WriteNewFile(const std::string& path, std::string_view bytes) = 0;
+
+  /// Whether anything is at the path.
+  virtual bool Exists(const std::string& path) const = 0;
+
+  /// Gives the file `from` the name `to`, replacing a file there. On failure the result says why.
+  virtual FileResult Rename(const std::string& from, const std::string& to) = 0;
+
+  /// Deletes the file, if it is there; a failure leaves it, and is not reported.
+  virtual void Remove(const std::string& path) = 0;
 };
 
 }  // namespace quillmora

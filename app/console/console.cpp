@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/process.h"
+#include "platform/machine.h"
+#include "platform/stop_request.h"
 #include "text/escape_controls.h"
 #ifdef _WIN32
 #include <conio.h>

@@ -12,7 +12,8 @@
 #include "text/path.h"
 #include "runner/script_runner.h"
 #include "app/console/console.h"
-#include "platform/process.h"
+#include "platform/detached_process.h"
+#include "platform/stop_request.h"
 
 namespace quillmora {
 namespace {

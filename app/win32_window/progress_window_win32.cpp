@@ -13,7 +13,6 @@
 #include "app/win32_window/open_page_win32.h"
 #include "app/win32_window/win32_text.h"
 #include "app/win32_window/window_class_win32.h"
-#include "platform/process.h"
 #include "platform/utf16_win32.h"
 #include "runner/script_runner.h"
 

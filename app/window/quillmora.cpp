@@ -36,7 +36,6 @@
 #include "app/window/form_text_qt.h"
 #include "app/window/progress_window.h"
 #include "app/window/qt_text.h"
-#include "platform/process.h"
 #include "text/path.h"
 #include "text/version_text.h"
 

@@ -9,8 +9,9 @@
 #include <iterator>
 #include <thread>
 
-#include "runner/script_starters.h"
+#include "platform/machine.h"
 #include "platform/utf16_win32.h"
+#include "runner/script_starters.h"
 
 namespace quillmora {
 namespace {
