@@ -2,6 +2,7 @@
 # shellcheck shell=bash
 
 QM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The normal build (CMakePresets.json, "default"; the builds are described there).
 QM_BUILD="$QM_ROOT/build"
 # The Debian package's own build (scripts/package).
 QM_PACKAGE_BUILD="$QM_ROOT/build-package"
@@ -38,30 +39,32 @@ qm_browser_setup() {
   (cd "$QM_ROOT/tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
+# qm_build [target...]: configures the normal build and builds the targets, or everything.
 qm_build() {
   # CI takes no warning.
   local werror=OFF
   [ -n "${CI:-}" ] && werror=ON
-  cmake -S "$QM_ROOT" -B "$QM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMORA_WERROR=$werror >/dev/null
-  cmake --build "$QM_BUILD" -j 2
+  (cd "$QM_ROOT" && cmake --preset default -DQUILLMORA_WERROR=$werror >/dev/null)
+  cmake --build "$QM_BUILD" -j 2 ${1:+--target "$@"}
 }
 
-# The sanitizer build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer, without the window
-# (its tests gain little from it and the browser suite runs in the normal build).
+# The sanitizer build (CMakePresets.json, "sanitize"): clang with AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer, without the window (its tests gain little from it and the browser suite runs in the normal build).
 QM_ASAN_BUILD="$QM_ROOT/build-asan"
 QM_FUZZ_PACKAGES=(clang libclang-rt-dev)
 
 qm_asan_build() {
   qm_install "${QM_FUZZ_PACKAGES[@]}"
-  CXX=clang++ cmake -S "$QM_ROOT" -B "$QM_ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLMORA_WITH_QT=OFF -DQUILLMORA_SANITIZE=ON -DQUILLMORA_FUZZING=ON >/dev/null
+  (cd "$QM_ROOT" && cmake --preset sanitize >/dev/null)
   cmake --build "$QM_ASAN_BUILD" -j 2
 }
 
-# The CTest suite under the sanitizers (a finding fails its test), then the fuzz targets for a short while each.
+# The core suite (label `core`: the code alone, and the fuzz targets' corpus) under the sanitizers, where a finding
+# fails its test, then the fuzz targets for a short while each. The `integration` tests run the real ImageMagick,
+# which the sanitizers do not see into; they run in the normal build.
 qm_sanitized_test() {
   qm_asan_build
-  ctest --test-dir "$QM_ASAN_BUILD" --output-on-failure -j 2
+  (cd "$QM_ROOT" && ctest --preset sanitize)
   qm_fuzz "${QM_FUZZ_SECONDS:-30}"
 }
 

@@ -35,7 +35,7 @@ struct Call {
   std::string errors;
 };
 
-class CliTest : public ::testing::Test {
+class CliIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("quillmora-cli-" + std::to_string(::getpid()) + "-" +
@@ -68,7 +68,7 @@ class CliTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
+TEST_F(CliIntegration, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   for (const auto& foto : fs::directory_iterator(QUILLMORA_EXAMPLES_DIR "/photos")) {
     fs::copy_file(foto.path(), folder_ / "Bilder" / foto.path().filename());
   }
@@ -99,7 +99,7 @@ TEST_F(CliTest, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
   EXPECT_TRUE(fs::exists(folder_ / "abzw.gif"));
 }
 
-TEST_F(CliTest, APhotoTurnedUprightByItsTagFitsTheFrameAsOneStoredUprightDoes) {
+TEST_F(CliIntegration, APhotoTurnedUprightByItsTagFitsTheFrameAsOneStoredUprightDoes) {
   // Leuchtturm is stored 800x600 and turned by its tag, Seeufer stored 600x800; both are portraits of 600x800.
   for (const char* foto : {"Leuchtturm.jpg", "Seeufer.jpg", "Strand.jpg"}) {
     fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / foto, folder_ / "Bilder" / foto);
@@ -116,7 +116,7 @@ TEST_F(CliTest, APhotoTurnedUprightByItsTagFitsTheFrameAsOneStoredUprightDoes) {
   }
 }
 
-TEST_F(CliTest, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNotTo) {
+TEST_F(CliIntegration, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNotTo) {
   for (const char* foto : {"Strand.jpg", "Leuchtturm.jpg"}) {
     fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / foto, folder_ / "Bilder" / foto);
   }
@@ -159,7 +159,7 @@ TEST_F(CliTest, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNotTo) {
   }
 }
 
-TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
+TEST_F(CliIntegration, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
   struct Case {
     std::string arguments;
     int status;
@@ -204,7 +204,7 @@ TEST_F(CliTest, BadInputGivesItsStatusAndNamesWhatItCouldNotUse) {
 
 // An index.htm of another kind, another file QuillMora did not write, or a folder without pictures: refused with
 // the reason, written with --force.
-TEST_F(CliTest, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
+TEST_F(CliIntegration, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
   const std::string own = "<html><body>Annas Seite</body></html>";
   const fs::path picturesFolder = folder_ / "Bilder";
   const auto notOverwritten = [&](const char* file) {
@@ -261,7 +261,7 @@ TEST_F(CliTest, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
   EXPECT_NE(overview.errors.find("it is a gallery, not an overview"), std::string::npos) << overview.errors;
 }
 
-TEST_F(CliTest, WhatIsNormalExitsZero) {
+TEST_F(CliIntegration, WhatIsNormalExitsZero) {
   EXPECT_EQ(Quillmora("gallery " + Pictures() + " --columns 0 --force").status, 0);  // an empty folder, columns 0
   EXPECT_EQ(ReadWholeFile(folder_ / "Bilder" / "wizard.bat"), "");
   fs::create_directories(folder_ / "Ohne Galerie");
@@ -277,7 +277,7 @@ TEST_F(CliTest, WhatIsNormalExitsZero) {
   EXPECT_NE(help.aus.find("overview FOLDER"), std::string::npos);
 }
 
-TEST_F(CliTest, AFolderWithDotsIsTheFolderItNames) {
+TEST_F(CliIntegration, AFolderWithDotsIsTheFolderItNames) {
   // The script names the folder itself, which its runner checks: "." and ".." are resolved first.
   std::ofstream(folder_ / "Bilder" / "a.jpg") << "a";
   for (const char* folder : {".", "../Bilder", "./"}) {
@@ -292,7 +292,7 @@ TEST_F(CliTest, AFolderWithDotsIsTheFolderItNames) {
   }
 }
 
-TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
+TEST_F(CliIntegration, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(QUILLMORA_BINARY) +
                              " >/dev/null 2>" + Quote((folder_ / "fehler").string());
   const int raw = std::system(command.c_str());
@@ -305,7 +305,7 @@ TEST_F(CliTest, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
 
 // A folder alone opens the window (here: says that there is no display for it); a command wins over a folder of the
 // same name, and a single argument that is neither is named.
-TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
+TEST_F(CliIntegration, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
   fs::create_directories(folder_ / "gallery");
   std::ofstream(folder_ / "bild.jpg") << "no folder";
   struct Case {
@@ -333,7 +333,7 @@ TEST_F(CliTest, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfItsName) {
   }
 }
 
-TEST_F(CliTest, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
+TEST_F(CliIntegration, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
   // A stand-in convert: slow for the older run (it would take half a minute per picture), quick for the newer.
   fs::create_directories(folder_ / "bin");
   const fs::path pids = folder_ / "pids";
@@ -388,7 +388,7 @@ TEST_F(CliTest, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
       << ReadWholeFile(folder_ / "aelter.fehler");
 }
 
-TEST_F(CliTest, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
+TEST_F(CliIntegration, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
   // The detached runner waits while the run writes its viewer page, rather than stopping it as an earlier run.
   fs::create_directories(folder_ / "bin");
   std::ofstream(folder_ / "bin" / "convert") << "#!/bin/sh\nfor a; do out=$a; done\nprintf bild > \"$out\"\n";
@@ -413,7 +413,7 @@ TEST_F(CliTest, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
   }
 }
 
-TEST_F(CliTest, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
+TEST_F(CliIntegration, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
   std::ofstream(folder_ / "Bilder" / "a.jpg") << "a";
   fs::create_directories(folder_ / "leer");
   const Call call = Quillmora("--version >/dev/null; env PATH=" + Quote((folder_ / "leer").string()) + " " +
@@ -439,7 +439,7 @@ TEST_F(CliTest, ARunThatWroteNoPageNamesNone) {
   }
 }
 
-TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
+TEST_F(CliIntegration, APictureConvertCannotReadFailsAloneAndIsNamed) {
   std::ofstream(folder_ / "Bilder" / "kaputt.jpg") << "no picture";
   ASSERT_EQ(
       std::system(("/usr/bin/convert -size 64x48 gradient:red-blue " + Quote((folder_ / "Bilder" / "gut.jpg").string()))
@@ -452,7 +452,7 @@ TEST_F(CliTest, APictureConvertCannotReadFailsAloneAndIsNamed) {
   EXPECT_TRUE(fs::exists(folder_ / "Bilder" / "gut_a.jpg"));
 }
 
-TEST_F(CliTest, ControlCharactersInNamesReachNoTerminal) {
+TEST_F(CliIntegration, ControlCharactersInNamesReachNoTerminal) {
   // A picture whose name clears the screen, a subfolder whose name sets the window title, a field holding a CR.
   std::ofstream(folder_ / "Bilder" / "a\x1b[2J.jpg") << "no picture";
   fs::create_directories(folder_ / "Titel\x1b]0;x\x07" / "index.htm");

@@ -131,7 +131,7 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
   EXPECT_EQ(Byte(LinieGif(), 85), 0x0D);
 }
 
-// tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see GrafikDecode).
+// tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see GrafikDecodeIntegration).
 // They are the reference for builds without ImageMagick; never regenerate them from the tables.
 TEST(GrafikBytes, MatchTheGoldenFiles) {
   for (const File& d : kFiles) {
@@ -264,7 +264,7 @@ TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
 }
 
 // Decodes the written files with ImageMagick, a GIF reader that knows nothing of our tables.
-class GrafikDecode : public ::testing::Test {
+class GrafikDecodeIntegration : public ::testing::Test {
  protected:
   static constexpr const char* kConvert = "/usr/bin/convert";
   static constexpr const char* kIdentify = "/usr/bin/identify";
@@ -332,7 +332,7 @@ Pixel Blank(int, int) { return kTransparent; }
 Pixel Abzw(int x, int y) { return x == 20 || (y == 28 && x >= 20) ? kDunkelrot : kTransparent; }
 Pixel Linie(int x, int) { return x == 20 ? kDunkelrot : kTransparent; }
 
-TEST_F(GrafikDecode, EveryWrittenFileDecodesToItsPicture) {
+TEST_F(GrafikDecodeIntegration, EveryWrittenFileDecodesToItsPicture) {
   FakeFileSystem fs;
   fs.AddFolder("C:\\Galerie");
   ASSERT_EQ(Grafik(fs, "C:\\Galerie"), std::nullopt);
