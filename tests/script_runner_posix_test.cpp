@@ -1,105 +1,143 @@
-#include <fcntl.h>
+// The runner's logic with a fake process runner: which converts start, with what, how many at once, what becomes of
+// their files and messages, the conversion cache and a stop. The pictures are JPEG heads in a real folder; nothing
+// runs, so each test takes milliseconds. What only the real programs show is in script_runner_integration_posix_test.
 #include <gtest/gtest.h>
-
-#include "app/console/console.h"
-#include "runner/image_magick.h"
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "fake_process_runner.h"
 #include "file_helpers.h"
-#include "runner/folder_lock.h"
+#include "platform/real_file_system.h"
+#include "runner/image_magick.h"
 #include "runner/script_runner.h"
 #include "runner/script_starters.h"
-
-extern char** environ;
 
 namespace quillmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kConvert = "/usr/bin/convert";
+// Never started: the fake process runner only sees it as the first argument.
+constexpr const char* kConvert = "/opt/imagemagick/convert";
 constexpr const char* kProgram = "C:\\Programme\\VisualMagick\\bin\\convert ";
+constexpr std::string_view kHiddenMark = ".quillmora-tmp";
 
 // The start of a baseline JPEG up to its frame header: enough for the runner, which reads no further.
 std::string JpegHeader(unsigned width, unsigned height) {
-  const auto zwei = [](unsigned value) { return std::string{static_cast<char>(value >> 8), static_cast<char>(value)}; };
-  return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + zwei(height) + zwei(width) +
+  const auto twoBytes = [](unsigned value) {
+    return std::string{static_cast<char>(value >> 8), static_cast<char>(value)};
+  };
+  return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + twoBytes(height) + twoBytes(width) +
          std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
 }
 
-bool WaitUntil(const std::function<bool()>& met) {
-  for (int i = 0; i < 500; ++i) {
-    if (met()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return met();
+bool Has(const std::vector<std::string>& argv, std::string_view argument) {
+  return std::find(argv.begin(), argv.end(), argument) != argv.end();
 }
 
-// Runs ImageMagick for real in a fresh folder; the pictures are tiny so that a test takes a fraction of a second.
+// The files a convert was told to write: the runner's hidden names ("%%" is a "%" to ImageMagick).
+std::vector<std::string> Outputs(const std::vector<std::string>& argv) {
+  std::vector<std::string> outputs;
+  for (const std::string& argument : argv) {
+    if (argument.find(kHiddenMark) == std::string::npos) continue;
+    std::string path;
+    for (size_t i = 0; i < argument.size(); ++i) {
+      path += argument[i];
+      if (argument[i] == '%' && i + 1 < argument.size() && argument[i + 1] == '%') ++i;
+    }
+    outputs.push_back(path);
+  }
+  return outputs;
+}
+
+// The picture a convert reads, from its decoder-prefixed argument ("jpeg:/tmp/x/a.jpg"); empty when none.
+std::string InputOf(const std::string& argument) {
+  const size_t colon = argument.find(":/");
+  return colon != std::string::npos && colon > 0 && argument.find(kHiddenMark) == std::string::npos
+             ? argument.substr(colon + 1)
+             : "";
+}
+
 class ScriptRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
-    // scripts/test installs ImageMagick: without it these tests have nothing to show, and say so.
-    if (access(kConvert, X_OK) != 0) GTEST_FAIL() << "ImageMagick is not installed (package imagemagick)";
     std::string pattern = (fs::temp_directory_path() / "quillmora-runner-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
+    options_.program = kConvert;
+    Fresh();
   }
   void TearDown() override {
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  // Made under a plain name and renamed: convert would read "%d" in the name as a frame number.
-  void Picture(const std::string& name, const char* size = "200x150") const {
-    const std::string command = std::string(kConvert) + " -size " + size + " gradient: '" + Path("neu.jpg") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    fs::rename(Path("neu.jpg"), Path(name));
+  // A new fake for the next run, converting as Convert does.
+  void Fresh() {
+    processes_ = FakeProcessRunner();
+    processes_.program = [this](const std::vector<std::string>& argv) { return Convert(argv); };
   }
+
+  // What the fake convert does: answers the version and limits questions, and writes each output as the bytes of
+  // the picture it reads and the arguments that made it, so that other pictures or settings give other bytes.
+  FakeEnd Convert(const std::vector<std::string>& argv) {
+    if (Has(argv, "-list")) return {0, 0, limits_};
+    if (Has(argv, "%[version]")) return {0, 0, "ImageMagick 6.9.11-60 Q16 x86_64"};
+    std::string input, settings;
+    for (size_t i = 1; i < argv.size(); ++i) {
+      if (const std::string picture = InputOf(argv[i]); !picture.empty()) {
+        input = picture;
+        settings.clear();
+      } else if (argv[i].find(kHiddenMark) != std::string::npos) {
+        std::ofstream(Outputs({argv[i]}).front(), std::ios::binary) << ReadWholeFile(input) << "|" << settings;
+      } else {
+        settings += argv[i] + " ";
+      }
+    }
+    return {};
+  }
+
+  ScriptResult Run(const std::string& script, const ScriptProgressCallback& progress = {}) {
+    return RunScript(script, options_, progress, processes_, files_);
+  }
+
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
   void File(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
 
-  // "120x90", or the empty text when the file is no picture.
-  std::string Size(const std::string& name) const {
-    // From the folder itself: ImageMagick reads "?" and "[2]" in a name as patterns, and fails elsewhere.
-    const std::string command = "cd '" + folder_ + "' && identify -format '%wx%h' '" + name + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[64] = {};
-    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-    pclose(pipe);
-    return std::string(buffer, n);
-  }
-
   // wizard.bat as the gallery writer makes it: the folder text, "\" and the names, CP850 bytes, CR LF.
-  std::string Script(const std::vector<std::string>& lines, const std::string& verzeichnis) const {
+  std::string Script(const std::vector<std::string>& lines) const {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
     File("wizard.bat", bytes);
-    return verzeichnis + "\\wizard.bat";
+    return folder_ + "\\wizard.bat";
   }
-  std::string Preview(const std::string& dir, const std::string& name, const std::string& preview) const {
-    return std::string(kProgram) + "-size 120x160 \"" + dir + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
-           dir + "\\" + preview + "\"";
+  std::string Preview(const std::string& name, const std::string& preview) const {
+    return std::string(kProgram) + "-size 120x160 \"" + folder_ + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
+           folder_ + "\\" + preview + "\"";
+  }
+  // The writer's resized and stamped copy line.
+  std::string StampedCopy(const std::string& name, const std::string& copy, const std::string& frame,
+                          const std::string& copyright = "Muster") const {
+    return std::string(kProgram) + "-resize " + frame + " \"" + folder_ + "\\" + name +
+           "\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 -draw \"fill black text 3,10 '\xB8" +
+           copyright + "' fill white text 3,11 '\xB8" + copyright + "'\" \"" + folder_ + "\\" + copy + "\"";
   }
 
-  // Hidden files in the folder: what convert was writing and never became a picture.
+  // Hidden files in the folder: what a convert was writing and never became a picture.
   std::vector<std::string> Hidden() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -108,119 +146,85 @@ class ScriptRunnerTest : public testing::Test {
     return names;
   }
 
-  // A stand-in for convert: a shell script that gets the output file as its last argument. Asked for its limits
-  // (-list resource), it says nothing: the runner then takes the usual ones.
-  std::string Program(const std::string& body) const {
-    fs::create_directories(Path("bin"));
-    File("bin/convert", "#!/bin/sh\n[ \"$1\" = -list ] && exit 0\nfor a; do out=$a; done\n" + body);
-    chmod(Path("bin/convert").c_str(), 0755);
-    return Path("bin/convert");
-  }
-
-  // `quillmora run-script` on the folder's wizard.bat, with the stand-in convert first on PATH and no display;
-  // as the leader of a process group of its own (as the detached runner is), or in this one's.
-  pid_t StartRunner(const std::string& script, bool ownGroup) const {
-    std::vector<std::string> environment{"PATH=" + Path("bin") + ":/usr/bin:/bin"};
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string_view pair(*entry);
-      if (!pair.starts_with("PATH=") && !pair.starts_with("DISPLAY=") && !pair.starts_with("WAYLAND_DISPLAY=")) {
-        environment.emplace_back(pair);
-      }
+  // The picture converts the fake saw started (not the version and limits questions).
+  std::vector<std::vector<std::string>> Converts() const {
+    std::vector<std::vector<std::string>> converts;
+    for (const auto& argv : processes_.started) {
+      if (!Outputs(argv).empty()) converts.push_back(argv);
     }
-    std::vector<char*> environmentPointer;
-    for (std::string& e : environment) environmentPointer.push_back(e.data());
-    environmentPointer.push_back(nullptr);
-    // Without the conversion cache: its version question would be the stand-in's first convert.
-    std::string program = QUILLMORA_BINARY, command = "run-script", noCache = "--no-cache", path = script;
-    char* argv[] = {program.data(), command.data(), noCache.data(), path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, Path("lauf.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attribute;
-    posix_spawnattr_init(&attribute);
-    if (ownGroup) {
-      posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETPGROUP);
-      posix_spawnattr_setpgroup(&attribute, 0);
-    }
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attribute, argv, environmentPointer.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attribute);
-    return pid;
-  }
-
-  std::vector<pid_t> Pids(const std::string& file) const {
-    std::ifstream stream(Path(file));
-    std::vector<pid_t> pids;
-    for (pid_t pid; stream >> pid;) pids.push_back(pid);
-    return pids;
+    return converts;
   }
 
   std::string folder_;
+  std::string limits_;  // what the fake says to "-list resource"; nothing: ImageMagick's usual limits
+  RunScriptOptions options_;
+  FakeProcessRunner processes_;
+  RealFileSystem files_{RealFileSystem::Hidden::Listed};
 };
 
-TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
-  Picture("a.jpg");
-  Picture(
+TEST_F(ScriptRunnerTest, RunsEveryUnderstoodLineReportsEachAndNamesTheOneThatFailed) {
+  File("a.jpg", JpegHeader(200, 150));
+  File(
       "Gr\xC3\xBC\xC3\x9F"
       "e.jpg",
-      "64x48");  // "Grüße.jpg": a name the script holds in CP850
-  File("x.jpg", "\xFF\xD8\xFFno picture\n");  // a JPEG's first bytes, which only the decoder finds wanting
-  const std::string dir = folder_;
-  const std::string path = Script(
-      {
-          Preview(dir, "a.jpg", "a_t.jpg"),
-          std::string(kProgram) + "\"" + dir +
-              "\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
-              "-draw \"fill black text 3,10 '\xB8Muster' fill white text 3,11 '\xB8Muster'\" \"" +
-              dir + "\\a_c.jpg\"",
-          Preview(dir,
-                   "Gr\x81\xE1"
-                   "e.jpg",
-                   "Gr\x81\xE1"
-                   "e_t.jpg"),
-          Preview(dir, "x.jpg", "x_t.jpg"),
-          "del *.*",
-          std::string(kProgram) + "-resize 32x24 \"" + dir + "\\a.jpg\" \"" + dir + "\\a_a.jpg\"",
-      },
-      dir);
-
-  std::vector<ScriptProgress> progressSteps;
-  RunScriptOptions optionen;
-  optionen.program = kConvert;
-  const ScriptResult result = RunScript(path, optionen, [&](const ScriptProgress& p) { progressSteps.push_back(p); });
+      JpegHeader(64, 48));  // "Grüße.jpg": a name the script holds in CP850
+  File("x.jpg", JpegHeader(64, 48));
+  const std::string path = Script({
+      Preview("a.jpg", "a_t.jpg"),
+      StampedCopy("a.jpg", "a_c.jpg", "640x480"),
+      Preview("Gr\x81\xE1"
+              "e.jpg",
+              "Gr\x81\xE1"
+              "e_t.jpg"),
+      Preview("x.jpg", "x_t.jpg"),
+      "del *.*",
+      std::string(kProgram) + "-resize 32x24 \"" + folder_ + "\\a.jpg\" \"" + folder_ + "\\a_a.jpg\"",
+  });
+  processes_.program = [this](const std::vector<std::string>& argv) {
+    for (const std::string& argument : argv) {
+      if (argument.find("x.jpg") != std::string::npos && !argument.starts_with(".")) {
+        return FakeEnd{1, 0, "convert: Not a JPEG file: starts with 0xff 0xd8 `" + Path("x.jpg") + "'\n"};
+      }
+    }
+    return Convert(argv);
+  };
+  std::vector<ScriptProgress> steps;
+  const ScriptResult result = Run(path, [&](const ScriptProgress& p) { steps.push_back(p); });
 
   EXPECT_EQ(result.done, 4);
   EXPECT_EQ(result.failed, 1);
   EXPECT_EQ(result.skipped, 1);
-  EXPECT_TRUE(result.hints.empty());
   EXPECT_FALSE(result.AllDone());
-  EXPECT_EQ(Size("a_t.jpg"), "120x90");
-  EXPECT_EQ(Size("a_c.jpg"), "200x150");
-  EXPECT_EQ(Size("Gr\xC3\xBC\xC3\x9F"
-                    "e_t.jpg"),
-            "120x90");
-  EXPECT_EQ(Size("a_a.jpg"), "32x24");
+  for (const char* made : {"a_t.jpg", "a_c.jpg",
+                           "Gr\xC3\xBC\xC3\x9F"
+                           "e_t.jpg",
+                           "a_a.jpg"}) {
+    EXPECT_TRUE(fs::exists(Path(made))) << made;
+  }
   EXPECT_FALSE(fs::exists(Path("x_t.jpg")));
+  EXPECT_TRUE(Hidden().empty());
+  // The stamp's font: Arial's stand-in where the system has one, else ImageMagick's default and a hint.
+  const auto copy = std::find_if(processes_.started.begin(), processes_.started.end(),
+                                 [](const std::vector<std::string>& argv) { return Has(argv, "-draw"); });
+  ASSERT_NE(copy, processes_.started.end());
+  const bool withFont = Has(*copy, "-font");
+  EXPECT_EQ(result.hints.empty(), withFont);
 
   ASSERT_EQ(result.messages.size(), 2u);
-  EXPECT_EQ(result.messages[0].line, 4);
-  EXPECT_EQ(result.messages[0].file, "x_t.jpg");
-  // convert's own message, which names the broken file.
-  EXPECT_NE(result.messages[0].text.find(Path("x.jpg")), std::string::npos) << result.messages[0].text;
-  EXPECT_EQ(result.messages[1].line, 5);
-  EXPECT_EQ(result.messages[1].text, "not run: not a convert command: del");
+  EXPECT_EQ(MessageText(result.messages[0]),
+            "line 4, x_t.jpg: convert: Not a JPEG file: starts with 0xff 0xd8 `" + Path("x.jpg") + "'");
+  EXPECT_EQ(MessageText(result.messages[1]), "line 5: not run: not a convert command: del");
+  EXPECT_EQ(SummaryText(result), "4 done, 1 failed, 1 skipped");
 
   // Every line starts and ends once; a picture counts as done when its last line has ended.
-  ASSERT_EQ(progressSteps.size(), 10u);
-  EXPECT_EQ(progressSteps.back().linesDone, 5);
-  EXPECT_EQ(progressSteps.back().lines, 5);
-  EXPECT_EQ(progressSteps.back().picturesDone, 3);
-  EXPECT_EQ(progressSteps.back().pictures, 3);
+  ASSERT_EQ(steps.size(), 10u);
+  EXPECT_EQ(steps.back().linesDone, 5);
+  EXPECT_EQ(steps.back().lines, 5);
+  EXPECT_EQ(steps.back().picturesDone, 3);
+  EXPECT_EQ(steps.back().pictures, 3);
   std::set<std::string> running;
   int failures = 0;
-  for (const ScriptProgress& p : progressSteps) {
+  for (const ScriptProgress& p : steps) {
     if (p.started) {
       EXPECT_TRUE(running.insert(p.file).second) << p.file;
       continue;
@@ -233,32 +237,6 @@ TEST_F(ScriptRunnerTest, MakesEveryPictureAndNamesTheOneThatFailed) {
     }
   }
   EXPECT_EQ(failures, 1);
-  EXPECT_TRUE(Hidden().empty());
-}
-
-TEST_F(ScriptRunnerTest, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) {
-  // Folder text ending in "/" (so "/\" in every path); "%" written as "%%", which ImageMagick must not see as
-  // a frame number either. One command at a time, the lowest limit.
-  // "?" and "[2]" are patterns to ImageMagick, which then reads such a picture only from its own folder.
-  Picture("50%.jpg", "64x48");
-  Picture("p%d.jpg", "64x48");
-  Picture("frage?.jpg", "64x48");
-  Picture("Urlaub [2].jpg", "64x48");
-  const std::string dir = folder_ + "/";
-  const std::string path =
-      Script({Preview(dir, "50%%.jpg", "50%%_t.jpg"), Preview(dir, "p%%d.jpg", "p%%d_t.jpg"),
-              Preview(dir, "frage?.jpg", "frage?_t.jpg"), Preview(dir, "Urlaub [2].jpg", "Urlaub [2]_t.jpg")},
-             dir);
-  RunScriptOptions optionen;
-  optionen.program = kConvert;
-  optionen.concurrency = 1;
-  const ScriptResult result = RunScript(path, optionen);
-  EXPECT_EQ(result.done, 4);
-  EXPECT_TRUE(result.messages.empty()) << MessageText(result.messages.front());
-  EXPECT_EQ(Size("50%_t.jpg"), "120x90");
-  EXPECT_EQ(Size("p%d_t.jpg"), "120x90");
-  EXPECT_EQ(Size("frage?_t.jpg"), "120x90");
-  EXPECT_EQ(Size("Urlaub [2]_t.jpg"), "120x90");
 }
 
 TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
@@ -268,25 +246,29 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
   const std::string own = g + "/a\"b\"c";
   for (const std::string& folder : {own, g + "/abc", g + "/fold??"}) {
     fs::create_directories(folder);
-    Picture("a.jpg");
-    fs::copy_file(Path("a.jpg"), folder + "/a.jpg");
+    std::ofstream(folder + "/a.jpg", std::ios::binary) << JpegHeader(200, 150);
   }
+  const auto preview = [](const std::string& dir) {
+    return std::string(kProgram) + "-size 120x160 \"" + dir + "\\a.jpg\" -resize 120x120 +profile \"*\" \"" + dir +
+           "\\a_t.jpg\"";
+  };
   const std::vector<std::string> lines = {
-      Preview(own, "a.jpg", "a_t.jpg"),  // the C runtime would drop the quotes: g/abc
-      std::string(kProgram) + "a.jpg a_t.jpg",    std::string(kProgram) + "a.jpg ..\\a_t.jpg",
-      Preview(g + "/fold??", "a.jpg", "a_t.jpg"),  // what an unencodable folder name becomes
+      preview(own),  // the C runtime would drop the quotes: g/abc
+      std::string(kProgram) + "a.jpg a_t.jpg",
+      std::string(kProgram) + "a.jpg ..\\a_t.jpg",
+      preview(g + "/fold??"),  // what an unencodable folder name becomes
       std::string(kProgram) + "a.jpg out.html",
   };
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
   std::ofstream(own + "/wizard.bat", std::ios::binary) << bytes;
 
-  RunScriptOptions optionen;
-  optionen.program = kConvert;
-  const ScriptResult result = RunScript(own + "\\wizard.bat", optionen);
+  const ScriptResult result = Run(own + "\\wizard.bat");
   EXPECT_EQ(result.done, 1);
   EXPECT_EQ(result.skipped, 4);
-  EXPECT_EQ(Size("g/a\"b\"c/a_t.jpg"), "200x150");  // line 2, a plain copy
+  ASSERT_EQ(Converts().size(), 1u);
+  EXPECT_EQ(processes_.folders.back(), own);           // where ImageMagick reads a name with "?" or "[...]"
+  EXPECT_TRUE(fs::exists(Path("g/a\"b\"c/a_t.jpg")));  // line 2, a plain copy
   for (const char* file : {"g/abc/a_t.jpg", "g/a_t.jpg", "g/fold?\?/a_t.jpg", "g/a\"b\"c/out.html", "a_t.jpg"}) {
     EXPECT_FALSE(fs::exists(Path(file))) << file;
   }
@@ -297,16 +279,16 @@ TEST_F(ScriptRunnerTest, TouchesNothingOutsideTheScriptsFolder) {
 }
 
 TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
-  Picture("a.jpg", "64x48");
+  File("a.jpg", JpegHeader(64, 48));
   fs::create_directory(Path("leer"));
-  const std::string path =
-      Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "a.jpg", "a_a.jpg"), "echo fertig"}, folder_);
-  RunScriptOptions optionen;
-  optionen.searchPath = Path("leer");
-  WaitingRunner runner(optionen);
+  const std::string path = Script({Preview("a.jpg", "a_t.jpg"), Preview("a.jpg", "a_a.jpg"), "echo fertig"});
+  RunScriptOptions options;
+  options.searchPath = Path("leer");
+  WaitingRunner runner(options);
   EXPECT_EQ(runner.Start(path), "ImageMagick is not installed: install the package imagemagick");
   ASSERT_TRUE(runner.Result().has_value());
   const ScriptResult& result = *runner.Result();
+  EXPECT_TRUE(result.noImageMagick);
   EXPECT_EQ(result.done, 0);
   EXPECT_EQ(result.failed, 2);
   EXPECT_EQ(result.skipped, 1);
@@ -319,8 +301,8 @@ TEST_F(ScriptRunnerTest, SaysOnceThatImageMagickIsMissing) {
 TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
   fs::create_directory(Path("ordner"));
   for (const auto& [path, reason] : {std::pair{folder_ + "\\fehlt\\wizard.bat", "No such file or directory"},
-                                    std::pair{folder_ + "\\ordner", "Is a directory"},
-                                    std::pair<std::string, const char*>{"/dev/null", "not a regular file"}}) {
+                                     std::pair{folder_ + "\\ordner", "Is a directory"},
+                                     std::pair<std::string, const char*>{"/dev/null", "not a regular file"}}) {
     SCOPED_TRACE(path);
     WaitingRunner runner;
     EXPECT_EQ(runner.Start(path), reason);
@@ -328,68 +310,6 @@ TEST_F(ScriptRunnerTest, ReportsAScriptItCannotRead) {
     EXPECT_TRUE(runner.Failures().empty());
     EXPECT_EQ(runner.Result()->done + runner.Result()->failed, 0);
   }
-}
-
-TEST_F(ScriptRunnerTest, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
-  // Opening a FIFO for reading waits for a writer; the runner would hang there, deaf to SIGTERM.
-  ASSERT_EQ(mkfifo(Path("wizard.bat").c_str(), 0600), 0);
-  const pid_t runner = StartRunner(folder_ + "\\wizard.bat", true);
-  int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
-  if (!ended) {
-    kill(runner, SIGKILL);
-    waitpid(runner, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "run-script waits for a writer of the FIFO";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  std::ifstream log(Path("lauf.log"));
-  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find(folder_ + "\\wizard.bat: not a regular file"), std::string::npos) << text;
-}
-
-TEST_F(ScriptRunnerTest, ATruncatedPictureIsMadeAndReportedWithConvertsWarning) {
-  // The lower half of the copy is grey: the picture counts as made, and convert's warning is passed on.
-  Picture("a.jpg", "400x300");
-  fs::resize_file(Path("a.jpg"), fs::file_size(Path("a.jpg")) / 2);
-  std::vector<ScriptProgress> progressSteps;
-  RunScriptOptions optionen;
-  optionen.program = kConvert;
-  const ScriptResult result = RunScript(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), optionen,
-                                          [&](const ScriptProgress& p) { progressSteps.push_back(p); });
-  EXPECT_EQ(result.done, 1);
-  EXPECT_TRUE(result.AllDone());
-  EXPECT_EQ(Size("a_t.jpg"), "120x90");
-  ASSERT_EQ(result.warnings.size(), 1u);
-  EXPECT_EQ(WarningText(result.warnings[0])
-                .find("line 1, a_t.jpg: warning: convert: Premature end of JPEG file `" + Path("a.jpg")),
-            0u)
-      << WarningText(result.warnings[0]);
-  EXPECT_EQ(SummaryText(result), "1 done (1 with warnings), 0 failed, 0 skipped");
-  ASSERT_FALSE(progressSteps.empty());
-  EXPECT_TRUE(progressSteps.back().ok);
-  EXPECT_TRUE(progressSteps.back().warning);
-
-  // The cache keeps no picture convert warned about: every rerun converts it again and warns again.
-  optionen.cacheFolder = Path("cache");
-  for (int run = 0; run < 2; ++run) {
-    SCOPED_TRACE(run);
-    fs::remove(Path("a_t.jpg"));
-    const ScriptResult again = RunScript(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), optionen);
-    EXPECT_EQ(again.done, 1);
-    EXPECT_EQ(again.cached, 0);
-    EXPECT_EQ(again.warnings.size(), 1u);
-  }
-}
-
-TEST_F(ScriptRunnerTest, RunScriptCommandExitsWithOneWhenAPictureFailed) {
-  // The subcommand finds ImageMagick on PATH itself.
-  Picture("a.jpg", "64x48");
-  File("x.jpg", "\xFF\xD8\xFFno picture\n");  // a JPEG's first bytes, which only the decoder finds wanting
-  EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_)), 0);
-  EXPECT_EQ(Size("a_t.jpg"), "120x90");
-  EXPECT_EQ(RunScriptCommand(Script({Preview(folder_, "x.jpg", "x_t.jpg")}, folder_)), 1);
-  EXPECT_EQ(RunScriptCommand(Script({"format c:"}, folder_)), 1);
-  EXPECT_EQ(RunScriptCommand(Script({}, folder_)), 0);
 }
 
 TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
@@ -404,19 +324,633 @@ TEST_F(ScriptRunnerTest, FindsConvertBeforeMagick) {
   EXPECT_EQ(FindImageMagick(Path("fehlt")), "");
 }
 
+TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
+  std::vector<std::string> whole, preview;
+  for (const std::string n : {"1", "2", "3", "4"}) {
+    // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
+    File("g" + n + ".jpg", JpegHeader(4000, 3000));
+    whole.push_back(std::string(kProgram) + "\"" + folder_ + "\\g" + n + ".jpg\" -strip \"" + folder_ + "\\g" + n +
+                    "_a.jpg\"");
+    preview.push_back(Preview("g" + n + ".jpg", "g" + n + "_a.jpg"));
+  }
+  struct Case {
+    const char* name;
+    const std::vector<std::string>& lines;
+    unsigned concurrency;
+    uint64_t memory;
+    size_t limit;
+  };
+  const Case cases[] = {
+      {"no cap but the processors", whole, 3, uint64_t{1} << 40, 3},
+      {"room for two", whole, 3, 400'000'000, 2},
+      {"room for none: still one at a time", whole, 3, 1, 1},
+      {"decoder hints need less", preview, 3, 400'000'000, 3},
+      {"one processor", whole, 1, uint64_t{1} << 40, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    options_.concurrency = c.concurrency;
+    options_.memory = c.memory;
+    const ScriptResult result = Run(Script(c.lines));
+    EXPECT_EQ(result.done, 4);
+    EXPECT_TRUE(result.AllDone());
+    EXPECT_EQ(processes_.mostAtOnce, c.limit);
+    // Each convert uses one thread when several run at once; the allocator setting is always asked for.
+    EXPECT_EQ(processes_.environment.count("MAGICK_THREAD_LIMIT"), c.concurrency > 1 ? 1u : 0u);
+    EXPECT_EQ(processes_.environment.count("GLIBC_TUNABLES"), 1u);
+    for (const char* file : {"g1_a.jpg", "g2_a.jpg", "g3_a.jpg", "g4_a.jpg"}) {
+      EXPECT_TRUE(fs::exists(Path(file))) << file;
+      fs::remove(Path(file));
+    }
+  }
+}
+
+TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
+  File("gross.jpg", JpegHeader(4000, 3000));
+  File("gross.JPG", JpegHeader(4000, 3000));
+  const std::string in = "jpeg:" + Path("gross.jpg");
+  const auto write = [](const std::vector<std::string>& argv) {
+    std::ofstream(Outputs(argv).front(), std::ios::binary) << "teil";
+  };
+  struct Case {
+    std::string line;
+    std::function<FakeEnd(const std::vector<std::string>&)> end;
+    std::vector<std::string> arguments;  // the last one, the hidden name, is checked apart
+    const char* output;
+    std::string message;
+  };
+  const std::vector<std::string> previewArguments = {"-size",   "120x160",
+                                                     "-define", "jpeg:size=120x160",
+                                                     in,        "-resize",
+                                                     "120x120", "+profile",
+                                                     "*",       Path(".gross_t.jpg.quillmora-tmp-*.jpg")};
+  const Case cases[] = {
+      {Preview("gross.jpg", "gross_t.jpg"),
+       [&](const std::vector<std::string>& argv) {
+         write(argv);
+         return FakeEnd{};
+       },
+       previewArguments, "gross_t.jpg", ""},
+      // The resize line's hint at twice the size, and the exact size a full decode gives.
+      {std::string(kProgram) + "-resize 640x480 \"" + folder_ + "\\gross.JPG\" \"" + folder_ + "\\gross_a.JPG\"",
+       [&](const std::vector<std::string>& argv) {
+         write(argv);
+         return FakeEnd{};
+       },
+       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", "jpeg:" + Path("gross.JPG"),
+        Path(".gross_a.JPG.quillmora-tmp-*.JPG")},
+       "gross_a.JPG",
+       ""},
+      // Its message names the picture by its own name, never the hidden one.
+      {Preview("gross.jpg", "gross_t.jpg"),
+       [&](const std::vector<std::string>& argv) {
+         write(argv);
+         return FakeEnd{1, 0, "convert: kaputt " + Outputs(argv).front() + "\n"};
+       },
+       previewArguments, nullptr, "convert: kaputt " + Path("gross_t.jpg")},
+      {Preview("gross.jpg", "gross_t.jpg"),
+       [&](const std::vector<std::string>& argv) {
+         write(argv);
+         return FakeEnd{0, 9, ""};
+       },
+       {},
+       nullptr,
+       "convert was ended by signal 9"},
+      {Preview("gross.jpg", "gross_t.jpg"),
+       [&](const std::vector<std::string>& argv) {
+         write(argv);
+         return FakeEnd{0, 9, "convert: halb\n"};
+       },
+       {},
+       nullptr,
+       "convert: halb\nconvert was ended by signal 9"},
+      {Preview("gross.jpg", "gross_t.jpg"),
+       [](const std::vector<std::string>&) {
+         return FakeEnd{2, 0, ""};
+       },
+       {},
+       nullptr,
+       "convert ended with exit status 2"},
+      {Preview("gross.jpg", "gross_t.jpg"),
+       [](const std::vector<std::string>&) { return FakeEnd{}; },
+       {},
+       nullptr,
+       "convert wrote no output file"},
+      // A picture of several frames (a GIF named .jpg) comes out as NAME-0.EXT, NAME-1.EXT.
+      {Preview("gross.jpg", "gross_t.jpg"),
+       [](const std::vector<std::string>& argv) {
+         const std::string out = Outputs(argv).front();
+         for (const char* frame : {"-0.jpg", "-1.jpg"}) {
+           std::ofstream(out.substr(0, out.size() - 4) + frame, std::ios::binary) << "x";
+         }
+         return FakeEnd{};
+       },
+       {},
+       nullptr,
+       "convert wrote no output file"},
+  };
+  std::set<std::string> hiddenNames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + " / " + c.message);
+    Fresh();
+    processes_.program = [&](const std::vector<std::string>& argv) {
+      return Has(argv, "-list") ? FakeEnd{} : c.end(argv);
+    };
+    const ScriptResult result = Run(Script({c.line}));
+    const std::vector<std::vector<std::string>> converts = Converts();
+    ASSERT_EQ(converts.size(), 1u);
+    std::vector<std::string> arguments(converts[0].begin() + 1, converts[0].end());
+    EXPECT_EQ(converts[0][0], kConvert);
+    hiddenNames.insert(arguments.back());
+    if (!c.arguments.empty()) {
+      ASSERT_EQ(arguments.size(), c.arguments.size());
+      const std::string pattern = c.arguments.back();
+      const std::string hidden = arguments.back();
+      EXPECT_TRUE(hidden.starts_with(pattern.substr(0, pattern.find('*'))) &&
+                  hidden.ends_with(pattern.substr(pattern.find('*') + 1)))
+          << hidden;
+      arguments.pop_back();
+      EXPECT_EQ(arguments, std::vector<std::string>(c.arguments.begin(), c.arguments.end() - 1));
+    }
+    EXPECT_TRUE(Hidden().empty());
+    for (const char* file : {"gross_t.jpg", "gross_a.JPG"}) {
+      const bool expected = c.output && std::string_view(c.output) == file;
+      EXPECT_EQ(fs::exists(Path(file)), expected) << file;
+      fs::remove(Path(file));
+    }
+    if (c.output) {
+      EXPECT_TRUE(result.AllDone());
+    } else {
+      EXPECT_EQ(result.failed, 1);
+      ASSERT_EQ(result.messages.size(), 1u);
+      EXPECT_EQ(result.messages[0].text, c.message);
+    }
+  }
+  // Each run has hidden names of its own, so that a convert left over from another run never writes into them.
+  EXPECT_EQ(hiddenNames.size(), std::size(cases));
+}
+
+TEST_F(ScriptRunnerTest, AConvertThatCannotStartFailsItsLineAndTheOthersGoOn) {
+  for (const char* name : {"a.jpg", "b.jpg"}) File(name, JpegHeader(40, 30));
+  processes_.refuse = [](const std::vector<std::string>& argv) {
+    for (const std::string& argument : argv) {
+      if (argument.ends_with("/a.jpg")) return std::string("cannot start convert: Too many open files");
+    }
+    return std::string();
+  };
+  const ScriptResult result = Run(Script({Preview("a.jpg", "a_t.jpg"), Preview("b.jpg", "b_t.jpg")}));
+  EXPECT_EQ(result.done, 1);
+  EXPECT_EQ(result.failed, 1);
+  ASSERT_EQ(result.messages.size(), 1u);
+  EXPECT_EQ(MessageText(result.messages[0]), "line 1, a_t.jpg: cannot start convert: Too many open files");
+  EXPECT_TRUE(fs::exists(Path("b_t.jpg")));
+}
+
+TEST_F(ScriptRunnerTest, APictureConvertWarnedAboutIsMadeReportedAndNeverCached) {
+  // A truncated JPEG: convert makes the picture, its lower part grey, and says so.
+  File("a.jpg", JpegHeader(400, 300));
+  processes_.program = [this](const std::vector<std::string>& argv) {
+    FakeEnd end = Convert(argv);
+    if (!Outputs(argv).empty()) end.message = "convert: Premature end of JPEG file `" + Path("a.jpg") + "'\n";
+    return end;
+  };
+  const auto program = processes_.program;
+  std::vector<ScriptProgress> steps;
+  const ScriptResult result =
+      Run(Script({Preview("a.jpg", "a_t.jpg")}), [&](const ScriptProgress& p) { steps.push_back(p); });
+  EXPECT_EQ(result.done, 1);
+  EXPECT_TRUE(result.AllDone());
+  EXPECT_TRUE(fs::exists(Path("a_t.jpg")));
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(WarningText(result.warnings[0]),
+            "line 1, a_t.jpg: warning: convert: Premature end of JPEG file `" + Path("a.jpg") + "'");
+  EXPECT_EQ(SummaryText(result), "1 done (1 with warnings), 0 failed, 0 skipped");
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(steps.back().ok);
+  EXPECT_TRUE(steps.back().warning);
+
+  // The cache keeps no picture convert warned about: every rerun converts it again and warns again.
+  options_.cacheFolder = Path("cache");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Fresh();
+    processes_.program = program;
+    fs::remove(Path("a_t.jpg"));
+    const ScriptResult again = Run(Script({Preview("a.jpg", "a_t.jpg")}));
+    EXPECT_EQ(again.done, 1);
+    EXPECT_EQ(again.cached, 0);
+    EXPECT_EQ(again.warnings.size(), 1u);
+  }
+}
+
+TEST_F(ScriptRunnerTest, AStopEndsTheRunningConvertsAndLeavesNoHalfWrittenPicture) {
+  // Each convert writes a part of its picture at once, as a convert of a large photo does, and is still running
+  // when the stop comes after the first one ended.
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) File(name, JpegHeader(4000, 3000));
+  options_.concurrency = 2;
+  options_.memory = uint64_t{1} << 40;
+  Fresh();
+  processes_.refuse = [](const std::vector<std::string>& argv) {
+    for (const std::string& output : Outputs(argv)) std::ofstream(output, std::ios::binary) << "teil";
+    return std::string();
+  };
+  processes_.stopAfter = 2;  // ImageMagick's limits are asked first
+  processes_.stopSignal = SIGHUP;
+  const ScriptResult result = Run(Script({Preview("a.jpg", "a_t.jpg"), Preview("b.jpg", "b_t.jpg"),
+                                          Preview("c.jpg", "c_t.jpg"), Preview("d.jpg", "d_t.jpg")}));
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.signal, SIGHUP);
+  EXPECT_FALSE(result.superseded);  // no newer run waits for the folder
+  EXPECT_EQ(result.done, 1);
+  EXPECT_EQ(result.notDone, 3);
+  EXPECT_EQ(processes_.endedByStop.size(), 1u);
+  EXPECT_EQ(Converts().size(), 2u);  // the other two never started
+  EXPECT_EQ(SummaryText(result), "1 done, 0 failed, 0 skipped, 3 not done: stopped");
+  EXPECT_TRUE(Hidden().empty());
+  EXPECT_TRUE(fs::exists(Path("a_t.jpg")));
+  for (const char* file : {"b_t.jpg", "c_t.jpg", "d_t.jpg"}) EXPECT_FALSE(fs::exists(Path(file))) << file;
+
+  // A stop before anything ran starts nothing.
+  Fresh();
+  processes_.Stop();
+  fs::remove(Path("a_t.jpg"));
+  const ScriptResult early = Run(Script({Preview("a.jpg", "a_t.jpg")}));
+  EXPECT_TRUE(early.stopped);
+  EXPECT_EQ(early.notDone, 1);
+  EXPECT_TRUE(processes_.started.empty());
+  EXPECT_FALSE(fs::exists(Path("a_t.jpg")));
+}
+
+TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheRest) {
+  File("a.jpg", JpegHeader(200, 150) + "a");
+  File("b.jpg", JpegHeader(160, 120) + "b");
+  const auto script = [this](const std::string& frame, const std::string& copyright) {
+    return Script({Preview("a.jpg", "a_t.jpg"), StampedCopy("a.jpg", "a_a.jpg", frame, copyright),
+                   Preview("b.jpg", "b_t.jpg"), StampedCopy("b.jpg", "b_a.jpg", frame, copyright)});
+  };
+  const std::vector<std::string> derived = {"a_t.jpg", "a_a.jpg", "b_t.jpg", "b_a.jpg"};
+  options_.cacheFolder = Path("cache");
+  struct Step {
+    const char* name;
+    std::function<std::string()> prepare;  // returns the script
+    int cached;
+  };
+  const Step steps[] = {
+      {"the first run converts everything", [&] { return script("80x60", "Anna"); }, 0},
+      {"a rerun with nothing changed copies everything", [&] { return script("80x60", "Anna"); }, 4},
+      {"other bytes in a picture, its size and time kept: its lines convert again",
+       [&] {
+         const fs::file_time_type time = fs::last_write_time(Path("a.jpg"));
+         File("a.jpg", JpegHeader(200, 150) + "A");
+         fs::last_write_time(Path("a.jpg"), time);
+         return script("80x60", "Anna");
+       },
+       2},
+      {"another width: the copies", [&] { return script("64x48", "Anna"); }, 2},
+      {"another copyright: the copies", [&] { return script("64x48", "Ben"); }, 2},
+      {"damaged entries are converted again",
+       [&] {
+         for (const auto& entry : fs::directory_iterator(Path("cache"))) {
+           std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "x";
+         }
+         return script("64x48", "Ben");
+       },
+       0},
+      {"and stored again", [&] { return script("64x48", "Ben"); }, 4},
+      {"another ImageMagick: everything again",
+       [&] {
+         options_.program = "/opt/other/convert";
+         return script("64x48", "Ben");
+       },
+       0},
+  };
+  std::map<std::string, std::string> before;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const std::string& name : derived) fs::remove(Path(name));
+    const std::string path = step.prepare();
+    Fresh();
+    int endedAtOnce = 0;
+    bool anyStarted = false;
+    const ScriptResult result = Run(path, [&](const ScriptProgress& p) {
+      anyStarted = anyStarted || p.started;
+      if (!p.started && !anyStarted) ++endedAtOnce;
+    });
+    EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : result.messages[0].text);
+    EXPECT_TRUE(result.hints.empty() || result.hints[0].starts_with("no Arial")) << result.hints[0];
+    EXPECT_EQ(result.cached, step.cached);
+    // A cached picture counts as done at once, before any convert starts, and none starts for it.
+    EXPECT_EQ(endedAtOnce, step.cached);
+    size_t outputs = 0;
+    for (const auto& argv : Converts()) outputs += Outputs(argv).size();
+    EXPECT_EQ(outputs, 4u - static_cast<size_t>(step.cached));
+    for (const std::string& name : derived) {
+      struct stat made {};
+      ASSERT_EQ(stat(Path(name).c_str(), &made), 0) << name;
+      // A copy, not a link: editing the picture cannot spoil the store.
+      EXPECT_EQ(made.st_nlink, 1u) << name;
+    }
+    if (step.cached == 4) {
+      for (const std::string& name : derived) EXPECT_EQ(ReadWholeFile(Path(name)), before[name]) << name;
+    }
+    for (const std::string& name : derived) before[name] = ReadWholeFile(Path(name));
+  }
+  EXPECT_TRUE(Hidden().empty());
+  Fresh();
+  EXPECT_EQ(SummaryText(Run(script("64x48", "Ben"))), "4 done (4 from the cache), 0 failed, 0 skipped");
+}
+
+TEST_F(ScriptRunnerTest, ACacheThatCannotBeWrittenOrAnImageMagickWithoutAVersionConvertsEverything) {
+  File("a.jpg", JpegHeader(200, 150));
+  File("b.jpg", JpegHeader(200, 150));
+  File("cache", "a file where the cache's folder would be");
+  const std::string path = Script({Preview("a.jpg", "a_t.jpg"), Preview("b.jpg", "b_t.jpg")});
+  struct Case {
+    const char* name;
+    std::string cacheFolder;
+    std::string version;  // the fake's answer to the version question
+    std::string hintStart;
+    std::string hintEnd;
+  };
+  const Case cases[] = {
+      {"the cache's folder cannot be made", Path("cache") + "/quillmora", "ImageMagick 6.9",
+       "the conversion cache " + Path("cache") + "/quillmora cannot be written", ": converted without storing"},
+      {"no version", Path("store"), "convert: unknown format",
+       "the conversion cache is not used: ImageMagick gave no version: convert: unknown format", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options_.cacheFolder = c.cacheFolder;
+    for (int run = 0; run < 2; ++run) {
+      Fresh();
+      processes_.program = [&](const std::vector<std::string>& argv) {
+        return Has(argv, "%[version]") ? FakeEnd{0, 0, c.version} : Convert(argv);
+      };
+      const ScriptResult result = Run(path);
+      EXPECT_TRUE(result.AllDone());
+      EXPECT_EQ(result.done, 2);
+      EXPECT_EQ(result.cached, 0);
+      ASSERT_EQ(result.hints.size(), 1u);
+      EXPECT_TRUE(result.hints[0].starts_with(c.hintStart)) << result.hints[0];
+      EXPECT_TRUE(result.hints[0].ends_with(c.hintEnd)) << result.hints[0];
+    }
+  }
+}
+
+TEST_F(ScriptRunnerTest, AThumbnailAndACopyOfOnePictureComeFromOneDecode) {
+  File("p.jpg", JpegHeader(1600, 1200));
+  options_.concurrency = 1;
+  std::vector<ScriptProgress> steps;
+  const ScriptResult result = Run(Script({Preview("p.jpg", "p_t.jpg"), StampedCopy("p.jpg", "p_a.jpg", "640x480")}),
+                                  [&](const ScriptProgress& p) { steps.push_back(p); });
+  EXPECT_TRUE(result.AllDone());
+  EXPECT_EQ(result.done, 2);
+  ASSERT_EQ(Converts().size(), 1u);
+  EXPECT_EQ(Outputs(Converts()[0]).size(), 2u);
+  EXPECT_TRUE(fs::exists(Path("p_t.jpg")));
+  EXPECT_TRUE(fs::exists(Path("p_a.jpg")));
+  // Still reported by line: both start, both end.
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps.back().linesDone, 2);
+  EXPECT_EQ(steps.back().picturesDone, 1);
+}
+
+TEST_F(ScriptRunnerTest, AFailedSharedDecodeNamesBothLines) {
+  File("p.jpg", JpegHeader(4000, 3000));
+  processes_.program = [](const std::vector<std::string>& argv) {
+    if (Outputs(argv).empty()) return FakeEnd{};
+    std::string message;
+    for (const std::string& output : Outputs(argv)) message += "convert: cannot write `" + output + "'\n";
+    return FakeEnd{1, 0, message};
+  };
+  const ScriptResult result = Run(Script({Preview("p.jpg", "p_t.jpg"), StampedCopy("p.jpg", "p_a.jpg", "640x480")}));
+  EXPECT_EQ(result.failed, 2);
+  ASSERT_EQ(result.messages.size(), 2u);
+  EXPECT_EQ(result.messages[0].file, "p_t.jpg");
+  EXPECT_EQ(result.messages[1].file, "p_a.jpg");
+  for (const ScriptMessage& message : result.messages) {
+    EXPECT_EQ(message.text.find("quillmora-tmp"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find(Path("p_t.jpg")), std::string::npos) << message.text;
+  }
+  EXPECT_TRUE(Hidden().empty());
+}
+
+TEST_F(ScriptRunnerTest, PicturesJoinedInOneConvertRunAloneWhenTheJoinedOneFailsOrSaysAnything) {
+  const int pictures = 8;
+  const auto name = [](int n, const char* suffix) { return "p" + std::to_string(n) + suffix; };
+  std::vector<std::string> lines;
+  for (int n = 1; n <= pictures; ++n) {
+    File(name(n, ".jpg"), JpegHeader(800, 600));
+    lines.push_back(Preview(name(n, ".jpg"), name(n, "_t.jpg")));
+    lines.push_back(StampedCopy(name(n, ".jpg"), name(n, "_a.jpg"), "320x240"));
+  }
+  // Picture 3 spoils any convert that reads it: it fails, or it warns.
+  const auto readsThird = [](const std::vector<std::string>& argv) {
+    return std::any_of(argv.begin(), argv.end(), [](const std::string& a) { return a.ends_with("/p3.jpg"); });
+  };
+  struct Case {
+    const char* name;
+    FakeEnd third;
+    std::string refused;  // a joined command line the system refuses to start
+    int failed;
+    int warned;
+  };
+  const Case cases[] = {
+      {"all sound", {}, "", 0, 0},
+      {"a picture convert cannot read", {1, 0, "convert: Not a JPEG file `" + Path("p3.jpg") + "'"}, "", 2, 0},
+      {"a truncated picture", {0, 0, "convert: Premature end of JPEG file `" + Path("p3.jpg") + "'"}, "", 0, 2},
+      {"a command line too long for the system", {}, "cannot start convert: Argument list too long", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 1; n <= pictures; ++n) {
+      fs::remove(Path(name(n, "_t.jpg")));
+      fs::remove(Path(name(n, "_a.jpg")));
+    }
+    Fresh();
+    options_.concurrency = 1;
+    processes_.program = [&](const std::vector<std::string>& argv) {
+      FakeEnd end = Convert(argv);
+      if (readsThird(argv)) {
+        if (c.third.code != 0) {
+          for (const std::string& output : Outputs(argv)) fs::remove(output);
+        }
+        end.code = c.third.code;
+        end.message = c.third.message;
+      }
+      return end;
+    };
+    processes_.refuse = [&](const std::vector<std::string>& argv) {
+      return Outputs(argv).size() > 2 ? c.refused : std::string();
+    };
+    const ScriptResult result = Run(Script(lines));
+    EXPECT_EQ(result.done, 2 * pictures - c.failed);
+    EXPECT_EQ(result.failed, c.failed);
+    EXPECT_EQ(result.warnings.size(), static_cast<size_t>(c.warned));
+    for (const ScriptMessage& message : result.messages) EXPECT_TRUE(message.file.starts_with("p3_")) << message.file;
+    for (const ScriptMessage& warning : result.warnings) EXPECT_TRUE(warning.file.starts_with("p3_")) << warning.file;
+    for (int n = 1; n <= pictures; ++n) {
+      if (n == 3 && c.failed > 0) continue;
+      for (const char* suffix : {"_t.jpg", "_a.jpg"}) EXPECT_TRUE(fs::exists(Path(name(n, suffix)))) << n << suffix;
+    }
+    // Joined where all went well; the third picture alone after a joined convert that failed or warned; every
+    // picture alone where the joined command line could not start.
+    size_t joined = 0, thirdAlone = 0;
+    for (const auto& argv : Converts()) {
+      joined += Outputs(argv).size() > 2 ? 1 : 0;
+      thirdAlone += Outputs(argv).size() == 2 && readsThird(argv) ? 1 : 0;
+    }
+    if (c.refused.empty()) {
+      EXPECT_GT(joined, 0u);
+    } else {
+      EXPECT_EQ(joined, 0u);
+      EXPECT_EQ(Converts().size(), static_cast<size_t>(pictures));
+    }
+    if (c.failed == 0 && c.warned == 0 && c.refused.empty()) {
+      EXPECT_LT(Converts().size(), static_cast<size_t>(pictures));
+      EXPECT_EQ(thirdAlone, 0u);
+    } else {
+      EXPECT_EQ(thirdAlone, 1u);
+    }
+    EXPECT_TRUE(Hidden().empty());
+  }
+}
+
+TEST_F(ScriptRunnerTest, APictureChangedDuringItsConversionIsNeverStoredUnderItsEarlierBytesKey) {
+  File("a.jpg", JpegHeader(64, 48) + "red");
+  File("swap", JpegHeader(64, 48) + "blue");
+  options_.cacheFolder = Path("cache");
+  // A convert before which the red photo is replaced by a blue one, as a user may do while a gallery converts.
+  processes_.program = [this](const std::vector<std::string>& argv) {
+    if (!Outputs(argv).empty() && fs::exists(Path("swap"))) fs::rename(Path("swap"), Path("a.jpg"));
+    return Convert(argv);
+  };
+  const std::string script = Script({Preview("a.jpg", "a_t.jpg")});
+  ScriptResult result = Run(script);
+  EXPECT_TRUE(result.AllDone());
+  EXPECT_TRUE(ReadWholeFile(Path("a_t.jpg")).find("blue|") != std::string::npos);
+
+  // The red photo again: its own thumbnail, never the blue one.
+  File("a.jpg", JpegHeader(64, 48) + "red");
+  Fresh();
+  result = Run(script);
+  EXPECT_TRUE(result.AllDone());
+  EXPECT_EQ(result.cached, 0);
+  EXPECT_TRUE(ReadWholeFile(Path("a_t.jpg")).find("red|") != std::string::npos);
+  // What was made from unchanged bytes is stored as ever.
+  Fresh();
+  result = Run(script);
+  EXPECT_EQ(result.cached, 1);
+  EXPECT_TRUE(ReadWholeFile(Path("a_t.jpg")).find("red|") != std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, APictureBeyondImageMagicksLimitsGetsNoDecoderHint) {
+  // A hint would let a picture past ImageMagick's limits that it refuses at full size, while the decoder still
+  // takes gigabytes: it goes to convert as it is, which refuses it by name.
+  File("riesig.jpg", JpegHeader(30000, 30000));
+  File("gross.jpg", JpegHeader(3000, 2000));
+  File("b.jpg", JpegHeader(800, 600));
+  struct Case {
+    const char* name;
+    std::string limits;
+    std::set<std::string> hinted;  // the pictures whose lines get a hint
+  };
+  const Case cases[] = {
+      {"ImageMagick's usual limits", "", {"gross.jpg", "b.jpg"}},
+      {"the limits it names", "Resource limits:\n  Width: 2KP\n  Height: 2KP\n  Area: 4MP\n", {"b.jpg"}},
+      {"limits it does not name in a known way", "Width: lots\n", {"gross.jpg", "b.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    limits_ = c.limits;
+    const ScriptResult result = Run(Script(
+        {Preview("riesig.jpg", "riesig_t.jpg"), Preview("gross.jpg", "gross_t.jpg"), Preview("b.jpg", "b_t.jpg")}));
+    EXPECT_TRUE(result.AllDone());
+    // Asked once, of the program in the script's folder.
+    ASSERT_FALSE(processes_.started.empty());
+    EXPECT_EQ(processes_.started[0], (std::vector<std::string>{kConvert, "-list", "resource"}));
+    std::set<std::string> hinted;
+    for (const auto& argv : Converts()) {
+      if (!Has(argv, "-define")) continue;
+      for (const std::string& argument : argv) {
+        if (const std::string input = InputOf(argument); !input.empty()) hinted.insert(fs::path(input).filename());
+      }
+    }
+    EXPECT_EQ(hinted, c.hinted);
+  }
+}
+
+TEST_F(ScriptRunnerTest, OnlyRasterPicturesAreReadEachByTheDecoderItsFirstBytesShow) {
+  File("jpeg.jpg", JpegHeader(200, 150));
+  File("png.jpg", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\xC8\0\0\0\x96\x08\x02\0\0\0", 33));
+  File("gif.jpg", "GIF89a\xC8\0\x96\0\0\0\0;");
+  File("webp.jpg", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16) + std::string(16, '\0'));
+  File("svg.jpg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"150\">"
+       "<image href=\"/etc/hostname\" width=\"200\" height=\"150\"/></svg>\n");
+  File("mvg.jpg", "viewbox 0 0 200 150 fill red rectangle 0,0 200,150\n");
+  File("text.jpg", "Hello\n");
+  File("empty.jpg", "");
+  struct Case {
+    const char* name;
+    const char* decoder;  // empty: refused with `message`
+    const char* message;
+  };
+  const Case cases[] = {
+      {"jpeg", "jpeg:", ""},
+      {"png", "png:", ""},
+      {"gif", "gif:", ""},
+      {"webp", "webp:", ""},
+      {"svg", "", "not a picture: svg.jpg"},
+      {"mvg", "", "not a picture: mvg.jpg"},
+      {"text", "", "not a picture: text.jpg"},
+      {"empty", "", "not a picture: empty.jpg"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(Preview(c.name + std::string(".jpg"), c.name + std::string("_t.jpg")));
+  std::set<std::string> started;
+  const ScriptResult result = Run(Script(lines), [&](const ScriptProgress& p) {
+    if (p.started) started.insert(p.picture);
+  });
+  std::map<std::string, std::string> messages;
+  for (const ScriptMessage& message : result.messages) messages[message.file] = message.text;
+  std::set<std::string> arguments;
+  for (const auto& argv : Converts()) arguments.insert(argv.begin(), argv.end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = c.name + std::string(".jpg");
+    const std::string thumbnail = c.name + std::string("_t.jpg");
+    if (*c.decoder != '\0') {
+      EXPECT_EQ(arguments.count(c.decoder + Path(picture)), 1u);
+      EXPECT_TRUE(fs::exists(Path(thumbnail)));
+      EXPECT_EQ(messages.count(thumbnail), 0u) << messages[thumbnail];
+    } else {
+      EXPECT_FALSE(fs::exists(Path(thumbnail)));
+      EXPECT_EQ(messages[thumbnail], c.message);
+      // Refused before any convert sees it.
+      EXPECT_EQ(started.count(picture), 0u);
+    }
+  }
+  EXPECT_EQ(result.done, 4);
+  EXPECT_EQ(result.failed, 4);
+  EXPECT_TRUE(Hidden().empty());
+}
+
 // The detached start, with a stand-in for the program that notes how it was started.
 TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
   const std::string note = Path("notiz");
   File("programm",
-        "#!/bin/sh\n"
-        "kanaele=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-        "{ echo \"$1|$2\"; echo \"$kanaele\"; cut -d' ' -f6 /proc/$$/stat; } > '" +
-            note +
-            ".neu'\n"
-            "mv '" +
-            note + ".neu' '" + note + "'\n");
+       "#!/bin/sh\n"
+       "kanaele=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+       "{ echo \"$1|$2\"; echo \"$kanaele\"; cut -d' ' -f6 /proc/$$/stat; } > '" +
+           note +
+           ".neu'\n"
+           "mv '" +
+           note + ".neu' '" + note + "'\n");
   chmod(Path("programm").c_str(), 0755);
-  const std::string script = Script({}, folder_);
+  const std::string script = Script({});
 
   EXPECT_EQ(DetachedRunnerStarter(Path("programm")).Start(script), "");
   // Nothing to reap: the middle process is gone and the runner is no child of this one.
@@ -442,7 +976,7 @@ TEST_F(ScriptRunnerTest, DetachedRunnerOutlivesTheStartAndLeavesNoChild) {
 }
 
 TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
-  const std::string script = Script({}, folder_);
+  const std::string script = Script({});
   EXPECT_EQ(DetachedRunnerStarter(Path("fehlt")).Start(script),
             "cannot start " + Path("fehlt") + ": No such file or directory");
   EXPECT_EQ(DetachedRunnerStarter("/bin/true").Start(folder_ + "\\fehlt\\wizard.bat"), "No such file or directory");
@@ -451,722 +985,6 @@ TEST_F(ScriptRunnerTest, DetachedRunnerSaysWhyItCouldNotStart) {
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
-}
-
-TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
-  // Each stand-in notes its start and end; the most that ran at once follows from the order of the notes. Each
-  // runs long enough that those started together overlap on a busy machine too.
-  const std::string log = Path("protokoll");
-  const std::string program =
-      Program("echo + >> '" + log + "'\nsleep 0.5\necho - >> '" + log + "'\necho bild > \"$out\"\n");
-  std::vector<std::string> whole, preview;
-  for (const std::string n : {"1", "2", "3", "4"}) {
-    // Without a hint a 12-megapixel picture is decoded in full (about 180 MB); the thumbnail's hint needs 1/64.
-    File("g" + n + ".jpg", JpegHeader(4000, 3000));
-    whole.push_back(std::string(kProgram) + "\"" + folder_ + "\\g" + n + ".jpg\" -strip \"" + folder_ + "\\g" + n +
-                   "_a.jpg\"");
-    preview.push_back(Preview(folder_, "g" + n + ".jpg", "g" + n + "_a.jpg"));
-  }
-  struct Case {
-    const char* name;
-    const std::vector<std::string>& lines;
-    uint64_t memory;
-    int limit;
-  };
-  const Case cases[] = {
-      {"no cap but the processors", whole, uint64_t{1} << 40, 3},
-      {"room for two", whole, 400'000'000, 2},
-      {"room for none: still one at a time", whole, 1, 1},
-      {"decoder hints need less", preview, 400'000'000, 3},
-  };
-  for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.name);
-    fs::remove(log);
-    RunScriptOptions optionen;
-    optionen.program = program;
-    optionen.concurrency = 3;
-    optionen.memory = testCase.memory;
-    const ScriptResult result = RunScript(Script(testCase.lines, folder_), optionen);
-    EXPECT_EQ(result.done, 4);
-    EXPECT_TRUE(result.AllDone());
-    for (const char* file : {"g1_a.jpg", "g2_a.jpg", "g3_a.jpg", "g4_a.jpg"}) {
-      EXPECT_TRUE(fs::exists(Path(file))) << file;
-      fs::remove(Path(file));
-    }
-    std::ifstream notes(log);
-    int now = 0, most = 0;
-    for (std::string note; notes >> note;) most = std::max(most, now += note == "+" ? 1 : -1);
-    EXPECT_EQ(now, 0);
-    EXPECT_EQ(most, testCase.limit);
-  }
-}
-
-TEST_F(ScriptRunnerTest, ConvertsGetOneThreadAndTheAllocatorSettingUnlessTheUserSetThem) {
-  const std::string program =
-      Program("echo \"$MAGICK_THREAD_LIMIT|$GLIBC_TUNABLES\" >> '" + Path("env") + "'\necho bild > \"$out\"\n");
-  const std::string ours = "1|glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=67108864:"
-                           "glibc.malloc.trim_threshold=268435456";
-  struct Case {
-    const char* name;
-    const char* threads;
-    const char* tunables;
-    std::string expected;
-  };
-  File("a.jpg", JpegHeader(40, 30));
-  File("b.jpg", JpegHeader(40, 30));
-  const Case cases[] = {
-      {"nothing set", nullptr, nullptr, ours},
-      {"the user's own", "4", "glibc.malloc.arena_max=1", "4|glibc.malloc.arena_max=1"},
-  };
-  for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.name);
-    for (const auto& [name, value] : {std::pair{"MAGICK_THREAD_LIMIT", testCase.threads},
-                                      std::pair{"GLIBC_TUNABLES", testCase.tunables}}) {
-      if (value) setenv(name, value, 1);
-      else unsetenv(name);
-    }
-    fs::remove(Path("env"));
-    RunScriptOptions options;
-    options.program = program;
-    options.concurrency = 2;
-    const ScriptResult result = RunScript(
-        Script({std::string(kProgram) + "\"" + folder_ + "\\a.jpg\" \"" + folder_ + "\\a_a.jpg\"",
-                std::string(kProgram) + "\"" + folder_ + "\\b.jpg\" \"" + folder_ + "\\b_a.jpg\""},
-               folder_),
-        options);
-    unsetenv("MAGICK_THREAD_LIMIT");
-    unsetenv("GLIBC_TUNABLES");
-    EXPECT_EQ(result.done, 2);
-    EXPECT_EQ(ReadWholeFile(Path("env")), testCase.expected + "\n" + testCase.expected + "\n");
-  }
-}
-
-TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
-  // The stand-in notes its arguments, writes a part of a picture and ends as the row says.
-  File("gross.jpg", JpegHeader(4000, 3000));
-  File("gross.JPG", JpegHeader(4000, 3000));
-  const std::string in = "jpeg:" + Path("gross.jpg");
-  struct Case {
-    std::string line;
-    const char* end;
-    std::vector<std::string> arguments;  // the last one, the hidden name, is checked apart
-    const char* output;
-    std::string message;
-  };
-  const Case cases[] = {
-      {Preview(folder_, "gross.jpg", "gross_t.jpg"),
-       "exit 0",
-       {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
-        Path(".gross_t.jpg.quillmora-tmp-*.jpg")},
-       "gross_t.jpg",
-       ""},
-      // The resize line's hint at twice the size, and the exact size a full decode gives.
-      {std::string(kProgram) + "-resize 640x480 \"" + folder_ + "\\gross.JPG\" \"" + folder_ + "\\gross_a.JPG\"",
-       "exit 0",
-       {"-resize", "640x480!", "-define", "jpeg:size=1280x960", "jpeg:" + Path("gross.JPG"),
-        Path(".gross_a.JPG.quillmora-tmp-*.JPG")},
-       "gross_a.JPG",
-       ""},
-      {Preview(folder_, "gross.jpg", "gross_t.jpg"),
-       "echo \"convert: kaputt $out\" >&2; exit 1",
-       {"-size", "120x160", "-define", "jpeg:size=120x160", in, "-resize", "120x120", "+profile", "*",
-        Path(".gross_t.jpg.quillmora-tmp-*.jpg")},
-       nullptr,
-       "convert: kaputt " + Path("gross_t.jpg")},
-      {Preview(folder_, "gross.jpg", "gross_t.jpg"), "kill -KILL $$", {}, nullptr, "convert was ended by signal 9"},
-      {Preview(folder_, "gross.jpg", "gross_t.jpg"), "rm \"$out\"", {}, nullptr, "convert wrote no output file"},
-      // A picture of several frames (a GIF named .jpg) comes out as NAME-0.EXT, NAME-1.EXT.
-      {Preview(folder_, "gross.jpg", "gross_t.jpg"),
-       "rm \"$out\"; printf x > \"${out%.jpg}-0.jpg\"; printf x > \"${out%.jpg}-1.jpg\"",
-       {},
-       nullptr,
-       "convert wrote no output file"},
-  };
-  std::set<std::string> hiddenNames;
-  for (const Case& testCase : cases) {
-    SCOPED_TRACE(testCase.line + " / " + testCase.end);
-    RunScriptOptions optionen;
-    optionen.program =
-        Program("printf '%s\\n' \"$@\" > '" + Path("argumente") + "'\nprintf teil > \"$out\"\n" + testCase.end + "\n");
-    const ScriptResult result = RunScript(Script({testCase.line}, folder_), optionen);
-    if (!testCase.arguments.empty()) {
-      std::ifstream note(Path("argumente"));
-      std::vector<std::string> arguments;
-      for (std::string line; std::getline(note, line);) arguments.push_back(line);
-      ASSERT_EQ(arguments.size(), testCase.arguments.size());
-      const std::string pattern = testCase.arguments.back();
-      const std::string hidden = arguments.back();
-      EXPECT_TRUE(hidden.starts_with(pattern.substr(0, pattern.find('*'))) &&
-                  hidden.ends_with(pattern.substr(pattern.find('*') + 1)))
-          << hidden;
-      hiddenNames.insert(hidden);
-      arguments.pop_back();
-      EXPECT_EQ(arguments, std::vector<std::string>(testCase.arguments.begin(), testCase.arguments.end() - 1));
-    }
-    EXPECT_TRUE(Hidden().empty());
-    for (const char* file : {"gross_t.jpg", "gross_a.JPG"}) {
-      const bool expected = testCase.output && std::string_view(testCase.output) == file;
-      EXPECT_EQ(fs::exists(Path(file)), expected) << file;
-      fs::remove(Path(file));
-    }
-    if (testCase.output) {
-      EXPECT_TRUE(result.AllDone());
-    } else {
-      EXPECT_EQ(result.failed, 1);
-      ASSERT_EQ(result.messages.size(), 1u);
-      EXPECT_EQ(result.messages[0].text, testCase.message);  // the picture's own name, never the hidden one
-    }
-  }
-  // Each run has hidden names of its own, so that a convert left over from another run never writes into them.
-  EXPECT_EQ(hiddenNames.size(), 3u);
-}
-
-TEST_F(ScriptRunnerTest, ResizedCopiesKeepTheSizeOfAFullDecode) {
-  // Sizes where the decoder's rounding would move the fitted size by a pixel (301x200: 64x43 in full, 64x42
-  // from the decoder's 151x100), and a portrait that stores its orientation as a tag, as the writer's line has it:
-  // upright, it fits the frame as a picture stored upright does.
-  for (const char* size : {"301x200", "399x301", "257x193", "129x97", "640x100", "Leuchtturm.jpg"}) {
-    SCOPED_TRACE(size);
-    fs::remove(Path("b.jpg"));
-    if (std::string_view(size).ends_with(".jpg")) {
-      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / size, Path("b.jpg"));
-    } else {
-      Picture("b.jpg", size);
-    }
-    ASSERT_EQ(std::system((std::string(kConvert) + " '" + Path("b.jpg") + "' -auto-orient -resize 64x48 '" +
-                           Path("voll.jpg") + "'")
-                              .c_str()),
-              0);
-    RunScriptOptions optionen;
-    optionen.program = kConvert;
-    const ScriptResult result = RunScript(Script({std::string(kProgram) + "-resize 64x48 \"" + folder_ +
-                                                    "\\b.jpg\" -auto-orient \"" + folder_ + "\\b_a.jpg\""},
-                                                   folder_),
-                                            optionen);
-    EXPECT_TRUE(result.AllDone());
-    EXPECT_EQ(Size("b_a.jpg"), Size("voll.jpg"));
-  }
-  EXPECT_EQ(Size("b_a.jpg"), "36x48");
-}
-
-TEST_F(ScriptRunnerTest, AStoppedRunnerLeavesNoHalfWrittenPicture) {
-  // The stand-in writes a part of its picture and then waits, as a convert of a large photo does.
-  Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) File(name, JpegHeader(4000, 3000));
-  const std::string script = Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg"),
-                                     Preview(folder_, "c.jpg", "c_t.jpg")},
-                                    folder_);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    fs::remove(Path("pids"));
-    const pid_t runner = StartRunner(script, false);
-    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty() && !Hidden().empty(); }));
-    kill(runner, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(runner, &status, 0), runner);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
-    EXPECT_TRUE(Hidden().empty());
-    for (const char* file : {"a_t.jpg", "b_t.jpg", "c_t.jpg"}) EXPECT_FALSE(fs::exists(Path(file))) << file;
-  }
-}
-
-TEST_F(ScriptRunnerTest, ConvertsDoNotOutliveARunnerKilledOutright) {
-  Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  for (const char* name : {"a.jpg", "b.jpg"}) File(name, JpegHeader(400, 300));
-  const std::string script =
-      Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")}, folder_);
-  // In this process's group, so that nothing but the runner's own care ends its convert processes.
-  const pid_t runner = StartRunner(script, false);
-  ASSERT_TRUE(WaitUntil([&] { return Pids("pids").size() == 2; }));
-  kill(runner, SIGKILL);
-  ASSERT_EQ(waitpid(runner, nullptr, 0), runner);
-  // Ended, or a zombie waiting for init to collect it.
-  const auto running = [](pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string number, name, state;
-    return static_cast<bool>(stat >> number >> name >> state) && state != "Z";
-  };
-  for (pid_t convert : Pids("pids")) {
-    EXPECT_TRUE(WaitUntil([&] { return !running(convert); })) << "convert " << convert << " still runs";
-    if (running(convert)) kill(convert, SIGKILL);
-  }
-}
-
-TEST_F(ScriptRunnerTest, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
-  Program("echo $$ >> '" + Path("pids") + "'\nprintf teil > \"$out\"\nexec sleep 30\n");
-  Picture("a.jpg");
-  Picture("b.jpg");
-  const std::string script =
-      Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")}, folder_);
-  for (bool ownGroup : {true, false}) {
-    SCOPED_TRACE(ownGroup ? "the earlier runner leads its process group" : "it shares this one's");
-    fs::remove(Path("pids"));
-    const pid_t earlier = StartRunner(script, ownGroup);
-    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
-
-    RunScriptOptions optionen;
-    optionen.program = kConvert;
-    const ScriptResult result = RunScript(script, optionen);
-    EXPECT_TRUE(result.AllDone());
-    EXPECT_TRUE(result.hints.empty());
-
-    // It gave the folder up once its convert processes had ended; the process itself ends right after.
-    int status = 0;
-    ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    for (pid_t convert : Pids("pids")) EXPECT_NE(kill(convert, 0), 0) << "convert " << convert << " still runs";
-    EXPECT_EQ(Size("a_t.jpg"), "120x90");
-    EXPECT_EQ(Size("b_t.jpg"), "120x90");
-    EXPECT_TRUE(Hidden().empty());
-  }
-
-  // A gallery run stops it before it deletes the derived pictures, and the folder is free afterwards.
-  fs::remove(Path("pids"));
-  const pid_t earlier = StartRunner(script, true);
-  ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
-  EXPECT_EQ(StopEarlierConversion(folder_ + "\\"), "");
-  int status = 0;
-  ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_TRUE(Hidden().empty());
-  EXPECT_EQ(StopEarlierConversion(folder_ + "\\fehlt"), "");
-}
-
-TEST_F(ScriptRunnerTest, AStopSaysWhetherANewerRunTookTheFolderOver) {
-  const std::string program = Program("echo $$ >> '" + Path("pids") + "'\nexec sleep 30\n");
-  Picture("a.jpg");
-  const std::string script = Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_);
-  for (const bool newer : {false, true}) {
-    SCOPED_TRACE(newer ? "a newer run" : "the user's SIGTERM");
-    fs::remove(Path("pids"));
-    // The runner in a child of its own; its result comes back as the exit status.
-    const pid_t runner = fork();
-    if (runner == 0) {
-      RunScriptOptions options;
-      options.program = program;
-      options.lockFolder = Path("sperren");
-      const ScriptResult result = RunScript(script, options);
-      _exit(result.signal != SIGTERM ? 3 : result.superseded ? 2 : 1);
-    }
-    ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
-    if (newer) {
-      const FolderLock lock = FolderLock::Acquire(folder_, Path("sperren"), {});
-      EXPECT_EQ(lock.Outcome(), FolderLock::State::Held);
-    } else {
-      kill(runner, SIGTERM);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(runner, &status, 0), runner);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), newer ? 2 : 1);
-  }
-}
-
-// ---- The conversion cache and the one decode per picture ----
-
-// The writer's resized and stamped copy line.
-std::string StampedCopy(const std::string& dir, const std::string& name, const std::string& copy,
-                        const std::string& frame, const std::string& copyright = "Muster") {
-  return std::string(kProgram) + "-resize " + frame + " \"" + dir + "\\" + name +
-         "\" -auto-orient -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 -draw \"fill black text 3,10 '\xB8" +
-         copyright + "' fill white text 3,11 '\xB8" + copyright + "'\" \"" + dir + "\\" + copy + "\"";
-}
-
-TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheRest) {
-  Picture("a.jpg");
-  Picture("b.jpg", "160x120");
-  const auto script = [this](const std::string& frame, const std::string& copyright) {
-    return Script({Preview(folder_, "a.jpg", "a_t.jpg"), StampedCopy(folder_, "a.jpg", "a_a.jpg", frame, copyright),
-                   Preview(folder_, "b.jpg", "b_t.jpg"), StampedCopy(folder_, "b.jpg", "b_a.jpg", frame, copyright)},
-                  folder_);
-  };
-  const std::vector<std::string> derived = {"a_t.jpg", "a_a.jpg", "b_t.jpg", "b_a.jpg"};
-  RunScriptOptions options;
-  options.program = kConvert;
-  options.cacheFolder = Path("cache");
-  struct Step {
-    const char* name;
-    std::function<std::string()> prepare;  // returns the script
-    int cached;
-  };
-  const Step steps[] = {
-      {"the first run converts everything", [&] { return script("80x60", "Anna"); }, 0},
-      {"a rerun with nothing changed copies everything", [&] { return script("80x60", "Anna"); }, 4},
-      {"other bytes in a picture, its size and time kept: its lines convert again",
-       [&] {
-         const fs::file_time_type time = fs::last_write_time(Path("a.jpg"));
-         std::string bytes = ReadWholeFile(Path("a.jpg"));
-         // The resolution in the JFIF header: the pixels stay, the bytes do not.
-         EXPECT_EQ(bytes.substr(6, 4), "JFIF");
-         bytes[15] ^= 0x10;
-         File("a.jpg", bytes);
-         fs::last_write_time(Path("a.jpg"), time);
-         return script("80x60", "Anna");
-       },
-       2},
-      {"another width: the copies", [&] { return script("64x48", "Anna"); }, 2},
-      {"another copyright: the copies", [&] { return script("64x48", "Ben"); }, 2},
-      {"damaged entries are converted again",
-       [&] {
-         for (const auto& entry : fs::directory_iterator(Path("cache"))) {
-           std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "x";
-         }
-         return script("64x48", "Ben");
-       },
-       0},
-      {"and stored again", [&] { return script("64x48", "Ben"); }, 4},
-  };
-  std::map<std::string, std::string> before;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    for (const std::string& name : derived) fs::remove(Path(name));
-    const std::string path = step.prepare();
-    int endedAtOnce = 0;
-    bool anyStarted = false;
-    const ScriptResult result = RunScript(path, options, [&](const ScriptProgress& p) {
-      anyStarted = anyStarted || p.started;
-      if (!p.started && !anyStarted) ++endedAtOnce;
-    });
-    EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : result.messages[0].text);
-    EXPECT_TRUE(result.hints.empty()) << result.hints[0];
-    EXPECT_EQ(result.cached, step.cached);
-    // A cached picture counts as done at once, before any convert starts.
-    EXPECT_EQ(endedAtOnce, step.cached);
-    for (const std::string& name : derived) {
-      struct stat made {};
-      ASSERT_EQ(stat(Path(name).c_str(), &made), 0) << name;
-      // A copy, not a link: editing the picture cannot spoil the store.
-      EXPECT_EQ(made.st_nlink, 1u) << name;
-    }
-    if (step.cached == 4) {
-      for (const std::string& name : derived) EXPECT_EQ(ReadWholeFile(Path(name)), before[name]) << name;
-    }
-    for (const std::string& name : derived) before[name] = ReadWholeFile(Path(name));
-  }
-  EXPECT_TRUE(Hidden().empty());
-  EXPECT_EQ(SummaryText(RunScript(script("64x48", "Ben"), options)),
-            "4 done (4 from the cache), 0 failed, 0 skipped");
-}
-
-TEST_F(ScriptRunnerTest, ACacheThatCannotBeWrittenSaysSoOnceAndTheRunConvertsEverything) {
-  Picture("a.jpg");
-  Picture("b.jpg");
-  File("cache", "a file where the cache's folder would be");
-  RunScriptOptions options;
-  options.program = kConvert;
-  options.cacheFolder = Path("cache") + "/quillmora";
-  const std::string path = Script({Preview(folder_, "a.jpg", "a_t.jpg"), Preview(folder_, "b.jpg", "b_t.jpg")},
-                                  folder_);
-  for (int run = 0; run < 2; ++run) {
-    const ScriptResult result = RunScript(path, options);
-    EXPECT_TRUE(result.AllDone());
-    EXPECT_EQ(result.done, 2);
-    EXPECT_EQ(result.cached, 0);
-    ASSERT_EQ(result.hints.size(), 1u);
-    EXPECT_TRUE(result.hints[0].starts_with("the conversion cache " + options.cacheFolder + " cannot be written"))
-        << result.hints[0];
-    EXPECT_TRUE(result.hints[0].ends_with(": converted without storing")) << result.hints[0];
-  }
-}
-
-// The PSNR of two pictures in dB as ImageMagick's compare gives it (inf for equal ones).
-double Psnr(const std::string& a, const std::string& b) {
-  const std::string command = "compare -metric PSNR '" + a + "' '" + b + "' null: 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  char text[64] = {};
-  const size_t n = std::fread(text, 1, sizeof text - 1, pipe);
-  pclose(pipe);
-  return std::string_view(text, n).starts_with("inf") ? 1e9 : std::atof(text);
-}
-
-TEST_F(ScriptRunnerTest, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMakesAlone) {
-  // A convert that notes each start, so that the test sees one convert per picture.
-  Program("echo \"$out\" >> '" + Path("starts") + "'\nexec " + kConvert + " \"$@\"\n");
-  RunScriptOptions options;
-  options.program = Path("bin/convert");
-  options.concurrency = 1;
-  struct Case {
-    const char* name;
-    std::string picture;  // a size for a photo-like picture, or one of the example photos
-    std::string frame;
-    std::string thumbnailSettings = "";  // output settings of the thumbnail's own
-  };
-  const Case cases[] = {
-      {"a landscape photo", "1600x1200", "640x480"},
-      // Stored 800x600: its copy is fitted into 180x240 as stored, which leaves the decoder a half.
-      {"a photo that stores its orientation as a tag", "Leuchtturm.jpg", "240x180"},
-      {"a size where the decoder rounds", "1603x1201", "400x300"},
-      {"a thumbnail with a quality of its own", "1600x1200", "640x480", "-quality 5 "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(Path("p.jpg"));
-    if (c.picture.ends_with(".jpg")) {
-      fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / c.picture, Path("p.jpg"));
-    } else {
-      const std::string make = std::string(kConvert) + " -seed 7 -size " + c.picture + " plasma:fractal -blur 0x1 '" +
-                               Path("p.jpg") + "'";
-      ASSERT_EQ(std::system(make.c_str()), 0);
-    }
-    std::string thumbnail = Preview(folder_, "p.jpg", "p_t.jpg");
-    thumbnail.insert(thumbnail.rfind(" \"") + 1, c.thumbnailSettings);
-    const std::string copy = StampedCopy(folder_, "p.jpg", "p_a.jpg", c.frame);
-    // Each line alone first.
-    for (const std::string& line : {thumbnail, copy}) ASSERT_TRUE(RunScript(Script({line}, folder_), options).AllDone());
-    fs::rename(Path("p_t.jpg"), Path("alone_t.jpg"));
-    fs::rename(Path("p_a.jpg"), Path("alone_a.jpg"));
-    fs::remove(Path("starts"));
-
-    std::vector<ScriptProgress> progress;
-    const ScriptResult result =
-        RunScript(Script({thumbnail, copy}, folder_), options, [&](const ScriptProgress& p) { progress.push_back(p); });
-    EXPECT_TRUE(result.AllDone());
-    EXPECT_EQ(result.done, 2);
-    const std::string starts = ReadWholeFile(Path("starts"));
-    EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), 1) << starts;
-    // Still reported by line: both start, both end.
-    ASSERT_EQ(progress.size(), 4u);
-    EXPECT_EQ(progress.back().linesDone, 2);
-    EXPECT_EQ(progress.back().picturesDone, 1);
-    for (const auto& [made, alone] : {std::pair{"p_t.jpg", "alone_t.jpg"}, std::pair{"p_a.jpg", "alone_a.jpg"}}) {
-      EXPECT_EQ(Size(made), Size(alone)) << made;
-      EXPECT_GE(Psnr(Path(made), Path(alone)), 40.0) << made;
-    }
-  }
-  EXPECT_TRUE(Hidden().empty());
-}
-
-TEST_F(ScriptRunnerTest, PicturesJoinedInOneConvertComeOutAsEachAloneAndKeepTheirOwnFaults) {
-  // A convert that notes each start.
-  Program("echo \"$out\" >> '" + Path("starts") + "'\nexec " + kConvert + " \"$@\"\n");
-  RunScriptOptions options;
-  options.program = Path("bin/convert");
-  options.concurrency = 1;
-  const int pictures = 8;
-  const auto name = [](int n, const char* suffix) { return "p" + std::to_string(n) + suffix; };
-  const auto makePictures = [&] {
-    for (int n = 1; n <= pictures; ++n) {
-      const std::string make = std::string(kConvert) + " -size 800x600 gradient:'rgb(" + std::to_string(n * 30) +
-                               ",0,0)'-blue '" + Path("neu.jpg") + "'";
-      ASSERT_EQ(std::system(make.c_str()), 0);
-      fs::rename(Path("neu.jpg"), Path(name(n, ".jpg")));
-    }
-  };
-  std::vector<std::string> lines;
-  for (int n = 1; n <= pictures; ++n) {
-    lines.push_back(Preview(folder_, name(n, ".jpg"), name(n, "_t.jpg")));
-    lines.push_back(StampedCopy(folder_, name(n, ".jpg"), name(n, "_a.jpg"), "320x240"));
-  }
-  // A setting of the first picture's own, which must not reach the next.
-  lines[1].insert(lines[1].rfind(" \"") + 1, "-quality 5 ");
-  makePictures();
-  std::map<std::string, std::string> alone;
-  for (int n = 1; n <= pictures; ++n) {
-    ASSERT_TRUE(RunScript(Script({lines[2 * n - 2], lines[2 * n - 1]}, folder_), options).AllDone());
-    for (const char* suffix : {"_t.jpg", "_a.jpg"}) alone[name(n, suffix)] = ReadWholeFile(Path(name(n, suffix)));
-  }
-
-  struct Case {
-    const char* name;
-    std::function<void()> spoil;  // of the third picture
-    int failed;
-    int warned;
-  };
-  const Case cases[] = {
-      {"all sound", [] {}, 0, 0},
-      {"a picture that is only a header", [&] { File("p3.jpg", JpegHeader(800, 600)); }, 2, 0},
-      {"a truncated picture", [&] { fs::resize_file(Path("p3.jpg"), fs::file_size(Path("p3.jpg")) / 2); }, 0, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    makePictures();
-    c.spoil();
-    for (const auto& [file, bytes] : alone) fs::remove(Path(file));
-    fs::remove(Path("starts"));
-    const ScriptResult result = RunScript(Script(lines, folder_), options);
-    EXPECT_EQ(result.done, 2 * pictures - c.failed);
-    EXPECT_EQ(result.failed, c.failed);
-    EXPECT_EQ(result.warnings.size(), static_cast<size_t>(c.warned));
-    for (const ScriptMessage& message : result.messages) EXPECT_TRUE(message.file.starts_with("p3_")) << message.file;
-    for (const ScriptMessage& warning : result.warnings) EXPECT_TRUE(warning.file.starts_with("p3_")) << warning.file;
-    for (const auto& [file, bytes] : alone) {
-      if (!file.starts_with("p3_")) {
-        EXPECT_EQ(ReadWholeFile(Path(file)), bytes) << file;
-      }
-    }
-    if (c.failed == 0 && c.warned == 0) {
-      const std::string starts = ReadWholeFile(Path("starts"));
-      EXPECT_LT(std::count(starts.begin(), starts.end(), '\n'), pictures) << starts;
-    }
-    EXPECT_TRUE(Hidden().empty());
-  }
-}
-
-TEST_F(ScriptRunnerTest, AFailedSharedDecodeNamesBothLines) {
-  File("p.jpg", JpegHeader(4000, 3000));  // a header and nothing after it: convert fails
-  RunScriptOptions options;
-  options.program = kConvert;
-  const ScriptResult result = RunScript(
-      Script({Preview(folder_, "p.jpg", "p_t.jpg"), StampedCopy(folder_, "p.jpg", "p_a.jpg", "640x480")}, folder_),
-      options);
-  EXPECT_EQ(result.failed, 2);
-  ASSERT_EQ(result.messages.size(), 2u);
-  EXPECT_EQ(result.messages[0].file, "p_t.jpg");
-  EXPECT_EQ(result.messages[1].file, "p_a.jpg");
-  for (const ScriptMessage& message : result.messages) {
-    EXPECT_EQ(message.text.find("quillmora-tmp"), std::string::npos) << message.text;
-  }
-  EXPECT_TRUE(Hidden().empty());
-}
-
-// "red" or "blue": which of the two a picture mostly is.
-std::string Colour(const std::string& path) {
-  FILE* pipe = popen(("convert '" + path + "' -format '%[fx:r>b?1:0]' info:").c_str(), "r");
-  char answer[8] = {};
-  const size_t n = std::fread(answer, 1, sizeof answer - 1, pipe);
-  pclose(pipe);
-  return std::string_view(answer, n) == "1" ? "red" : "blue";
-}
-
-TEST_F(ScriptRunnerTest, APictureChangedDuringItsConversionIsNeverStoredUnderItsEarlierBytesKey) {
-  for (const char* colour : {"red", "blue"}) {
-    const std::string command =
-        std::string(kConvert) + " -size 64x48 xc:" + colour + " '" + Path(std::string(colour) + ".jpg") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  fs::copy_file(Path("red.jpg"), Path("a.jpg"));
-  fs::copy_file(Path("blue.jpg"), Path("swap"));
-  // A convert before which the red photo is replaced by a blue one, as a user may do while a gallery converts.
-  RunScriptOptions options;
-  options.program = Program("case \"$out\" in *quillmora-tmp*) [ -e '" + Path("swap") + "' ] && mv '" + Path("swap") +
-                            "' '" + Path("a.jpg") + "';; esac\nexec " + kConvert + " \"$@\"\n");
-  options.cacheFolder = Path("cache");
-  const std::string script = Script({Preview(folder_, "a.jpg", "a_t.jpg")}, folder_);
-  ScriptResult result = RunScript(script, options);
-  EXPECT_TRUE(result.AllDone());
-  EXPECT_EQ(Colour(Path("a_t.jpg")), "blue");
-
-  // The red photo again, in this folder or any other: its own thumbnail, never the blue one. (The same program:
-  // where ImageMagick is counts in the key.)
-  fs::copy_file(Path("red.jpg"), Path("a.jpg"), fs::copy_options::overwrite_existing);
-  result = RunScript(script, options);
-  EXPECT_TRUE(result.AllDone());
-  EXPECT_EQ(result.cached, 0);
-  EXPECT_EQ(Colour(Path("a_t.jpg")), "red");
-  // What was made from unchanged bytes is stored as ever.
-  result = RunScript(script, options);
-  EXPECT_EQ(result.cached, 1);
-  EXPECT_EQ(Colour(Path("a_t.jpg")), "red");
-}
-
-TEST_F(ScriptRunnerTest, APictureImageMagicksLimitsRefuseGetsNoDecoderHintAndFailsByName) {
-  // 1 KB on the disk, a progressive JPEG whose frame header says 30000x30000: ImageMagick refuses that size, which
-  // a hint of 1/8 would bring within its limits while the decoder still takes gigabytes.
-  ASSERT_EQ(std::system((std::string(kConvert) + " -size 64x48 gradient: -interlace JPEG '" + Path("klein.jpg") + "'")
-                            .c_str()),
-            0);
-  std::string bytes = ReadWholeFile(Path("klein.jpg"));
-  const size_t frame = bytes.find("\xFF\xC2");
-  ASSERT_NE(frame, std::string::npos);
-  bytes.replace(frame + 5, 4, "\x75\x30\x75\x30");
-  File("riesig.jpg", bytes);
-  Picture("b.jpg");
-  RunScriptOptions options;
-  options.program = kConvert;
-  const ScriptResult result = RunScript(
-      Script({Preview(folder_, "riesig.jpg", "riesig_t.jpg"),
-              std::string(kProgram) + "-resize 640x480 \"" + folder_ + "\\riesig.jpg\" \"" + folder_ +
-                  "\\riesig_a.jpg\"",
-              Preview(folder_, "b.jpg", "b_t.jpg")},
-             folder_),
-      options);
-  EXPECT_EQ(result.done, 1);
-  EXPECT_EQ(result.failed, 2);
-  ASSERT_EQ(result.messages.size(), 2u);
-  for (const ScriptMessage& message : result.messages) {
-    EXPECT_NE(message.text.find("exceeds limit"), std::string::npos) << message.text;
-    EXPECT_NE(message.text.find("riesig.jpg"), std::string::npos) << message.text;
-  }
-  EXPECT_FALSE(fs::exists(Path("riesig_t.jpg")));
-  EXPECT_FALSE(fs::exists(Path("riesig_a.jpg")));
-  EXPECT_EQ(Size("b_t.jpg"), "120x90");
-}
-
-TEST_F(ScriptRunnerTest, OnlyRasterPicturesAreReadEachByTheDecoderItsFirstBytesShow) {
-  // Made under a plain name: each format's own bytes behind a .jpg name.
-  for (const char* format : {"gif", "png", "webp"}) {
-    const std::string command = std::string(kConvert) + " -size 200x150 gradient: " + format + ":'" +
-                                Path(std::string(format) + ".jpg") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  Picture("jpeg.jpg");
-  File("svg.jpg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"150\">"
-                  "<image href=\"/etc/hostname\" width=\"200\" height=\"150\"/></svg>\n");
-  File("mvg.jpg", "viewbox 0 0 200 150 fill red rectangle 0,0 200,150\n");
-  File("text.jpg", "Hello\n");
-  File("empty.jpg", "");
-  struct Case {
-    const char* name;
-    const char* message;  // empty: the thumbnail is made
-  };
-  const Case cases[] = {
-      {"jpeg", ""},
-      {"png", ""},
-      {"gif", ""},
-      {"webp", ""},
-      {"svg", "not a picture: svg.jpg"},
-      {"mvg", "not a picture: mvg.jpg"},
-      {"text", "not a picture: text.jpg"},
-      {"empty", "not a picture: empty.jpg"},
-  };
-  std::vector<std::string> lines;
-  for (const Case& c : cases) {
-    lines.push_back(Preview(folder_, c.name + std::string(".jpg"), c.name + std::string("_t.jpg")));
-  }
-  RunScriptOptions options;
-  options.program = kConvert;
-  std::set<std::string> started;
-  const ScriptResult result = RunScript(Script(lines, folder_), options, [&](const ScriptProgress& p) {
-    if (p.started) started.insert(p.picture);
-  });
-  std::map<std::string, std::string> messages;
-  for (const ScriptMessage& message : result.messages) messages[message.file] = message.text;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string thumbnail = c.name + std::string("_t.jpg");
-    if (*c.message == '\0') {
-      EXPECT_EQ(Size(thumbnail), "120x90");
-      EXPECT_EQ(messages.count(thumbnail), 0u) << messages[thumbnail];
-    } else {
-      EXPECT_FALSE(fs::exists(Path(thumbnail)));
-      EXPECT_EQ(messages[thumbnail], c.message);
-      // Refused before any convert sees it.
-      EXPECT_EQ(started.count(c.name + std::string(".jpg")), 0u);
-    }
-  }
-  EXPECT_EQ(result.done, 4);
-  EXPECT_EQ(result.failed, 4);
-  EXPECT_TRUE(Hidden().empty());
-}
-
-TEST_F(ScriptRunnerTest, APictureThatIsAFifoFailsItsLineAtOnceAndTheOthersAreMade) {
-  // A hand-written script whose line reads a FIFO: opening it would wait for a writer that never comes.
-  ASSERT_EQ(mkfifo(Path("p.jpg").c_str(), 0644), 0);
-  Picture("a.jpg");
-  const pid_t runner = StartRunner(
-      Script({Preview(folder_, "p.jpg", "p_t.jpg"), Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), true);
-  int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
-  if (!ended) {
-    kill(runner, SIGKILL);
-    waitpid(runner, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "the runner still waits";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  const std::string log = ReadWholeFile(Path("lauf.log"));
-  EXPECT_NE(log.find("line 1, p_t.jpg: not a regular file: p.jpg"), std::string::npos) << log;
-  EXPECT_EQ(Size("a_t.jpg"), "120x90");
 }
 
 }  // namespace
