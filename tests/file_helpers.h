@@ -1,9 +1,11 @@
 #pragma once
 // Small helpers the tests share for reading what was written.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/version_text.h"
@@ -28,6 +30,20 @@ inline std::string Golden(const std::string& name) {
     bytes.replace(at, 9, version);
   }
   return bytes;
+}
+
+/// With QUILLMORA_UPDATE_GOLDEN=1 in the environment, writes `actual` as the golden file `name`, the version as
+/// "@VERSION@", for the comparison that follows to pass: how golden files are remade after a wanted change of the
+/// output (CONTRIBUTING.md), `git diff tests/golden` then shows the change. Otherwise nothing.
+inline void UpdateGolden(const std::string& name, std::string actual) {
+  const char* update = std::getenv("QUILLMORA_UPDATE_GOLDEN");
+  if (!update || std::string_view(update) != "1") return;
+  const std::string version = " V." + std::to_string(Version::kMajor) + "." + std::to_string(Version::kMinor) + "." +
+                              std::to_string(Version::kRevision) + " ";
+  for (size_t at = actual.find(version); at != std::string::npos; at = actual.find(version, at)) {
+    actual.replace(at, version.size(), " V.@VERSION@ ");
+  }
+  std::ofstream(std::string(QUILLMORA_GOLDEN_DIR) + "/" + name, std::ios::binary) << actual;
 }
 
 /// The lines of a text output file; bytes after the last CR LF are returned as a last line of their own.
