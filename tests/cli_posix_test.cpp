@@ -426,7 +426,7 @@ TEST_F(CliIntegration, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
 }
 
 // Standard output names a page only when the run wrote it; a script that opens what it prints opens no stale page.
-TEST_F(CliTest, ARunThatWroteNoPageNamesNone) {
+TEST_F(CliIntegration, ARunThatWroteNoPageNamesNone) {
   const std::string missing = Quote((folder_ / "fehlt").string());
   std::ofstream(folder_ / "Bilder" / "a.jpg") << "a";
   for (const std::string& arguments :
