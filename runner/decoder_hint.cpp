@@ -94,7 +94,32 @@ PictureSize ResizeTarget(const PictureSize& picture, const PictureSize& box) {
           std::max(1u, static_cast<uint32_t>(std::floor(factor * picture.height + 0.5)))};
 }
 
-PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture) {
+bool ExactResize(ConvertCall& call, const PictureSize& picture, bool quarterTurned) {
+  // Options that leave the picture's size as it is; each takes a value.
+  constexpr std::string_view kKeepSize[] = {
+      "-size", "-define", "-font", "-pointsize", "+profile", "-quality", "-interlace", "-sampling-factor", "-draw"};
+  auto& a = call.arguments;
+  PictureSize current = picture;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i == call.inputIndex || i == call.outputIndex || a[i] == "-strip") continue;
+    if (a[i] == "-auto-orient") {
+      if (quarterTurned) current = {current.height, current.width};
+    } else if (a[i] == "-resize" || a[i] == "-thumbnail") {
+      const std::optional<PictureSize> box = i + 1 < a.size() ? ParseGeometry(a[i + 1]) : std::nullopt;
+      if (!box) return false;
+      const PictureSize target = ResizeTarget(current, *box);
+      a[i + 1] = std::to_string(target.width) + "x" + std::to_string(target.height) + "!";
+      return true;
+    } else if (std::find(std::begin(kKeepSize), std::end(kKeepSize), a[i]) != std::end(kKeepSize)) {
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture, bool quarterTurned) {
   auto& a = call.arguments;
   if (HasJpegHint(a)) return picture;  // a hand-written hint stays as it is; what it gives is ImageMagick's
   const auto size = std::find(a.begin(), a.end(), "-size");
@@ -103,6 +128,8 @@ PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture) {
     const std::optional<PictureSize> hint = place + 1 < a.size() ? ParseGeometry(a[place + 1]) : std::nullopt;
     if (place > call.inputIndex || !hint || Divisor(picture, *hint) < 2) return picture;
     InsertHint(call, *hint);
+    // A line whose resize this cannot follow keeps the hint: it is what its "-size" meant.
+    ExactResize(call, picture, quarterTurned);
     return DecodedSize(picture, *hint);
   }
 
@@ -114,8 +141,7 @@ PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture) {
   const PictureSize hint{box->width * 2, box->height * 2};
   if (Divisor(picture, hint) < 2) return picture;
   // The decoder's rounding may shift the fitted size by a pixel; the exact size keeps it as a full decode has it.
-  const PictureSize target = ResizeTarget(picture, *box);
-  a[resize + 1] = std::to_string(target.width) + "x" + std::to_string(target.height) + "!";
+  ExactResize(call, picture, quarterTurned);
   InsertHint(call, hint);
   return DecodedSize(picture, hint);
 }

@@ -34,12 +34,19 @@ PictureSize DecodedSize(const PictureSize& picture, const PictureSize& hint);
 /// ImageMagick rounds, at least 1x1.
 PictureSize ResizeTarget(const PictureSize& picture, const PictureSize& box);
 
-/// Adds the decoder hint to a call whose input is a JPEG of the size `picture`, where it lets the decoder scale
-/// down at least by half: for a "-size WxH" in front of the input, "-define jpeg:size=WxH"; for a call that only
-/// resizes to WxH (and turns upright, draws, strips or sets output options after that), "-define
-/// jpeg:size=2Wx2H" and the exact size a full decode would give ("-resize 640x427!"), so the result keeps its
-/// size to the pixel.
+/// Gives the call's first "-resize WxH" (or "-thumbnail WxH") the exact size it makes from the full picture of
+/// `picture` ("-resize 120x67!"), so that a smaller decode comes out as large as the line makes it alone. The size
+/// is that of the picture as it stands at the resize: turned upright by an "-auto-orient" before it when
+/// `quarterTurned`. Only where nothing before the resize changes the size (settings, a draw, output options);
+/// returns whether it changed the call.
+bool ExactResize(ConvertCall& call, const PictureSize& picture, bool quarterTurned);
+
+/// Adds the decoder hint to a call whose input is a JPEG of the size `picture` (turned a quarter by its
+/// orientation tag when `quarterTurned`), where it lets the decoder scale down at least by half: for a "-size WxH"
+/// in front of the input, "-define jpeg:size=WxH"; for a call that only resizes to WxH (and turns upright, draws,
+/// strips or sets output options after that), "-define jpeg:size=2Wx2H". The resize after the hint gets the exact
+/// size a full decode gives ("-resize 640x427!", ExactResize), so the result keeps its size to the pixel.
 /// Leaves every other call as it is. Returns the size the decoder then delivers.
-PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture);
+PictureSize AddDecoderHint(ConvertCall& call, const PictureSize& picture, bool quarterTurned);
 
 }  // namespace quillmora

@@ -292,10 +292,12 @@ void PlanJobs(RunPlan& plan, const RunScriptOptions& options, ProcessRunner& pro
       continue;
     }
     job.pictureSize = header->size;
+    job.quarterTurned = header->quarterTurned;
     if (!limits) limits = ImageMagickLimits(plan.program, processes, folder);
     // A hint would let a picture past ImageMagick's limits that it refuses at full size.
     job.withinLimits = limits->Allow(header->size);
-    const PictureSize decoded = job.withinLimits ? AddDecoderHint(job.call, header->size) : header->size;
+    const PictureSize decoded =
+        job.withinLimits ? AddDecoderHint(job.call, header->size, header->quarterTurned) : header->size;
     job.decoderBuffers = DecoderBuffers(*header);
     job.memoryNeed = MemoryNeed(decoded) + job.decoderBuffers;
   }
@@ -389,7 +391,8 @@ void PlanTasks(RunPlan& plan) {
     const std::vector<size_t>& open = perPicture[job.picture];
     if (open.size() == 2 && open[0] == i && job.pictureSize && job.withinLimits) {
       const size_t other = open[1];
-      if (std::optional<SharedDecode> shared = ShareDecode(job.written, plan.jobs[other].written, *job.pictureSize)) {
+      if (std::optional<SharedDecode> shared =
+              ShareDecode(job.written, plan.jobs[other].written, *job.pictureSize, job.quarterTurned)) {
         std::vector<std::string> arguments = withTemporary(shared->arguments, shared->outputIndex[0], i);
         arguments = withTemporary(std::move(arguments), shared->outputIndex[1], other);
         plan.tasks.push_back({{i, other},

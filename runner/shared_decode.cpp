@@ -11,22 +11,22 @@ namespace {
 
 PictureSize Turned(const PictureSize& size) { return {size.height, size.width}; }
 
-// The frame of a thumbnail line, and in `decoded` what its decoder delivers alone; nullopt for any other line.
-std::optional<PictureSize> ThumbnailFrame(const ConvertCall& call, const PictureSize& picture, PictureSize& decoded) {
+// Where the resize of a thumbnail line is ("-resize" or "-thumbnail", followed by a plain frame); nullopt for any
+// other line.
+std::optional<size_t> ThumbnailResize(const ConvertCall& call) {
   const auto& a = call.arguments;
   if (call.outputIndex + 1 != a.size() || call.inputIndex > call.outputIndex) return std::nullopt;
-  decoded = picture;
   if (call.inputIndex == 2 && a[0] == "-size") {
-    const std::optional<PictureSize> hint = ParseGeometry(a[1]);
-    if (!hint) return std::nullopt;
-    decoded = DecodedSize(picture, *hint);
+    if (!ParseGeometry(a[1])) return std::nullopt;
   } else if (call.inputIndex != 0) {
     return std::nullopt;
   }
   size_t i = call.inputIndex + 1;
   if (i < call.outputIndex && a[i] == "-auto-orient") ++i;
-  if (i + 1 >= call.outputIndex || (a[i] != "-resize" && a[i] != "-thumbnail")) return std::nullopt;
-  const std::optional<PictureSize> frame = ParseGeometry(a[i + 1]);
+  if (i + 1 >= call.outputIndex || (a[i] != "-resize" && a[i] != "-thumbnail") || !ParseGeometry(a[i + 1])) {
+    return std::nullopt;
+  }
+  const size_t resize = i;
   // Only output settings may follow: they act on the thumbnail alone.
   constexpr std::string_view kWithValue[] = {"+profile", "-quality", "-interlace", "-sampling-factor"};
   for (i += 2; i < call.outputIndex; ++i) {
@@ -34,15 +34,14 @@ std::optional<PictureSize> ThumbnailFrame(const ConvertCall& call, const Picture
     if (std::find(std::begin(kWithValue), std::end(kWithValue), a[i]) == std::end(kWithValue)) return std::nullopt;
     ++i;
   }
-  return frame;
+  return resize;
 }
 
 std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const ConvertCall& copy,
-                                             const PictureSize& picture) {
-  PictureSize alone;
-  const std::optional<PictureSize> frame = ThumbnailFrame(thumbnail, picture, alone);
+                                             const PictureSize& picture, bool quarterTurned) {
+  const std::optional<size_t> thumbnailResize = ThumbnailResize(thumbnail);
   const size_t resize = OnlyResize(copy);
-  if (!frame || resize == std::string::npos || copy.outputIndex + 1 != copy.arguments.size() ||
+  if (!thumbnailResize || resize == std::string::npos || copy.outputIndex + 1 != copy.arguments.size() ||
       HasJpegHint(copy.arguments)) {
     return std::nullopt;
   }
@@ -52,10 +51,17 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
   }
   SharedDecode shared;
   shared.decoded = DecodedSize(picture, *copyFrame);
-  // The thumbnail must come out as its line alone makes it, whichever way the picture is turned upright.
-  for (const bool turned : {false, true}) {
-    const auto sides = [turned](const PictureSize& size) { return turned ? Turned(size) : size; };
-    if (ResizeTarget(sides(alone), *frame) != ResizeTarget(sides(shared.decoded), *frame)) return std::nullopt;
+  // The thumbnail comes out at the size its line makes from the full picture, whatever the decoder's rounding, and
+  // never from a decode smaller than itself.
+  const bool turned = quarterTurned && *thumbnailResize - 1 != thumbnail.inputIndex &&
+                      thumbnail.arguments[*thumbnailResize - 1] == "-auto-orient";
+  const PictureSize upright = turned ? Turned(picture) : picture;
+  const PictureSize decodedUpright = turned ? Turned(shared.decoded) : shared.decoded;
+  const PictureSize thumbnailSize = ResizeTarget(upright, *ParseGeometry(thumbnail.arguments[*thumbnailResize + 1]));
+  if (thumbnailSize.width > decodedUpright.width || thumbnailSize.height > decodedUpright.height) return std::nullopt;
+  ConvertCall exactThumbnail = thumbnail, exactCopy = copy;
+  if (!ExactResize(exactThumbnail, picture, quarterTurned) || !ExactResize(exactCopy, picture, quarterTurned)) {
+    return std::nullopt;
   }
 
   auto& out = shared.arguments;
@@ -65,20 +71,17 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
          copy.arguments[copy.inputIndex]};
   out.push_back("(");
   out.push_back("+clone");
-  out.insert(out.end(), thumbnail.arguments.begin() + static_cast<std::ptrdiff_t>(thumbnail.inputIndex) + 1,
-             thumbnail.arguments.end() - 1);
+  out.insert(out.end(), exactThumbnail.arguments.begin() + static_cast<std::ptrdiff_t>(exactThumbnail.inputIndex) + 1,
+             exactThumbnail.arguments.end() - 1);
   out.push_back("-write");
   shared.outputIndex[0] = out.size();
   out.push_back(thumbnail.arguments[thumbnail.outputIndex]);
   out.push_back("+delete");
   out.push_back(")");
   // The copy's own options in their order ("-resize" in front of the input acts as the picture is read, so it
-  // stays first), its resize at the exact size a full decode gives.
-  const PictureSize target = ResizeTarget(picture, *copyFrame);
+  // stays first).
   for (size_t i = 0; i < copy.outputIndex; ++i) {
-    if (i == copy.inputIndex) continue;
-    out.push_back(i == resize + 1 ? std::to_string(target.width) + "x" + std::to_string(target.height) + "!"
-                                  : copy.arguments[i]);
+    if (i != copy.inputIndex) out.push_back(exactCopy.arguments[i]);
   }
   shared.outputIndex[1] = out.size();
   out.push_back(copy.arguments[copy.outputIndex]);
@@ -87,10 +90,11 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
 
 }  // namespace
 
-std::optional<SharedDecode> ShareDecode(const ConvertCall& a, const ConvertCall& b, const PictureSize& picture) {
+std::optional<SharedDecode> ShareDecode(const ConvertCall& a, const ConvertCall& b, const PictureSize& picture,
+                                        bool quarterTurned) {
   if (a.input != b.input) return std::nullopt;
-  if (std::optional<SharedDecode> shared = ThumbnailAndCopy(a, b, picture)) return shared;
-  std::optional<SharedDecode> shared = ThumbnailAndCopy(b, a, picture);
+  if (std::optional<SharedDecode> shared = ThumbnailAndCopy(a, b, picture, quarterTurned)) return shared;
+  std::optional<SharedDecode> shared = ThumbnailAndCopy(b, a, picture, quarterTurned);
   if (shared) std::swap(shared->outputIndex[0], shared->outputIndex[1]);
   return shared;
 }

@@ -38,7 +38,7 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
       {"thumbnail of a 12-megapixel photo: 1/8",
        {"-size", "120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile", "*", "/out.jpg"},
        foto,
-       {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile",
+       {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-auto-orient", "-resize", "120x90!", "+profile",
         "*", "/out.jpg"},
        {500, 375}},
       {"thumbnail of a picture less than twice the hint: no scaling, so no hint",
@@ -50,8 +50,14 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
       {"thumbnail of 641x481: three times the hint",
        {"-size", "120x160", "/in.jpg", "-resize", "120x120", "/out.jpg"},
        {641, 481},
-       {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-resize", "120x120", "/out.jpg"},
+       {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-resize", "120x90!", "/out.jpg"},
        {241, 181}},
+      {"a -size line whose resize cannot be followed keeps the hint alone",
+       {"-size", "120x160", "/in.jpg", "-crop", "50x50+0+0", "-resize", "120x120", "/out.jpg"},
+       foto,
+       {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-crop", "50x50+0+0", "-resize", "120x120",
+        "/out.jpg"},
+       {500, 375}},
       {"-size after the input is no hint for it",
        {"/in.jpg", "-size", "120x160", "-resize", "120x120", "/out.jpg"},
        foto,
@@ -103,10 +109,41 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     ConvertCall call = Call(testCase.before);
-    EXPECT_EQ(AddDecoderHint(call, testCase.picture), testCase.decoded);
+    EXPECT_EQ(AddDecoderHint(call, testCase.picture, false), testCase.decoded);
     EXPECT_EQ(call.arguments, testCase.nachher.empty() ? testCase.before : testCase.nachher);
     EXPECT_EQ(call.arguments.at(call.inputIndex), "/in.jpg");
     EXPECT_EQ(call.arguments.at(call.outputIndex), "/out.jpg");
+  }
+}
+
+// Aspect ratios where the fitted size of a smaller decode differs by a pixel from that of the full picture, which
+// is what the line makes alone (ImageMagick 6 takes "-size" as no decoder hint): 5640x3172 decodes at 705x397 for
+// the thumbnail, which would fit to 120x68 where the full picture fits to 120x67.
+TEST(DecoderHint, ThumbnailsKeepTheSizeOfTheFullPictureWhateverTheDecoderRounds) {
+  struct Case {
+    PictureSize picture;
+    bool quarterTurned;
+    const char* thumbnail;  // what the line makes of the full picture
+  };
+  const Case cases[] = {
+      {{5640, 3172}, false, "120x67!"},
+      {{6028, 3391}, false, "120x68!"},
+      {{1069, 601}, false, "120x67!"},
+      {{1095, 616}, false, "120x68!"},
+      {{1281, 967}, false, "120x91!"},
+      {{4000, 2250}, false, "120x68!"},
+      // Turned upright before the resize: the box fits the upright picture.
+      {{5640, 3172}, true, "67x120!"},
+      {{4032, 3024}, true, "90x120!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height) +
+                 (c.quarterTurned ? " turned" : ""));
+    ConvertCall call =
+        Call({"-size", "120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile", "*", "/out.jpg"});
+    const PictureSize decoded = AddDecoderHint(call, c.picture, c.quarterTurned);
+    EXPECT_LT(decoded.width, c.picture.width);
+    EXPECT_EQ(call.arguments.at(call.inputIndex + 3), c.thumbnail);
   }
 }
 

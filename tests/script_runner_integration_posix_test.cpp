@@ -408,6 +408,8 @@ TEST_F(ScriptRunnerIntegration, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMa
       {"a photo that stores its orientation as a tag", "Leuchtturm.jpg", "240x180"},
       {"a size where the decoder rounds", "1603x1201", "400x300"},
       {"a thumbnail with a quality of its own", "1600x1200", "640x480", "-quality 5 "},
+      // Its thumbnail fits to 120x67 from the full picture, to 120x68 from either reduced decode (401x226, 535x301).
+      {"an aspect ratio at the edge of the thumbnail's rounding", "1069x601", "400x300"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,8 +424,12 @@ TEST_F(ScriptRunnerIntegration, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMa
     std::string thumbnail = Preview(folder_, "p.jpg", "p_t.jpg");
     thumbnail.insert(thumbnail.rfind(" \"") + 1, c.thumbnailSettings);
     const std::string copy = StampedCopy(folder_, "p.jpg", "p_a.jpg", c.frame);
-    // Each line alone first.
+    // Each line alone first; the thumbnail as plain convert makes it from the full picture, too.
     for (const std::string& line : {thumbnail, copy}) ASSERT_TRUE(RunScript(Script({line}, folder_), options).AllDone());
+    const std::string plain = std::string(kConvert) + " -size 120x160 '" + Path("p.jpg") + "' -resize 120x120 " +
+                              c.thumbnailSettings + "+profile '*' '" + Path("plain_t.jpg") + "'";
+    ASSERT_EQ(std::system(plain.c_str()), 0) << plain;
+    EXPECT_EQ(Size("p_t.jpg"), Size("plain_t.jpg"));
     fs::rename(Path("p_t.jpg"), Path("alone_t.jpg"));
     fs::rename(Path("p_a.jpg"), Path("alone_a.jpg"));
     fs::remove(Path("starts"));

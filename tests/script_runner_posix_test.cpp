@@ -383,7 +383,7 @@ TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSucc
   const std::vector<std::string> previewArguments = {"-size",   "120x160",
                                                      "-define", "jpeg:size=120x160",
                                                      in,        "-resize",
-                                                     "120x120", "+profile",
+                                                     "120x90!", "+profile",
                                                      "*",       Path(".gross_t.jpg.quillmora-tmp-*.jpg")};
   const Case cases[] = {
       {Preview("gross.jpg", "gross_t.jpg"),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/upright_fit.h"
+
 namespace quillmora {
 namespace {
 
@@ -34,10 +36,10 @@ ConvertCall StampedCopy(const std::string& frame = "640x480") {
 }
 
 TEST(SharedDecode, MakesThumbnailAndCopyFromOneDecodeAtTheCopysScale) {
-  const std::optional<SharedDecode> shared = ShareDecode(Thumbnail(), StampedCopy(), {4000, 3000});
+  const std::optional<SharedDecode> shared = ShareDecode(Thumbnail(), StampedCopy(), {4000, 3000}, false);
   ASSERT_TRUE(shared);
   const Arguments expected = {"-respect-parentheses", "-define", "jpeg:size=640x480", "/in.jpg",
-                              "(", "+clone", "-auto-orient", "-resize", "120x120", "+profile", "*",
+                              "(", "+clone", "-auto-orient", "-resize", "120x90!", "+profile", "*",
                               "-write", "/in_t.jpg", "+delete", ")",
                               "-resize", "640x480!", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14",
                               "-draw", kDraw, "/in_a.jpg"};
@@ -47,14 +49,45 @@ TEST(SharedDecode, MakesThumbnailAndCopyFromOneDecodeAtTheCopysScale) {
   EXPECT_EQ(shared->decoded, (PictureSize{1000, 750}));
 
   // In the other order the outputs follow the calls.
-  const std::optional<SharedDecode> swapped = ShareDecode(StampedCopy(), Thumbnail(), {4000, 3000});
+  const std::optional<SharedDecode> swapped = ShareDecode(StampedCopy(), Thumbnail(), {4000, 3000}, false);
   ASSERT_TRUE(swapped);
   EXPECT_EQ(swapped->arguments.at(swapped->outputIndex[0]), "/in_a.jpg");
   EXPECT_EQ(swapped->arguments.at(swapped->outputIndex[1]), "/in_t.jpg");
   // The copy keeps the exact size of a full decode.
-  const std::optional<SharedDecode> odd = ShareDecode(Thumbnail(), StampedCopy(), {3001, 2000});
+  const std::optional<SharedDecode> odd = ShareDecode(Thumbnail(), StampedCopy(), {3001, 2000}, false);
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->arguments.at(16), "640x427!");
+}
+
+// The decode at the copy's scale is smaller than the full picture the thumbnail's line reads alone (ImageMagick 6
+// takes "-size" as no decoder hint), and fitting it would move the thumbnail by a pixel where the aspect ratio is
+// close to a rounding edge; both come out at the size their lines make of the full picture.
+TEST(SharedDecode, ThumbnailAndCopyKeepTheSizeOfTheFullPictureAtAnyAspectRatio) {
+  struct Case {
+    PictureSize picture;
+    bool quarterTurned;
+    const char* thumbnail;
+    const char* copy;
+  };
+  const Case cases[] = {
+      {{5640, 3172}, false, "120x67!", "640x360!"},
+      {{6028, 3391}, false, "120x68!", "640x360!"},
+      {{1281, 967}, false, "120x91!", "636x480!"},
+      {{4000, 2250}, false, "120x68!", "640x360!"},
+      // Turned upright before the thumbnail's resize and after the copy's, whose box is turned to fit.
+      {{5640, 3172}, true, "67x120!", "480x270!"},
+      {{4032, 3024}, true, "90x120!", "480x360!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height) +
+                 (c.quarterTurned ? " turned" : ""));
+    ConvertCall copy = StampedCopy();
+    if (c.quarterTurned) FitUpright(copy);
+    const std::optional<SharedDecode> shared = ShareDecode(Thumbnail(), copy, c.picture, c.quarterTurned);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->arguments.at(8), c.thumbnail);
+    EXPECT_EQ(shared->arguments.at(16), c.copy);
+  }
 }
 
 TEST(SharedDecode, LeavesLinesAloneWhereOneDecodeWouldChangeOrGainNothing) {
@@ -71,28 +104,21 @@ TEST(SharedDecode, LeavesLinesAloneWhereOneDecodeWouldChangeOrGainNothing) {
       {"two thumbnails", Thumbnail(), Thumbnail(), photo},
       {"two copies", StampedCopy(), StampedCopy(), photo},
       {"another picture", Thumbnail(), otherPicture, photo},
-      {"a full-size stamped copy",
-       Thumbnail(),
-       Call({"/in.jpg", "-auto-orient", "-font", "/f.ttf", "-draw", kDraw, "/in_c.jpg"}, "/in_c.jpg"),
-       photo},
-      {"a copy with a hint of its own",
-       Thumbnail(),
-       Call({"-define", "jpeg:size=100x100", "-resize", "640x480", "/in.jpg", "/in_a.jpg"}, "/in_a.jpg"),
-       photo},
+      {"a full-size stamped copy", Thumbnail(),
+       Call({"/in.jpg", "-auto-orient", "-font", "/f.ttf", "-draw", kDraw, "/in_c.jpg"}, "/in_c.jpg"), photo},
+      {"a copy with a hint of its own", Thumbnail(),
+       Call({"-define", "jpeg:size=100x100", "-resize", "640x480", "/in.jpg", "/in_a.jpg"}, "/in_a.jpg"), photo},
       {"a thumbnail drawn on",
        Call({"-size", "120x160", "/in.jpg", "-resize", "120x120", "-draw", kDraw, "/in_t.jpg"}, "/in_t.jpg"),
-       StampedCopy(),
-       photo},
-      {"a thumbnail resized to no plain size",
-       Call({"/in.jpg", "-resize", "50%", "/in_t.jpg"}, "/in_t.jpg"),
-       StampedCopy(),
-       photo},
-      // Alone, 1281x967 decodes at 321x242 and becomes 120x90; decoded at the copy's 641x484 it would be 120x91.
-      {"a thumbnail whose size the other decode would change by a pixel", Thumbnail(), StampedCopy(), {1281, 967}},
+       StampedCopy(), photo},
+      {"a thumbnail resized to no plain size", Call({"/in.jpg", "-resize", "50%", "/in_t.jpg"}, "/in_t.jpg"),
+       StampedCopy(), photo},
+      {"a thumbnail larger than the copy's decode", Call({"/in.jpg", "-resize", "1200x1200", "/in_t.jpg"}, "/in_t.jpg"),
+       StampedCopy(), photo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(ShareDecode(c.a, c.b, c.picture));
+    EXPECT_FALSE(ShareDecode(c.a, c.b, c.picture, false));
   }
 }
 

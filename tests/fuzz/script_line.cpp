@@ -87,12 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  Show(line) + " gave the relative " + Show(call.input) + " / " + Show(call.output));
     }
     if (picture.width == 0 || picture.height == 0) continue;
-    const PictureSize delivered = AddDecoderHint(call, picture);
-    CheckCall(call, line);
-    FUZZ_CHECK(delivered.width >= 1 && delivered.height >= 1 && delivered.width <= picture.width &&
-                   delivered.height <= picture.height,
-               Show(line) + ": " + std::to_string(delivered.width) + "x" + std::to_string(delivered.height) +
-                   " from " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
+    for (const bool quarterTurned : {false, true}) {
+      ConvertCall hinted = call;
+      const PictureSize delivered = AddDecoderHint(hinted, picture, quarterTurned);
+      CheckCall(hinted, line);
+      FUZZ_CHECK(delivered.width >= 1 && delivered.height >= 1 && delivered.width <= picture.width &&
+                     delivered.height <= picture.height,
+                 Show(line) + ": " + std::to_string(delivered.width) + "x" + std::to_string(delivered.height) +
+                     " from " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
+    }
   }
   return 0;
 }
