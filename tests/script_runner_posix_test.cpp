@@ -884,7 +884,7 @@ TEST_F(ScriptRunnerTest, APictureBeyondImageMagicksLimitsGetsNoDecoderHint) {
 
 TEST_F(ScriptRunnerTest, OnlyRasterPicturesAreReadEachByTheDecoderItsFirstBytesShow) {
   File("jpeg.jpg", JpegHeader(200, 150));
-  File("png.jpg", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\xC8\0\0\0\x96\x08\x02\0\0\0", 33));
+  File("png.jpg", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\xC8\0\0\0\x96\x08\x02\0\0\0", 29));
   File("gif.jpg", "GIF89a\xC8\0\x96\0\0\0\0;");
   File("webp.jpg", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16) + std::string(16, '\0'));
   File("svg.jpg",
