@@ -175,7 +175,7 @@ struct Arguments {
 };
 
 std::optional<std::string> SplitArguments(int argc, char** argv, const std::vector<std::string>& withValue,
-                                    const std::vector<std::string>& withoutValue, Arguments& args) {
+                                          const std::vector<std::string>& withoutValue, Arguments& args) {
   bool onlyFolder = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
@@ -226,7 +226,7 @@ std::string WithoutDotParts(const std::string& folder) {
 int Galerie(int argc, char** argv) {
   Arguments args;
   if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
-                             {"--resize", "--no-convert", "--no-wait", "--no-cache", "--force"}, args)) {
+                                   {"--resize", "--no-convert", "--no-wait", "--no-cache", "--force"}, args)) {
     return UsageError(*errors);
   }
   GalleryFields fields;
@@ -259,9 +259,9 @@ int Galerie(int argc, char** argv) {
   DetachedRunnerStarter detached(OwnExecutable(), cache);
   const RunScriptOptions options = CacheOptions(cache);
   WaitingRunner waiting([&options](const std::string& path) { return RunScriptWithProgressLine(path, options); });
-  ScriptStarter& starter = conversion == Conversion::None         ? static_cast<ScriptStarter&>(noStart)
+  ScriptStarter& starter = conversion == Conversion::None     ? static_cast<ScriptStarter&>(noStart)
                            : conversion == Conversion::NoWait ? static_cast<ScriptStarter&>(detached)
-                                                                   : static_cast<ScriptStarter&>(waiting);
+                                                              : static_cast<ScriptStarter&>(waiting);
   // The window's run: the folder is this run's from its first write to its last picture (the waiting runner converts
   // within it); an earlier run there stops first.
   Bilderliste pictures;

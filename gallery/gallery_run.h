@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "gallery/picture_list.h"
 #include "gallery/gallery_settings.h"
-#include "text/file_system.h"
+#include "gallery/picture_list.h"
 #include "gallery/script_starter.h"
+#include "text/file_system.h"
 #include "text/report.h"
 
 namespace quillmora {

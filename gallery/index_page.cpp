@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "gallery/script_lines.h"
-#include "text/path.h"
 #include "text/html_text.h"
+#include "text/path.h"
 #include "text/text_output.h"
 #include "text/version_text.h"
 
@@ -82,8 +82,8 @@ bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
     }
     index.Zeile(std::string(1, static_cast<char>(r + 64)) + std::to_string(c) +
                 "<br><a href=\"javascript:BildOeffnen(" + ZahlItem(p - 1) + "," + ZahlItem(auftrag.Bildbreite) + "," +
-                ZahlItem(hoehe) + ")\"><img src=\"" + UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" +
-                HtmlText(name) + "\" border=0></a><br>" + HtmlText(name));
+                ZahlItem(hoehe) + ")\"><img src=\"" + UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" + HtmlText(name) +
+                "\" border=0></a><br>" + HtmlText(name));
     ++c;
     index.Zeile("</td>");
     if (RestNull(p, n)) {

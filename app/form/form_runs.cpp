@@ -160,9 +160,7 @@ void ConversionTally::Finish(const ScriptResult& result) {
   noImageMagick_ = result.noImageMagick;
 }
 
-int ConversionTally::Converted() const {
-  return std::max(0, picturesDone_ - static_cast<int>(failed_.size()));
-}
+int ConversionTally::Converted() const { return std::max(0, picturesDone_ - static_cast<int>(failed_.size())); }
 
 const char* OpenPageText() { return QT_TRANSLATE_NOOP("Form", "index.htm öffnen"); }
 
@@ -187,8 +185,7 @@ StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* c
   if (n == 0) return {O::Written, {QT_TRANSLATE_NOOP("Form", "Leere Galerie geschrieben."), {}}, true};
   if (!conversion) {
     if (!started) {
-      return {O::NotConverted, {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, Bilder nicht umgewandelt."), {}},
-              true};
+      return {O::NotConverted, {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, Bilder nicht umgewandelt."), {}}, true};
     }
     return {O::Converting,
             n == 1 ? FormText{QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, 1 Bild wird umgewandelt."), {}}
@@ -197,8 +194,8 @@ StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* c
   }
   const std::string converted = std::to_string(conversion->Converted());
   if (!conversion->Finished()) {
-    return {O::Converting,
-            {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, die Bilder werden umgewandelt …"), {}}, false};
+    return {
+        O::Converting, {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, die Bilder werden umgewandelt …"), {}}, false};
   }
   // "von 1 Bild", "von 3 Bildern": the dative after "von".
   if (conversion->Stopped()) {
@@ -212,8 +209,7 @@ StatusLine GalleryStatus(const GalleryOutcome& outcome, const ConversionTally* c
             false};
   }
   if (!conversion->NotRun().empty()) {
-    return {O::NotConverted, {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, Bilder nicht umgewandelt."), {}},
-            true};
+    return {O::NotConverted, {QT_TRANSLATE_NOOP("Form", "Galerie geschrieben, Bilder nicht umgewandelt."), {}}, true};
   }
   if (conversion->Converted() < n) {
     return {O::PartlyConverted,
@@ -293,8 +289,8 @@ std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome) {
                     QT_TRANSLATE_NOOP("Form", "Die Übersicht ist geschrieben, mit Hinweisen."));
   if (outcome.withoutGallery.empty()) return message;
   if (!message) {
-    message = FormMessage{FormMessage::Kind::Information,
-                          {QT_TRANSLATE_NOOP("Form", "Die Übersicht ist geschrieben."), {}}, {}, {}};
+    message = FormMessage{
+        FormMessage::Kind::Information, {QT_TRANSLATE_NOOP("Form", "Die Übersicht ist geschrieben."), {}}, {}, {}};
   }
   message->lines.push_back({QT_TRANSLATE_NOOP("Form", "Ohne Galerie, daher nicht in der Übersicht:"), {}});
   for (const std::string& name : outcome.withoutGallery) message->lines.push_back({"%1", {EscapeControls(name)}});
@@ -388,7 +384,8 @@ std::vector<FormText> ConversionLines(const ConversionTally& tally) {
         {QT_TRANSLATE_NOOP("Form", "ImageMagick gibt es bei https://imagemagick.org; danach „Start“ noch einmal."),
          {}});
   } else if (!tally.NotRun().empty()) {
-    lines.push_back({QT_TRANSLATE_NOOP("Form", "Das Skript ließ sich nicht ausführen: Kein Bild wurde umgewandelt."), {}});
+    lines.push_back(
+        {QT_TRANSLATE_NOOP("Form", "Das Skript ließ sich nicht ausführen: Kein Bild wurde umgewandelt."), {}});
   }
   for (const std::string& picture : tally.FailedPictures()) lines.push_back(PictureFailure(picture));
   for (const std::string& picture : tally.WarnedPictures()) lines.push_back(PictureWarning(picture));

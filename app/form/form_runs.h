@@ -33,8 +33,8 @@ FormText DeclinedStatus();
 struct GalleryOutcome {
   std::optional<SettingsError> settingsError;  ///< the fields could not be read: nothing written
   Report report;
-  std::string superseded;  ///< a newer run in the folder took over (its words); empty when none did
-  int pictures = 0;        ///< the pictures the index page lists
+  std::string superseded;     ///< a newer run in the folder took over (its words); empty when none did
+  int pictures = 0;           ///< the pictures the index page lists
   bool indexWritten = false;  ///< this run wrote index.htm
 };
 

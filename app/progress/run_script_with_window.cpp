@@ -1,19 +1,18 @@
 #include "app/progress/run_script_with_window.h"
 
-
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <thread>
 
+#include "app/console/console.h"
 #include "app/window/language.h"
 #include "app/window/progress_window.h"
-#include "text/path.h"
-#include "runner/script_runner.h"
-#include "app/console/console.h"
 #include "platform/detached_process.h"
 #include "platform/stop_request.h"
+#include "runner/script_runner.h"
+#include "text/path.h"
 
 namespace quillmora {
 namespace {

@@ -576,9 +576,9 @@ class Quillmora : private FormView {
   std::wstring pageToOpen_;      ///< the index.htm a click on the status line opens; empty when none is offered
   std::unique_ptr<ProgressWindow> progress_;
   COLORREF statusColour_ = kWhite;
-  HWND focus_ = nullptr;     ///< the control with the focus when the window was last left
-  bool following_ = false;   ///< the list follows a typed Verzeichnis: its change must not set the text again
-  bool busy_ = false;        ///< a run works off the window's thread
+  HWND focus_ = nullptr;    ///< the control with the focus when the window was last left
+  bool following_ = false;  ///< the list follows a typed Verzeichnis: its change must not set the text again
+  bool busy_ = false;       ///< a run works off the window's thread
 
   HWND Label1 = nullptr;
   HWND Seitentitel = nullptr;

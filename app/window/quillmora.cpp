@@ -148,8 +148,8 @@ Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList dri
   connect(folderModel, &QFileSystemModel::rowsInserted, this, showLater);
   connect(folderModel, &QFileSystemModel::layoutChanged, this, showLater);
   connect(folderModel, &QFileSystemModel::directoryLoaded, this, showLater);
-  for (QObject* part : std::initializer_list<QObject*>{dirList, dirList->viewport(), dirList->verticalScrollBar(),
-                                                       drvList}) {
+  for (QObject* part :
+       std::initializer_list<QObject*>{dirList, dirList->viewport(), dirList->verticalScrollBar(), drvList}) {
     part->installEventFilter(this);
   }
   connect(drvList, &QComboBox::activated, this, &Quillmora::drvList_Change);
@@ -376,18 +376,16 @@ bool Quillmora::eventFilter(QObject* object, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
-    case QEvent::KeyPress:
-      follow_ = false;
-      break;
+    case QEvent::KeyPress: follow_ = false; break;
     case QEvent::ToolTip:
       if (object == dirList->viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = dirList->indexAt(help->pos());
         const QRect place = dirList->visualRect(index);
         const int icon = dirList->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
-        const bool cutOff = index.isValid() &&
-                            place.left() + icon + dirList->fontMetrics().horizontalAdvance(index.data().toString()) >
-                                dirList->viewport()->width();
+        const bool cutOff =
+            index.isValid() && place.left() + icon + dirList->fontMetrics().horizontalAdvance(index.data().toString()) >
+                                   dirList->viewport()->width();
         if (cutOff) {
           QToolTip::showText(help->globalPos(), NativeFolder(folderModel->filePath(index)), dirList->viewport());
         } else {
@@ -396,8 +394,7 @@ bool Quillmora::eventFilter(QObject* object, QEvent* event) {
         return true;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return QWidget::eventFilter(object, event);
 }
@@ -472,7 +469,8 @@ bool Quillmora::ShowConversion(const std::string& folder, Conversion conversion)
       QMetaObject::invokeMethod(
           window, [window, progress] { window->Progress(progress); }, Qt::QueuedConnection);
     });
-    QMetaObject::invokeMethod(window, [window, result] { window->Finished(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window, [window, result] { window->Finished(result); }, Qt::QueuedConnection);
   });
   return true;
 }
