@@ -36,14 +36,14 @@ async function check(name, body) {
 // The names hold what must survive the way from a file name into a URL and into the page's text. Landscape,
 // portrait and square pictures are mixed, and a fifth value is an EXIF orientation tag: 6 stores a portrait on its
 // side, as a camera held upright does.
-const GALERIEN = [
+const GALLERIES = [
   {
-    ordner: "Peter's Party",
-    titel: 'Grüße aus Köln',
-    optionen: ['--columns', '3'],
-    spalten: 3, breite: 640, hoehe: 480,
-    zeigt: (name) => name,
-    bilder: [
+    folder: "Peter's Party",
+    title: 'Grüße aus Köln',
+    options: ['--columns', '3'],
+    columns: 3, width: 640, height: 480,
+    shownFile: (name) => name,
+    pictures: [
       ['a#b.jpg', 200, 150, '#d02020'],
       ['50%.jpg', 150, 200, '#20a020'],
       ['Tom & Jerry.jpg', 240, 160, '#2040d0'],
@@ -58,12 +58,12 @@ const GALERIEN = [
     ],
   },
   {
-    ordner: 'Reise über Land',
-    titel: 'Reise über Land',
-    optionen: ['--columns', '2', '--width', '650', '--ratio', '3:2', '--resize'],
-    spalten: 2, breite: 650, hoehe: 436,
-    zeigt: (name) => name.replaceAll('.', '_a.'),
-    bilder: [
+    folder: 'Reise über Land',
+    title: 'Reise über Land',
+    options: ['--columns', '2', '--width', '650', '--ratio', '3:2', '--resize'],
+    columns: 2, width: 650, height: 436,
+    shownFile: (name) => name.replaceAll('.', '_a.'),
+    pictures: [
       ['Bucht.jpg', 300, 200, '#208040'],
       ['Dach.jpg', 240, 160, '#b0b020', 6],
       ['Düne #2.jpg', 180, 260, '#8080f0'],
@@ -71,12 +71,12 @@ const GALERIEN = [
     ],
   },
   {
-    ordner: ' png:Stempel',
-    titel: 'Mit Stempel',
-    optionen: ['--copyright', 'Anna Beispiel'],
-    spalten: 5, breite: 640, hoehe: 480,
-    zeigt: (name) => name.replaceAll('.', '_c.'),
-    bilder: [
+    folder: ' png:Stempel',
+    title: 'Mit Stempel',
+    options: ['--copyright', 'Anna Beispiel'],
+    columns: 5, width: 640, height: 480,
+    shownFile: (name) => name.replaceAll('.', '_c.'),
+    pictures: [
       ['100% Sonne.jpg', 210, 150, '#f0c000'],
       ['Urlaub [2].jpg', 200, 160, '#f06060'],
       ["Anna's Hund.jpg", 150, 210, '#a00060'],
@@ -86,22 +86,22 @@ const GALERIEN = [
     ],
   },
 ];
-const UEBERSICHT_TITEL = 'Unsere Reisen';
-const SCHLIESSEN = 'Klicken um das Fenster zu schliessen';
+const OVERVIEW_TITLE = 'Unsere Reisen';
+const CLOSE_TITLE = 'Klicken um das Fenster zu schliessen';
 
 /// One line for a failure inside a loop of cases.
-function kurz(e) {
+function oneLine(e) {
   if (!(e instanceof assert.AssertionError) || e.operator === 'fail' || e.operator === '==') {
     return e.message.split('\n')[0];
   }
-  const werte = `expected ${JSON.stringify(e.expected)}, got ${JSON.stringify(e.actual)}`;
-  return e.generatedMessage ? werte : `${e.message.split('\n')[0]}: ${werte}`;
+  const values = `expected ${JSON.stringify(e.expected)}, got ${JSON.stringify(e.actual)}`;
+  return e.generatedMessage ? values : `${e.message.split('\n')[0]}: ${values}`;
 }
 
-function farbeVon(galerie, name) {
-  const bild = galerie.bilder.find(([n]) => n === name);
-  assert.ok(bild, `no test picture named ${JSON.stringify(name)}`);
-  return bild[3];
+function colourOf(gallery, name) {
+  const picture = gallery.pictures.find(([n]) => n === name);
+  assert.ok(picture, `no test picture named ${JSON.stringify(name)}`);
+  return picture[3];
 }
 
 function thumbnailName(name) {
@@ -109,70 +109,71 @@ function thumbnailName(name) {
 }
 
 /// Fails unless the colour is within a JPEG's error of the expected one.
-function assertFarbe(ist, soll, was) {
-  const erwartet = rgb(soll);
-  const abstand = Math.max(...ist.map((v, k) => Math.abs(v - erwartet[k])));
-  assert.ok(abstand <= 40, `${was}: colour ${JSON.stringify(ist)}, expected about ${JSON.stringify(erwartet)} (${soll})`);
+function assertColour(actual, expectedColour, what) {
+  const expected = rgb(expectedColour);
+  const distance = Math.max(...actual.map((v, k) => Math.abs(v - expected[k])));
+  assert.ok(distance <= 40,
+    `${what}: colour ${JSON.stringify(actual)}, expected about ${JSON.stringify(expected)} (${expectedColour})`);
 }
 
-async function farbeAuf(seite, clip) {
-  return meanColour(decodePng(await seite.screenshot({ clip })));
+async function colourAt(page, clip) {
+  return meanColour(decodePng(await page.screenshot({ clip })));
 }
 
-/// Touches the window through the DevTools protocol, as a touch screen does: from `von` to `bis` ([x, y]) in a few
+/// Touches the window through the DevTools protocol, as a touch screen does: from `from` to `to` ([x, y]) in a few
 /// moves, or a tap when they are the same point.
-async function beruehren(fenster, von, bis) {
-  const cdp = await fenster.context().newCDPSession(fenster);
-  const punkt = (t) => [{ x: von[0] + (bis[0] - von[0]) * t, y: von[1] + (bis[1] - von[1]) * t }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: punkt(0) });
-  if (von[0] !== bis[0] || von[1] !== bis[1]) {
+async function touch(popup, from, to) {
+  const cdp = await popup.context().newCDPSession(popup);
+  const point = (t) => [{ x: from[0] + (to[0] - from[0]) * t, y: from[1] + (to[1] - from[1]) * t }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(0) });
+  if (from[0] !== to[0] || from[1] !== to[1]) {
     for (const t of [0.25, 0.5, 0.75, 1]) {
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: punkt(t) });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(t) });
     }
   }
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach().catch(() => {});
 }
 
-/// One input into a viewer window: a number clicks at that x, a text presses that key, { tipp: x } taps at that x
-/// and { wisch: [[x, y], [x, y]] } swipes; clicks and taps go to the middle height `y`.
-async function eingeben(fenster, eingabe, y) {
-  if (typeof eingabe === 'number') return fenster.mouse.click(eingabe, y);
-  if (typeof eingabe === 'string') return fenster.keyboard.press(eingabe);
-  if ('tipp' in eingabe) return beruehren(fenster, [eingabe.tipp, y], [eingabe.tipp, y]);
-  return beruehren(fenster, ...eingabe.wisch);
+/// One input into a viewer window: a number clicks at that x, a text presses that key, { tap: x } taps at that x
+/// and { swipe: [[x, y], [x, y]] } swipes; clicks and taps go to the middle height `y`.
+async function sendInput(popup, input, y) {
+  if (typeof input === 'number') return popup.mouse.click(input, y);
+  if (typeof input === 'string') return popup.keyboard.press(input);
+  if ('tap' in input) return touch(popup, [input.tap, y], [input.tap, y]);
+  return touch(popup, ...input.swipe);
 }
 
-function eingabeText(eingabe) {
-  if (typeof eingabe === 'number') return `click at x ${eingabe}`;
-  if (typeof eingabe === 'string') return `key ${eingabe}`;
-  return 'tipp' in eingabe ? `tap at x ${eingabe.tipp}` : `swipe ${JSON.stringify(eingabe.wisch)}`;
+function describeInput(input) {
+  if (typeof input === 'number') return `click at x ${input}`;
+  if (typeof input === 'string') return `key ${input}`;
+  return 'tap' in input ? `tap at x ${input.tap}` : `swipe ${JSON.stringify(input.swipe)}`;
 }
 
-// Gives an input to a viewer window and tells what followed within `warten` milliseconds: 'load' (a page
+// Gives an input to a viewer window and tells what followed within `timeout` milliseconds: 'load' (a page
 // loaded, the same one included), 'close' (the window closed) or 'nothing'.
-async function folgeVon(fenster, eingabe, y, warten = 3000) {
-  const folge = Promise.race([
-    fenster.waitForEvent('load', { timeout: warten }).then(() => 'load'),
-    fenster.waitForEvent('close', { timeout: warten }).then(() => 'close'),
-  ]).catch(() => (fenster.isClosed() ? 'close' : 'nothing'));
-  await eingeben(fenster, eingabe, y).catch((e) => {
-    if (!fenster.isClosed()) throw e;
+async function outcomeOf(popup, input, y, timeout = 3000) {
+  const outcome = Promise.race([
+    popup.waitForEvent('load', { timeout: timeout }).then(() => 'load'),
+    popup.waitForEvent('close', { timeout: timeout }).then(() => 'close'),
+  ]).catch(() => (popup.isClosed() ? 'close' : 'nothing'));
+  await sendInput(popup, input, y).catch((e) => {
+    if (!popup.isClosed()) throw e;
   });
-  return folge;
+  return outcome;
 }
 
 /// What the viewer window shows: its address, name, size and picture.
-async function viewerZustand(fenster) {
-  return fenster.evaluate(() => {
-    const bild = document.images.namedItem('Bild1');
+async function viewerState(popup) {
+  return popup.evaluate(() => {
+    const picture = document.images.namedItem('Bild1');
     return {
       name: window.name,
       search: location.search,
-      innen: [innerWidth, innerHeight],
-      src: bild?.currentSrc,
-      natur: bild ? [bild.naturalWidth, bild.naturalHeight] : null,
-      groesse: bild ? [bild.width, bild.height] : null,
+      inner: [innerWidth, innerHeight],
+      src: picture?.currentSrc,
+      natural: picture ? [picture.naturalWidth, picture.naturalHeight] : null,
+      size: picture ? [picture.width, picture.height] : null,
       areas: [...document.querySelectorAll('map[name="picture"] area')].map((a) =>
         [a.shape, a.coords, a.getAttribute('href'), a.title, a.alt]),
     };
@@ -180,25 +181,25 @@ async function viewerZustand(fenster) {
 }
 
 /// Fails unless a screenshot of a viewer in a frame of W x H shows the picture in the proportions of its file
-/// (`soll`, upright) within 3 %, as large as fits and centred, with its colour; returns where it stands.
-function assertBildEingepasst(png, W, H, soll, farbe, was) {
+/// (`fileSize`, upright) within 3 %, as large as fits and centred, with its colour; returns where it stands.
+function assertPictureFitted(png, W, H, fileSize, colour, what) {
   const box = pictureBox(png);
-  assert.ok(box, `${was}: no picture on screen`);
-  const ist = box.width / box.height, erwartet = soll.width / soll.height;
-  assert.ok(Math.abs(ist / erwartet - 1) <= 0.03,
-    `${was}: shown ${box.width} x ${box.height}, the file is ${soll.width} x ${soll.height}`);
+  assert.ok(box, `${what}: no picture on screen`);
+  const actual = box.width / box.height, expected = fileSize.width / fileSize.height;
+  assert.ok(Math.abs(actual / expected - 1) <= 0.03,
+    `${what}: shown ${box.width} x ${box.height}, the file is ${fileSize.width} x ${fileSize.height}`);
   // Headless Chromium's window may be a pixel short of H.
-  const hoehe = Math.min(H, png.height);
-  assert.ok(box.width >= W - 2 || box.height >= hoehe - 2,
-    `${was}: ${box.width} x ${box.height} does not fill ${W} x ${H}`);
-  assert.ok(Math.abs(box.x - (W - box.width) / 2) <= 2 && Math.abs(box.y - (hoehe - box.height) / 2) <= 2,
-    `${was}: not centred: at ${box.x}, ${box.y}`);
-  const mitte = { x: box.x + Math.floor(box.width / 2) - 10, y: box.y + Math.floor(box.height / 2) - 10 };
-  const flaeche = [];
-  for (let y = mitte.y; y < mitte.y + 20; ++y) {
-    for (let x = mitte.x; x < mitte.x + 20; ++x) flaeche.push(png.pixel(x, y));
+  const height = Math.min(H, png.height);
+  assert.ok(box.width >= W - 2 || box.height >= height - 2,
+    `${what}: ${box.width} x ${box.height} does not fill ${W} x ${H}`);
+  assert.ok(Math.abs(box.x - (W - box.width) / 2) <= 2 && Math.abs(box.y - (height - box.height) / 2) <= 2,
+    `${what}: not centred: at ${box.x}, ${box.y}`);
+  const centre = { x: box.x + Math.floor(box.width / 2) - 10, y: box.y + Math.floor(box.height / 2) - 10 };
+  const patch = [];
+  for (let y = centre.y; y < centre.y + 20; ++y) {
+    for (let x = centre.x; x < centre.x + 20; ++x) patch.push(png.pixel(x, y));
   }
-  assertFarbe([0, 1, 2].map((k) => Math.round(flaeche.reduce((s, p) => s + p[k], 0) / flaeche.length)), farbe, was);
+  assertColour([0, 1, 2].map((k) => Math.round(patch.reduce((s, p) => s + p[k], 0) / patch.length)), colour, what);
   return box;
 }
 
@@ -206,500 +207,503 @@ function assertBildEingepasst(png, W, H, soll, farbe, was) {
 /// settings name (original, resized or stamped copy), loaded, in its own proportions with that file's colour on
 /// screen, and the three areas over it as shown: its left quarter back, its middle half closing, its right quarter
 /// on, the bands beside it with the quarter next to them.
-async function assertViewerZeigt(fenster, galerie, reihenfolge, index) {
-  const z = await viewerZustand(fenster);
-  const W = galerie.breite, H = galerie.hoehe;
+async function assertViewerShows(popup, gallery, order, index) {
+  const z = await viewerState(popup);
+  const W = gallery.width, H = gallery.height;
   assert.equal(z.search, `?${index}&${W}&${H}`);
-  const name = reihenfolge[index];
-  const datei = path.join(galerie.pfad, galerie.zeigt(name));
-  assert.equal(fileURLToPath(z.src), datei, `picture ${index} (${name}) shows another file`);
-  assert.ok(fs.existsSync(datei), `${datei} was not made`);
-  const soll = pictureSize(datei);
-  assert.deepEqual(z.natur, [soll.width, soll.height], `${datei} did not load as itself`);
-  assert.deepEqual(z.groesse, [W, H]);
-  const box = assertBildEingepasst(decodePng(await fenster.screenshot()), W, H, soll, farbeVon(galerie, name),
+  const name = order[index];
+  const file = path.join(gallery.dir, gallery.shownFile(name));
+  assert.equal(fileURLToPath(z.src), file, `picture ${index} (${name}) shows another file`);
+  assert.ok(fs.existsSync(file), `${file} was not made`);
+  const fileSize = pictureSize(file);
+  assert.deepEqual(z.natural, [fileSize.width, fileSize.height], `${file} did not load as itself`);
+  assert.deepEqual(z.size, [W, H]);
+  const box = assertPictureFitted(decodePng(await popup.screenshot()), W, H, fileSize, colourOf(gallery, name),
     `viewer of ${name}`);
-  const [zurueck, schliessen, weiter] = z.areas.map((a) => a[1].split(',').map(Number));
+  const [back, closing, forward] = z.areas.map((a) => a[1].split(',').map(Number));
   // Quarters in whole pixels, as the frame's own: the middle half is three times the left quarter.
-  const viertel = Math.floor(box.width / 4);
-  assert.ok(zurueck[0] === 0 && Math.abs(zurueck[2] + 1 - box.x - viertel) <= 2 &&
-    schliessen[0] === zurueck[2] + 1 && Math.abs(schliessen[2] - box.x - 3 * viertel) <= 2 &&
-    weiter[0] === schliessen[2] + 1 && weiter[2] === W &&
-    [zurueck, schliessen, weiter].every((r) => r[1] === 0 && r[3] === H),
+  const quarter = Math.floor(box.width / 4);
+  assert.ok(back[0] === 0 && Math.abs(back[2] + 1 - box.x - quarter) <= 2 &&
+    closing[0] === back[2] + 1 && Math.abs(closing[2] - box.x - 3 * quarter) <= 2 &&
+    forward[0] === closing[2] + 1 && forward[2] === W &&
+    [back, closing, forward].every((r) => r[1] === 0 && r[3] === H),
   `viewer of ${name}: areas ${z.areas.map((a) => a[1]).join(' | ')} over the picture at x ${box.x} to ` +
     `${box.x + box.width - 1}`);
 }
 
-async function fensterZu(seite) {
-  await seite.waitForFunction(() => !window.NeuesFenster || window.NeuesFenster.closed);
+async function popupClosed(page) {
+  await page.waitForFunction(() => !window.NeuesFenster || window.NeuesFenster.closed);
 }
 
 /// Clicks the thumbnail at position p (from 1) on the gallery's index page and returns the new viewer window.
-async function thumbnailOeffnen(seite, p) {
-  await fensterZu(seite);
-  const [fenster] = await Promise.all([
-    seite.waitForEvent('popup'),
-    seite.locator('td a > img').nth(p - 1).click(),
+async function openThumbnail(page, p) {
+  await popupClosed(page);
+  const [popup] = await Promise.all([
+    page.waitForEvent('popup'),
+    page.locator('td a > img').nth(p - 1).click(),
   ]);
-  await fenster.waitForLoadState('load');
-  return fenster;
+  await popup.waitForLoadState('load');
+  return popup;
 }
 
-async function fensterSchliessen(seite, fenster) {
-  if (!fenster.isClosed()) await fenster.close();
-  await fensterZu(seite);
+async function closePopup(page, popup) {
+  if (!popup.isClosed()) await popup.close();
+  await popupClosed(page);
 }
 
-async function pruefeIndex(browser, galerie) {
-  const seite = await browser.newPage();
-  await seite.setViewportSize({ width: 1000, height: 700 });
-  const adresse = pathToFileURL(path.join(galerie.pfad, 'index.htm')).href;
-  await seite.goto(adresse);
-  const was = `gallery "${galerie.ordner}"`;
-  let reihenfolge = [];
+async function checkIndex(browser, gallery) {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1000, height: 700 });
+  const address = pathToFileURL(path.join(gallery.dir, 'index.htm')).href;
+  await page.goto(address);
+  const what = `gallery "${gallery.folder}"`;
+  let order = [];
 
-  await check(`${was}, index: title and heading`, async () => {
-    assert.equal(await seite.title(), galerie.titel);
-    assert.equal(await seite.locator('h1').innerText(), galerie.titel);
+  await check(`${what}, index: title and heading`, async () => {
+    assert.equal(await page.title(), gallery.title);
+    assert.equal(await page.locator('h1').innerText(), gallery.title);
   });
 
-  await check(`${was}, index: one cell per picture, labelled in rows of ${galerie.spalten}, names as typed`, async () => {
-    const zellen = await seite.evaluate(() => [...document.querySelectorAll('td')]
+  await check(`${what}, index: one cell per picture, labelled in rows of ${gallery.columns}, names as typed`,
+    async () => {
+    const cells = await page.evaluate(() => [...document.querySelectorAll('td')]
       .filter((td) => td.querySelector('a > img'))
       .map((td) => ({
         label: td.firstChild.textContent.trim(),
         alt: td.querySelector('img').alt,
         text: td.lastChild.textContent.trim(),
-        zeile: [...td.closest('table').rows].indexOf(td.parentElement),
+        tableRow: [...td.closest('table').rows].indexOf(td.parentElement),
       })));
-    reihenfolge = zellen.map((z) => z.alt);
-    assert.deepEqual([...reihenfolge].sort(), galerie.bilder.map(([n]) => n).sort());
-    zellen.forEach((z, i) => {
-      const reihe = Math.floor(i / galerie.spalten);
-      assert.equal(z.label, String.fromCharCode(65 + reihe) + String(i % galerie.spalten + 1), `cell ${i + 1}`);
+    order = cells.map((z) => z.alt);
+    assert.deepEqual([...order].sort(), gallery.pictures.map(([n]) => n).sort());
+    cells.forEach((z, i) => {
+      const row = Math.floor(i / gallery.columns);
+      assert.equal(z.label, String.fromCharCode(65 + row) + String(i % gallery.columns + 1), `cell ${i + 1}`);
       assert.equal(z.text, z.alt.trim(), `cell ${i + 1} names its picture`);
-      const erste = zellen[reihe * galerie.spalten];
-      assert.equal(z.zeile, erste.zeile, `cell ${i + 1} stands in the row of ${erste.label}`);
-      if (i > 0 && i % galerie.spalten === 0) assert.ok(z.zeile > zellen[i - 1].zeile, `cell ${i + 1} starts a row`);
+      const first = cells[row * gallery.columns];
+      assert.equal(z.tableRow, first.tableRow, `cell ${i + 1} stands in the row of ${first.label}`);
+      if (i > 0 && i % gallery.columns === 0) {
+        assert.ok(z.tableRow > cells[i - 1].tableRow, `cell ${i + 1} starts a row`);
+      }
     });
   });
 
-  await check(`${was}, index: every thumbnail loaded, at most 120 x 120, the right one`, async () => {
-    const bilder = await seite.evaluate(() => [...document.querySelectorAll('td a > img')].map((img) => ({
+  await check(`${what}, index: every thumbnail loaded, at most 120 x 120, the right one`, async () => {
+    const pictures = await page.evaluate(() => [...document.querySelectorAll('td a > img')].map((img) => ({
       alt: img.alt, src: img.src, complete: img.complete,
-      natur: [img.naturalWidth, img.naturalHeight], groesse: [img.width, img.height],
+      natural: [img.naturalWidth, img.naturalHeight], size: [img.width, img.height],
     })));
-    assert.equal(bilder.length, galerie.bilder.length);
-    const fehler = [];
-    for (const [i, b] of bilder.entries()) {
+    assert.equal(pictures.length, gallery.pictures.length);
+    const failures = [];
+    for (const [i, b] of pictures.entries()) {
       try {
-        assert.equal(fileURLToPath(b.src), path.join(galerie.pfad, thumbnailName(b.alt)), `thumbnail of ${b.alt}`);
-        assert.ok(b.complete && b.natur[0] > 0 && b.natur[1] > 0, `thumbnail of ${b.alt} did not load: ${b.src}`);
-        assert.ok(Math.max(...b.natur, ...b.groesse) <= 120, `thumbnail of ${b.alt} is ${b.natur.join(' x ')}`);
-        const png = decodePng(await seite.locator('td a > img').nth(i).screenshot());
-        assertFarbe(meanColour(png), farbeVon(galerie, b.alt), `thumbnail of ${b.alt}`);
+        assert.equal(fileURLToPath(b.src), path.join(gallery.dir, thumbnailName(b.alt)), `thumbnail of ${b.alt}`);
+        assert.ok(b.complete && b.natural[0] > 0 && b.natural[1] > 0, `thumbnail of ${b.alt} did not load: ${b.src}`);
+        assert.ok(Math.max(...b.natural, ...b.size) <= 120, `thumbnail of ${b.alt} is ${b.natural.join(' x ')}`);
+        const png = decodePng(await page.locator('td a > img').nth(i).screenshot());
+        assertColour(meanColour(png), colourOf(gallery, b.alt), `thumbnail of ${b.alt}`);
       } catch (e) {
-        fehler.push(kurz(e));
+        failures.push(oneLine(e));
       }
     }
-    assert.deepEqual(fehler, []);
+    assert.deepEqual(failures, []);
   });
 
-  await check(`${was}, index: the film-strip rows show film.gif`, async () => {
-    const streifen = await seite.evaluate(async () => {
-      const zellen = [...document.querySelectorAll('td[background]')];
-      const urls = [...new Set(zellen.map((td) => getComputedStyle(td).backgroundImage))];
-      const geladen = await Promise.all(urls.map(async (u) => {
+  await check(`${what}, index: the film-strip rows show film.gif`, async () => {
+    const strip = await page.evaluate(async () => {
+      const cells = [...document.querySelectorAll('td[background]')];
+      const urls = [...new Set(cells.map((td) => getComputedStyle(td).backgroundImage))];
+      const loaded = await Promise.all(urls.map(async (u) => {
         const img = new Image();
         img.src = u.replace(/^url\("(.*)"\)$/, '$1');
         await img.decode().catch(() => {});
         return [img.src, img.naturalWidth, img.naturalHeight];
       }));
-      return { anzahl: zellen.length, geladen };
+      return { count: cells.length, loaded };
     });
-    const reihen = Math.ceil(galerie.bilder.length / galerie.spalten);
-    assert.equal(streifen.anzahl, 2 * reihen, 'a film row above and below every row of cells');
-    assert.equal(streifen.geladen.length, 1);
-    const [src, w, h] = streifen.geladen[0];
-    assert.equal(fileURLToPath(src), path.join(galerie.pfad, 'film.gif'));
+    const rows = Math.ceil(gallery.pictures.length / gallery.columns);
+    assert.equal(strip.count, 2 * rows, 'a film row above and below every row of cells');
+    assert.equal(strip.loaded.length, 1);
+    const [src, w, h] = strip.loaded[0];
+    assert.equal(fileURLToPath(src), path.join(gallery.dir, 'film.gif'));
     assert.deepEqual([w, h], [16, 15], 'film.gif did not load');
     // The perforation is seen: light holes on the dark strip.
-    const png = decodePng(await seite.locator('td[background]').first().screenshot());
-    const grau = [];
-    for (let y = 0; y < png.height; ++y) for (let x = 0; x < png.width; ++x) grau.push(png.pixel(x, y)[1]);
-    assert.ok(Math.max(...grau) - Math.min(...grau) > 100, 'the film row shows no pattern');
+    const png = decodePng(await page.locator('td[background]').first().screenshot());
+    const levels = [];
+    for (let y = 0; y < png.height; ++y) for (let x = 0; x < png.width; ++x) levels.push(png.pixel(x, y)[1]);
+    assert.ok(Math.max(...levels) - Math.min(...levels) > 100, 'the film row shows no pattern');
   });
 
-  await check(`${was}, index: a click on each thumbnail opens "Picture" at ${galerie.breite} x ${galerie.hoehe} ` +
+  await check(`${what}, index: a click on each thumbnail opens "Picture" at ${gallery.width} x ${gallery.height} ` +
     'with that picture', async () => {
-    const W = galerie.breite, H = galerie.hoehe;
-    const fehler = [];
-    for (let p = 1; p <= reihenfolge.length; ++p) {
-      const fenster = await thumbnailOeffnen(seite, p);
+    const W = gallery.width, H = gallery.height;
+    const failures = [];
+    for (let p = 1; p <= order.length; ++p) {
+      const popup = await openThumbnail(page, p);
       try {
-        const aufruf = await seite.evaluate(() => window.quillmoraOeffnungen.at(-1));
-        assert.deepEqual(aufruf, [`picture.htm?${p - 1}&${W}&${H}`, 'Picture', `width=${W},height=${H},resizable=no`]);
-        const z = await viewerZustand(fenster);
+        const call = await page.evaluate(() => window.quillmoraOpenCalls.at(-1));
+        assert.deepEqual(call, [`picture.htm?${p - 1}&${W}&${H}`, 'Picture', `width=${W},height=${H},resizable=no`]);
+        const z = await viewerState(popup);
         assert.equal(z.name, 'Picture');
         // Headless Chromium gives a window opened with height=H a content area of H - 1 (about:blank as well).
-        assert.ok(z.innen[0] === W && (z.innen[1] === H || z.innen[1] === H - 1),
-          `window of ${z.innen.join(' x ')}`);
-        await assertViewerZeigt(fenster, galerie, reihenfolge, p - 1);
+        assert.ok(z.inner[0] === W && (z.inner[1] === H || z.inner[1] === H - 1),
+          `window of ${z.inner.join(' x ')}`);
+        await assertViewerShows(popup, gallery, order, p - 1);
       } catch (e) {
-        fehler.push(`thumbnail ${p} (${reihenfolge[p - 1]}): ${kurz(e)}`);
+        failures.push(`thumbnail ${p} (${order[p - 1]}): ${oneLine(e)}`);
       } finally {
-        await fensterSchliessen(seite, fenster);
+        await closePopup(page, popup);
       }
     }
-    assert.deepEqual(fehler, []);
+    assert.deepEqual(failures, []);
   });
 
-  return { seite, reihenfolge };
+  return { page, order };
 }
 
-/// Walks the viewer with inputs (see `eingeben`) and checks each outcome: 'prev', 'next', 'first', 'last', 'same'
+/// Walks the viewer with inputs (see `sendInput`) and checks each outcome: 'prev', 'next', 'first', 'last', 'same'
 /// (the page loads again with its picture), 'stay' (nothing happens) or 'close'.
-async function pruefeBlaettern(seite, galerie, reihenfolge, start, schritte) {
-  const W = galerie.breite, H = galerie.hoehe;
-  let fenster = await thumbnailOeffnen(seite, start + 1);
+async function checkStepping(page, gallery, order, start, steps) {
+  const W = gallery.width, H = gallery.height;
+  let popup = await openThumbnail(page, start + 1);
   let index = start;
   try {
-    for (const [eingabe, erwartet] of schritte) {
-      if (fenster.isClosed()) {
-        await fensterZu(seite);
-        fenster = await thumbnailOeffnen(seite, index + 1);
+    for (const [input, expected] of steps) {
+      if (popup.isClosed()) {
+        await popupClosed(page);
+        popup = await openThumbnail(page, index + 1);
       }
-      const vorbei = `${eingabeText(eingabe)} on picture ${index}`;
+      const where = `${describeInput(input)} on picture ${index}`;
       // Nothing should follow a 'stay': a second and a half is long enough for a page to start loading.
-      const ausgang = await folgeVon(fenster, eingabe, Math.floor(H / 2), erwartet === 'stay' ? 1500 : 3000);
-      if (erwartet === 'close') {
-        assert.equal(ausgang, 'close', `${vorbei}: window not closed`);
+      const outcome = await outcomeOf(popup, input, Math.floor(H / 2), expected === 'stay' ? 1500 : 3000);
+      if (expected === 'close') {
+        assert.equal(outcome, 'close', `${where}: window not closed`);
         continue;
       }
-      assert.equal(ausgang, erwartet === 'stay' ? 'nothing' : 'load', `${vorbei}: ${ausgang}`);
-      index = { prev: index - 1, next: index + 1, first: 0, last: reihenfolge.length - 1 }[erwartet] ?? index;
-      await assertViewerZeigt(fenster, galerie, reihenfolge, index);
-      const zurueck = Math.max(index - 1, 0), weiter = Math.min(index + 1, reihenfolge.length - 1);
-      const { areas } = await viewerZustand(fenster);
+      assert.equal(outcome, expected === 'stay' ? 'nothing' : 'load', `${where}: ${outcome}`);
+      index = { prev: index - 1, next: index + 1, first: 0, last: order.length - 1 }[expected] ?? index;
+      await assertViewerShows(popup, gallery, order, index);
+      const back = Math.max(index - 1, 0), forward = Math.min(index + 1, order.length - 1);
+      const { areas } = await viewerState(popup);
       assert.deepEqual(areas.map(([shape, , ...rest]) => [shape, ...rest]), [
-        ['rect', `picture.htm?${zurueck}&${W}&${H}`, 'vorheriges Bild', 'zurück'],
-        ['rect', 'javascript:window.close()', SCHLIESSEN, 'schließen'],
-        ['rect', `picture.htm?${weiter}&${W}&${H}`, 'naechstes Bild', 'weiter'],
-      ], `${vorbei}: the areas`);
+        ['rect', `picture.htm?${back}&${W}&${H}`, 'vorheriges Bild', 'zurück'],
+        ['rect', 'javascript:window.close()', CLOSE_TITLE, 'schließen'],
+        ['rect', `picture.htm?${forward}&${W}&${H}`, 'naechstes Bild', 'weiter'],
+      ], `${where}: the areas`);
       // A picture that fills the frame's width keeps the areas of the frame.
-      const { width, height } = pictureSize(path.join(galerie.pfad, galerie.zeigt(reihenfolge[index])));
+      const { width, height } = pictureSize(path.join(gallery.dir, gallery.shownFile(order[index])));
       if (width / height >= W / H) {
-        const vor = Math.floor(W / 4), nach = vor * 3;
-        assert.deepEqual(areas.map((a) => a[1]), [`0,0,${vor - 1},${H}`, `${vor},0,${nach},${H}`,
-          `${nach + 1},0,${W},${H}`], `${vorbei}: the areas of a picture as wide as the frame`);
+        const quarter = Math.floor(W / 4), threeQuarters = quarter * 3;
+        assert.deepEqual(areas.map((a) => a[1]), [`0,0,${quarter - 1},${H}`, `${quarter},0,${threeQuarters},${H}`,
+          `${threeQuarters + 1},0,${W},${H}`], `${where}: the areas of a picture as wide as the frame`);
       }
     }
   } finally {
-    await fensterSchliessen(seite, fenster);
+    await closePopup(page, popup);
   }
 }
 
-async function pruefeViewerOhneAbfrage(seite) {
-  await fensterZu(seite);
-  const [fenster] = await Promise.all([
-    seite.waitForEvent('popup'),
-    seite.evaluate(() => { window.NeuesFenster = window.open('picture.htm', 'Picture'); }),
+async function checkViewerWithoutQuery(page) {
+  await popupClosed(page);
+  const [popup] = await Promise.all([
+    page.waitForEvent('popup'),
+    page.evaluate(() => { window.NeuesFenster = window.open('picture.htm', 'Picture'); }),
   ]);
-  await fenster.waitForLoadState('load');
-  const z = await fenster.evaluate(() => {
-    const bild = document.images.namedItem('Bild1');
+  await popup.waitForLoadState('load');
+  const z = await popup.evaluate(() => {
+    const picture = document.images.namedItem('Bild1');
     return {
-      bilder: document.images.length,
-      src: bild.src, natur: bild.naturalWidth, groesse: [bild.width, bild.height], titel: bild.title,
-      link: bild.parentElement.tagName === 'A' ? bild.parentElement.getAttribute('href') : null,
+      pictures: document.images.length,
+      src: picture.src, natural: picture.naturalWidth, size: [picture.width, picture.height], title: picture.title,
+      link: picture.parentElement.tagName === 'A' ? picture.parentElement.getAttribute('href') : null,
     };
   });
-  assert.equal(z.bilder, 1);
+  assert.equal(z.pictures, 1);
   assert.equal(path.basename(fileURLToPath(z.src)), 'blank.gif');
-  assert.ok(z.natur > 0, 'blank.gif did not load');
-  assert.deepEqual(z.groesse, [800, 600]);
-  assert.equal(z.titel, SCHLIESSEN);
+  assert.ok(z.natural > 0, 'blank.gif did not load');
+  assert.deepEqual(z.size, [800, 600]);
+  assert.equal(z.title, CLOSE_TITLE);
   assert.equal(z.link, 'javascript:window.close()');
-  assert.equal(await folgeVon(fenster, 400, 300), 'close', 'a click on blank.gif does not close the window');
-  await fensterZu(seite);
+  assert.equal(await outcomeOf(popup, 400, 300), 'close', 'a click on blank.gif does not close the window');
+  await popupClosed(page);
 }
 
-async function pruefeAngriffe(browser, galerie, reihenfolge) {
-  const seite = await browser.newPage();
-  const meldungen = [];
-  seite.on('dialog', (d) => { meldungen.push(d.message()); d.dismiss().catch(() => {}); });
-  const basis = pathToFileURL(path.join(galerie.pfad, 'picture.htm')).href;
-  const aufbau = () => seite.evaluate(() => ({
-    elemente: [...document.querySelectorAll('*')].map((e) => e.tagName).join(' '),
-    skripte: document.scripts.length,
+async function checkAttacks(browser, gallery, order) {
+  const page = await browser.newPage();
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss().catch(() => {}); });
+  const base = pathToFileURL(path.join(gallery.dir, 'picture.htm')).href;
+  const structure = () => page.evaluate(() => ({
+    elements: [...document.querySelectorAll('*')].map((e) => e.tagName).join(' '),
+    scripts: document.scripts.length,
     text: document.body.innerText.trim(),
     src: document.images[0]?.currentSrc,
     hrefs: [...document.querySelectorAll('area')].map((a) => a.getAttribute('href')),
-    boese: window.boese,
+    evil: window.evil,
   }));
-  await seite.goto(`${basis}?1&640&480`);
-  const gut = await aufbau();
+  await page.goto(`${base}?1&640&480`);
+  const clean = await structure();
 
-  const wert = (n) => `1"><script>window.boese=${n}</script><img src=x onerror="window.boese=${n}">'<b>${n}</b>`;
-  const angriffe = [
-    `${wert(1)}&${wert(2)}&${wert(3)}`,
+  const value = (n) => `1"><script>window.evil=${n}</script><img src=x onerror="window.evil=${n}">'<b>${n}</b>`;
+  const attacks = [
+    `${value(1)}&${value(2)}&${value(3)}`,
     `0'><svg onload=alert(4)>&640' onmouseover='alert(5)&480"><iframe src="javascript:alert(6)">`,
-    encodeURIComponent(wert(7)) + '&' + encodeURIComponent(wert(8)) + '&' + encodeURIComponent(wert(9)),
+    encodeURIComponent(value(7)) + '&' + encodeURIComponent(value(8)) + '&' + encodeURIComponent(value(9)),
     `<script>alert(10)</script>&<script>alert(11)</script>&<script>alert(12)</script>`,
     `constructor&640&480`,
     `99&640&480`,
     `-7&640&480`,
   ];
-  for (const anfrage of angriffe) {
-    await seite.goto(`${basis}?${anfrage}`);
-    const z = await aufbau();
-    const was = `query ${JSON.stringify(anfrage)}`;
-    assert.equal(z.elemente, gut.elemente, `${was} changed the page's elements`);
-    assert.equal(z.skripte, gut.skripte, was);
-    assert.equal(z.text, '', `${was} shows text`);
-    assert.equal(z.boese, undefined, `${was} ran a script`);
-    const bild = path.basename(fileURLToPath(z.src));
-    assert.ok(reihenfolge.includes(bild), `${was} shows ${bild}, no picture of the list`);
+  for (const query of attacks) {
+    await page.goto(`${base}?${query}`);
+    const z = await structure();
+    const what = `query ${JSON.stringify(query)}`;
+    assert.equal(z.elements, clean.elements, `${what} changed the page's elements`);
+    assert.equal(z.scripts, clean.scripts, what);
+    assert.equal(z.text, '', `${what} shows text`);
+    assert.equal(z.evil, undefined, `${what} ran a script`);
+    const picture = path.basename(fileURLToPath(z.src));
+    assert.ok(order.includes(picture), `${what} shows ${picture}, no picture of the list`);
     for (const href of z.hrefs) {
-      assert.match(href, /^(picture\.htm\?\d+&\d+&\d+|javascript:window\.close\(\))$/, `${was}: area link ${href}`);
+      assert.match(href, /^(picture\.htm\?\d+&\d+&\d+|javascript:window\.close\(\))$/, `${what}: area link ${href}`);
     }
-    const taste = bild === reihenfolge.at(-1) ? 'ArrowLeft' : 'ArrowRight';
-    await Promise.all([seite.waitForEvent('load'), seite.keyboard.press(taste)]);
-    assert.match(new URL(seite.url()).search, /^\?\d+&\d+&\d+$/, `${was}: ${taste} led to ${seite.url()}`);
-    assert.equal((await aufbau()).elemente, gut.elemente, `${was}: ${taste} led to another page`);
+    const key = picture === order.at(-1) ? 'ArrowLeft' : 'ArrowRight';
+    await Promise.all([page.waitForEvent('load'), page.keyboard.press(key)]);
+    assert.match(new URL(page.url()).search, /^\?\d+&\d+&\d+$/, `${what}: ${key} led to ${page.url()}`);
+    assert.equal((await structure()).elements, clean.elements, `${what}: ${key} led to another page`);
   }
   // The number is held to the list: far past the end shows the last picture, below 0 the first.
-  await seite.goto(`${basis}?99&640&480`);
-  assert.equal(path.basename(fileURLToPath((await aufbau()).src)), reihenfolge.at(-1));
-  await seite.goto(`${basis}?-7&640&480`);
-  assert.equal(path.basename(fileURLToPath((await aufbau()).src)), reihenfolge[0]);
-  await seite.waitForTimeout(200);
-  assert.deepEqual(meldungen, [], 'a crafted query opened a dialog');
-  await seite.close();
+  await page.goto(`${base}?99&640&480`);
+  assert.equal(path.basename(fileURLToPath((await structure()).src)), order.at(-1));
+  await page.goto(`${base}?-7&640&480`);
+  assert.equal(path.basename(fileURLToPath((await structure()).src)), order[0]);
+  await page.waitForTimeout(200);
+  assert.deepEqual(dialogs, [], 'a crafted query opened a dialog');
+  await page.close();
 }
 
 /// Fails unless the viewer at each index loads the given neighbours' files ahead, without any input.
-async function pruefeVorladen(browser, galerie, reihenfolge, faelle) {
-  const basis = pathToFileURL(path.join(galerie.pfad, 'picture.htm')).href;
-  const fehler = [];
-  for (const [index, nachbarn] of faelle) {
-    const seite = await browser.newPage();
-    const geladen = new Set();
-    seite.on('requestfinished', (r) => geladen.add(fileURLToPath(r.url())));
-    await seite.goto(`${basis}?${index}&${galerie.breite}&${galerie.hoehe}`);
-    const dateien = nachbarn.map((k) => path.join(galerie.pfad, galerie.zeigt(reihenfolge[k])));
-    for (let warten = 0; warten < 50 && !dateien.every((d) => geladen.has(d)); ++warten) {
-      await seite.waitForTimeout(100);
+async function checkPreload(browser, gallery, order, cases) {
+  const base = pathToFileURL(path.join(gallery.dir, 'picture.htm')).href;
+  const failures = [];
+  for (const [index, neighbours] of cases) {
+    const page = await browser.newPage();
+    const loaded = new Set();
+    page.on('requestfinished', (r) => loaded.add(fileURLToPath(r.url())));
+    await page.goto(`${base}?${index}&${gallery.width}&${gallery.height}`);
+    const files = neighbours.map((k) => path.join(gallery.dir, gallery.shownFile(order[k])));
+    for (let tries = 0; tries < 50 && !files.every((d) => loaded.has(d)); ++tries) {
+      await page.waitForTimeout(100);
     }
-    const fehlen = dateien.filter((d) => !geladen.has(d)).map((d) => path.basename(d));
-    if (fehlen.length > 0) fehler.push(`picture ${index}: ${fehlen.join(', ')} not loaded ahead`);
-    await seite.close();
+    const missing = files.filter((d) => !loaded.has(d)).map((d) => path.basename(d));
+    if (missing.length > 0) failures.push(`picture ${index}: ${missing.join(', ')} not loaded ahead`);
+    await page.close();
   }
-  assert.deepEqual(fehler, []);
+  assert.deepEqual(failures, []);
 }
 
-async function pruefeUebersicht(browser, eltern) {
-  const seite = await browser.newPage();
-  const adresse = pathToFileURL(path.join(eltern, 'index.htm')).href;
-  await seite.goto(adresse);
+async function checkOverview(browser, parent) {
+  const page = await browser.newPage();
+  const address = pathToFileURL(path.join(parent, 'index.htm')).href;
+  await page.goto(address);
 
   await check('overview: title, heading and the tree images', async () => {
-    assert.equal(await seite.title(), UEBERSICHT_TITEL);
-    assert.equal(await seite.locator('h1').innerText(), UEBERSICHT_TITEL);
-    const baum = await seite.evaluate(() => [...document.querySelectorAll('img[alt="Linie"], img[alt="Abzw"]')]
+    assert.equal(await page.title(), OVERVIEW_TITLE);
+    assert.equal(await page.locator('h1').innerText(), OVERVIEW_TITLE);
+    const tree = await page.evaluate(() => [...document.querySelectorAll('img[alt="Linie"], img[alt="Abzw"]')]
       .map((img) => [img.alt, img.src, img.naturalWidth, img.naturalHeight]));
-    assert.equal(baum.length, 2 * GALERIEN.length);
-    for (const [alt, src, w, h] of baum) {
-      const datei = alt === 'Linie' ? 'linie.gif' : 'abzw.gif';
-      assert.equal(fileURLToPath(src), path.join(eltern, datei));
-      assert.deepEqual([w, h], alt === 'Linie' ? [60, 35] : [60, 60], `${datei} did not load`);
+    assert.equal(tree.length, 2 * GALLERIES.length);
+    for (const [alt, src, w, h] of tree) {
+      const file = alt === 'Linie' ? 'linie.gif' : 'abzw.gif';
+      assert.equal(fileURLToPath(src), path.join(parent, file));
+      assert.deepEqual([w, h], alt === 'Linie' ? [60, 35] : [60, 60], `${file} did not load`);
     }
   });
 
-  for (const galerie of GALERIEN) {
-    await check(`overview: "${galerie.ordner}" with its title, up to five thumbnails and "weiter ..."`, async () => {
-      const block = await seite.evaluate((titel) => {
-        const links = [...document.querySelectorAll('a')].filter((a) => a.querySelector('b')?.textContent === titel);
+  for (const gallery of GALLERIES) {
+    await check(`overview: "${gallery.folder}" with its title, up to five thumbnails and "weiter ..."`, async () => {
+      const block = await page.evaluate((title) => {
+        const links = [...document.querySelectorAll('a')].filter((a) => a.querySelector('b')?.textContent === title);
         if (links.length !== 1) return { links: links.length };
-        const zeile = links[0].closest('tr').nextElementSibling;
+        const tableRow = links[0].closest('tr').nextElementSibling;
         return {
           links: 1,
           href: links[0].href,
-          bilder: [...zeile.querySelectorAll('img')].filter((img) => img.alt !== 'Abzw')
+          pictures: [...tableRow.querySelectorAll('img')].filter((img) => img.alt !== 'Abzw')
             .map((img) => [img.src, img.complete, img.naturalWidth]),
-          weiter: [...zeile.querySelectorAll('a')].map((a) => [a.textContent, a.href]),
+          forward: [...tableRow.querySelectorAll('a')].map((a) => [a.textContent, a.href]),
         };
-      }, galerie.titel);
-      assert.equal(block.links, 1, `links with the title ${galerie.titel}`);
-      const ziel = path.join(galerie.pfad, 'index.htm');
-      assert.equal(fileURLToPath(block.href), ziel);
-      assert.equal(block.bilder.length, Math.min(galerie.bilder.length, 5));
-      const thumbnails = new Set(galerie.bilder.map(([n]) => path.join(galerie.pfad, thumbnailName(n))));
-      for (const [src, complete, w] of block.bilder) {
+      }, gallery.title);
+      assert.equal(block.links, 1, `links with the title ${gallery.title}`);
+      const target = path.join(gallery.dir, 'index.htm');
+      assert.equal(fileURLToPath(block.href), target);
+      assert.equal(block.pictures.length, Math.min(gallery.pictures.length, 5));
+      const thumbnails = new Set(gallery.pictures.map(([n]) => path.join(gallery.dir, thumbnailName(n))));
+      for (const [src, complete, w] of block.pictures) {
         assert.ok(thumbnails.has(fileURLToPath(src)), `${src} is no thumbnail of the gallery`);
         assert.ok(complete && w > 0, `${src} did not load`);
       }
-      assert.equal(new Set(block.bilder.map(([src]) => src)).size, block.bilder.length, 'a thumbnail twice');
-      assert.equal(block.weiter.length, 1);
-      assert.equal(block.weiter[0][0], 'weiter ...');
-      assert.equal(fileURLToPath(block.weiter[0][1]), ziel);
+      assert.equal(new Set(block.pictures.map(([src]) => src)).size, block.pictures.length, 'a thumbnail twice');
+      assert.equal(block.forward.length, 1);
+      assert.equal(block.forward[0][0], 'weiter ...');
+      assert.equal(fileURLToPath(block.forward[0][1]), target);
 
-      const titelLink = seite.locator(`a:has(b:text-is("${galerie.titel}"))`);
-      const weiterLink = seite.locator(`tr:has(b:text-is("${galerie.titel}")) + tr a`);
-      for (const link of [titelLink, weiterLink]) {
-        await Promise.all([seite.waitForURL((u) => u.href !== adresse), link.click()]);
-        assert.equal(fileURLToPath(seite.url()), ziel);
-        assert.equal(await seite.title(), galerie.titel, 'the link led to another page');
-        assert.equal(await seite.locator('td a > img').count(), galerie.bilder.length);
-        await seite.goto(adresse);
+      const titleLink = page.locator(`a:has(b:text-is("${gallery.title}"))`);
+      const forwardLink = page.locator(`tr:has(b:text-is("${gallery.title}")) + tr a`);
+      for (const link of [titleLink, forwardLink]) {
+        await Promise.all([page.waitForURL((u) => u.href !== address), link.click()]);
+        assert.equal(fileURLToPath(page.url()), target);
+        assert.equal(await page.title(), gallery.title, 'the link led to another page');
+        assert.equal(await page.locator('td a > img').count(), gallery.pictures.length);
+        await page.goto(address);
       }
     });
   }
-  await seite.close();
+  await page.close();
 }
 
 /// The pages in Firefox ESR, from its headless screenshots: the index page shows the film strip's black and the
 /// thumbnails, and the viewer shows a landscape picture, a portrait and one turned upright by its tag, each in its
 /// own proportions and centred in the frame.
-async function pruefeFirefox(galerie, reihenfolge, namen) {
+async function checkFirefox(gallery, order, names) {
   const firefox = startFirefox();
   try {
-    const index = decodePng(firefox.screenshot(pathToFileURL(path.join(galerie.pfad, 'index.htm')).href, 800, 600));
-    let schwarz = 0;
+    const index = decodePng(firefox.screenshot(pathToFileURL(path.join(gallery.dir, 'index.htm')).href, 800, 600));
+    let black = 0;
     for (let y = 0; y < index.height; ++y) {
-      for (let x = 0; x < index.width; ++x) if (Math.max(...index.pixel(x, y)) < 30) ++schwarz;
+      for (let x = 0; x < index.width; ++x) if (Math.max(...index.pixel(x, y)) < 30) ++black;
     }
-    assert.ok(schwarz > index.width * index.height / 20, `index: only ${schwarz} black pixels, no film strip`);
-    const erstes = rgb(farbeVon(galerie, reihenfolge[0]));
-    let daumen = 0;
+    assert.ok(black > index.width * index.height / 20, `index: only ${black} black pixels, no film strip`);
+    const firstColour = rgb(colourOf(gallery, order[0]));
+    let thumbPixels = 0;
     for (let y = 0; y < index.height; ++y) {
       for (let x = 0; x < index.width; ++x) {
-        if (index.pixel(x, y).every((v, k) => Math.abs(v - erstes[k]) <= 40)) ++daumen;
+        if (index.pixel(x, y).every((v, k) => Math.abs(v - firstColour[k]) <= 40)) ++thumbPixels;
       }
     }
-    assert.ok(daumen > 1000, `index: the first thumbnail (${reihenfolge[0]}) is not seen`);
+    assert.ok(thumbPixels > 1000, `index: the first thumbnail (${order[0]}) is not seen`);
 
-    const W = galerie.breite, H = galerie.hoehe;
-    const fehler = [];
-    for (const name of namen) {
-      const nummer = reihenfolge.indexOf(name);
-      const adresse = `${pathToFileURL(path.join(galerie.pfad, 'picture.htm')).href}?${nummer}&${W}&${H}`;
+    const W = gallery.width, H = gallery.height;
+    const failures = [];
+    for (const name of names) {
+      const number = order.indexOf(name);
+      const address = `${pathToFileURL(path.join(gallery.dir, 'picture.htm')).href}?${number}&${W}&${H}`;
       try {
-        const soll = pictureSize(path.join(galerie.pfad, galerie.zeigt(name)));
-        assertBildEingepasst(decodePng(firefox.screenshot(adresse, W, H)), W, H, soll, farbeVon(galerie, name),
+        const fileSize = pictureSize(path.join(gallery.dir, gallery.shownFile(name)));
+        assertPictureFitted(decodePng(firefox.screenshot(address, W, H)), W, H, fileSize, colourOf(gallery, name),
           `viewer of ${name}`);
       } catch (e) {
-        fehler.push(kurz(e));
+        failures.push(oneLine(e));
       }
     }
-    assert.deepEqual(fehler, []);
+    assert.deepEqual(failures, []);
   } finally {
     firefox.close();
   }
 }
 
 async function main() {
-  const wurzel = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmora-browser-'));
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmora-browser-'));
   let browser;
   try {
     assert.ok(program && fs.existsSync(program), `the program is missing: ${program ?? '(no path given)'}`);
-    const eltern = path.join(wurzel, 'reisen');
-    for (const galerie of GALERIEN) {
-      galerie.pfad = path.join(eltern, galerie.ordner);
-      fs.mkdirSync(galerie.pfad, { recursive: true });
-      for (const [name, w, h, farbe, drehung] of galerie.bilder) {
-        makeJpeg(path.join(galerie.pfad, name), w, h, farbe);
-        if (drehung) setOrientation(path.join(galerie.pfad, name), drehung);
+    const parent = path.join(root, 'reisen');
+    for (const gallery of GALLERIES) {
+      gallery.dir = path.join(parent, gallery.folder);
+      fs.mkdirSync(gallery.dir, { recursive: true });
+      for (const [name, w, h, colour, orientation] of gallery.pictures) {
+        makeJpeg(path.join(gallery.dir, name), w, h, colour);
+        if (orientation) setOrientation(path.join(gallery.dir, name), orientation);
       }
       // A failed conversion leaves pictures missing; the pages are checked all the same, to show what it costs.
-      await check(`gallery "${galerie.ordner}": quillmora gallery ${galerie.optionen.join(' ')} converts every picture`,
-        () => run(program, ['gallery', galerie.pfad, '--title', galerie.titel, ...galerie.optionen]));
+      await check(`gallery "${gallery.folder}": quillmora gallery ${gallery.options.join(' ')} converts every picture`,
+        () => run(program, ['gallery', gallery.dir, '--title', gallery.title, ...gallery.options]));
     }
-    run(program, ['overview', eltern, '--title', UEBERSICHT_TITEL]);
+    run(program, ['overview', parent, '--title', OVERVIEW_TITLE]);
 
     browser = await startChromium();
     // Keeps what the pages ask window.open for, to compare with the window that Chromium makes of it.
     await browser.context.addInitScript(() => {
-      const oeffnen = window.open;
-      window.quillmoraOeffnungen = [];
+      const originalOpen = window.open;
+      window.quillmoraOpenCalls = [];
       window.open = function (...args) {
-        window.quillmoraOeffnungen.push(args.map(String));
-        return oeffnen.apply(this, args);
+        window.quillmoraOpenCalls.push(args.map(String));
+        return originalOpen.apply(this, args);
       };
     });
 
-    const [a, b] = GALERIEN;
-    const indexA = await pruefeIndex(browser.context, a);
-    const indexB = await pruefeIndex(browser.context, b);
-    await pruefeIndex(browser.context, GALERIEN[2]);
+    const [a, b] = GALLERIES;
+    const indexA = await checkIndex(browser.context, a);
+    const indexB = await checkIndex(browser.context, b);
+    await checkIndex(browser.context, GALLERIES[2]);
 
-    await check(`gallery "${a.ordner}", index: "nach oben" jumps to the top`, async () => {
-      const seite = indexA.seite;
-      await seite.setViewportSize({ width: 600, height: 300 });
-      await seite.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
-      assert.ok(await seite.evaluate(() => window.scrollY) > 100, 'the page does not scroll');
-      await seite.getByText('nach oben', { exact: true }).click();
+    await check(`gallery "${a.folder}", index: "nach oben" jumps to the top`, async () => {
+      const page = indexA.page;
+      await page.setViewportSize({ width: 600, height: 300 });
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+      assert.ok(await page.evaluate(() => window.scrollY) > 100, 'the page does not scroll');
+      await page.getByText('nach oben', { exact: true }).click();
       // The anchor stands below the body's margin: the jump puts it at the window's top edge.
-      await seite.waitForFunction(() => Math.abs(document.anchors.namedItem('oben').getBoundingClientRect().top) < 1);
-      assert.ok(await seite.evaluate(() => window.scrollY) < 20);
-      assert.equal(new URL(seite.url()).hash, '#oben');
-      await seite.setViewportSize({ width: 1000, height: 700 });
+      await page.waitForFunction(() => Math.abs(document.anchors.namedItem('oben').getBoundingClientRect().top) < 1);
+      assert.ok(await page.evaluate(() => window.scrollY) < 20);
+      assert.equal(new URL(page.url()).hash, '#oben');
+      await page.setViewportSize({ width: 1000, height: 700 });
     });
 
-    const letzterA = a.bilder.length - 1;
-    await check(`gallery "${a.ordner}", viewer at 640: left quarter back, right quarter on, middle closes`, () =>
-      pruefeBlaettern(indexA.seite, a, indexA.reihenfolge, 1, [
-        [0, 'prev'], [159, 'same'], [481, 'next'], ...Array(letzterA - 1).fill([639, 'next']), [600, 'same'],
+    const lastOfA = a.pictures.length - 1;
+    await check(`gallery "${a.folder}", viewer at 640: left quarter back, right quarter on, middle closes`, () =>
+      checkStepping(indexA.page, a, indexA.order, 1, [
+        [0, 'prev'], [159, 'same'], [481, 'next'], ...Array(lastOfA - 1).fill([639, 'next']), [600, 'same'],
         [160, 'close'], [480, 'close'], [320, 'close'],
       ]));
 
     // Bucht fills the frame's width; Dach (turned by its tag) and Düne are portraits, Fels a square.
-    await check(`gallery "${b.ordner}", viewer at 650: areas x 0-161, 162-486, 487-650 over a picture as wide, ` +
+    await check(`gallery "${b.folder}", viewer at 650: areas x 0-161, 162-486, 487-650 over a picture as wide, ` +
       'over a portrait its own quarters', () =>
-      pruefeBlaettern(indexB.seite, b, indexB.reihenfolge, 0, [
+      checkStepping(indexB.page, b, indexB.order, 0, [
         [161, 'same'], [162, 'close'], [486, 'close'], [487, 'next'], [649, 'next'], [649, 'next'], [500, 'same'],
         [0, 'prev'], [249, 'close'], [248, 'prev'], [396, 'next'], [399, 'close'], [400, 'next'], [649, 'same'],
       ]));
 
-    await check(`gallery "${a.ordner}", viewer by keys: arrows and Page Up/Down step, Home/End, Escape closes`, () =>
-      pruefeBlaettern(indexA.seite, a, indexA.reihenfolge, 1, [
+    await check(`gallery "${a.folder}", viewer by keys: arrows and Page Up/Down step, Home/End, Escape closes`, () =>
+      checkStepping(indexA.page, a, indexA.order, 1, [
         ['ArrowLeft', 'prev'], ['ArrowLeft', 'stay'], ['PageUp', 'stay'], ['Home', 'stay'], ['PageDown', 'next'],
         ['ArrowRight', 'next'], ['End', 'last'], ['ArrowRight', 'stay'], ['PageDown', 'stay'], ['End', 'stay'],
         ['PageUp', 'prev'], ['Control+ArrowRight', 'stay'], ['Home', 'first'], ['Escape', 'close'], ['End', 'last'],
         ['Escape', 'close'],
       ]));
 
-    await check(`gallery "${b.ordner}", viewer by touch: a swipe steps, a tap hits the areas`, () =>
-      pruefeBlaettern(indexB.seite, b, indexB.reihenfolge, 0, [
-        [{ wisch: [[200, 200], [450, 210]] }, 'stay'], [{ wisch: [[450, 200], [200, 190]] }, 'next'],
-        [{ wisch: [[300, 100], [340, 400]] }, 'stay'], [{ wisch: [[600, 200], [100, 200]] }, 'next'],
-        [{ wisch: [[600, 200], [100, 200]] }, 'next'], [{ wisch: [[500, 200], [250, 200]] }, 'stay'],
-        [{ wisch: [[100, 300], [400, 300]] }, 'prev'], [{ tipp: 600 }, 'next'], [{ tipp: 600 }, 'same'],
-        [{ tipp: 50 }, 'prev'], [{ tipp: 325 }, 'close'],
+    await check(`gallery "${b.folder}", viewer by touch: a swipe steps, a tap hits the areas`, () =>
+      checkStepping(indexB.page, b, indexB.order, 0, [
+        [{ swipe: [[200, 200], [450, 210]] }, 'stay'], [{ swipe: [[450, 200], [200, 190]] }, 'next'],
+        [{ swipe: [[300, 100], [340, 400]] }, 'stay'], [{ swipe: [[600, 200], [100, 200]] }, 'next'],
+        [{ swipe: [[600, 200], [100, 200]] }, 'next'], [{ swipe: [[500, 200], [250, 200]] }, 'stay'],
+        [{ swipe: [[100, 300], [400, 300]] }, 'prev'], [{ tap: 600 }, 'next'], [{ tap: 600 }, 'same'],
+        [{ tap: 50 }, 'prev'], [{ tap: 325 }, 'close'],
       ]));
 
-    await check(`gallery "${a.ordner}", viewer: the neighbouring pictures load ahead`, () =>
-      pruefeVorladen(browser.context, a, indexA.reihenfolge,
-        [[3, [2, 4]], [0, [1]], [letzterA, [letzterA - 1]]]));
+    await check(`gallery "${a.folder}", viewer: the neighbouring pictures load ahead`, () =>
+      checkPreload(browser.context, a, indexA.order,
+        [[3, [2, 4]], [0, [1]], [lastOfA, [lastOfA - 1]]]));
 
     await check('viewer without a query: blank.gif at 800 x 600, a link that closes the window', () =>
-      pruefeViewerOhneAbfrage(indexA.seite));
+      checkViewerWithoutQuery(indexA.page));
 
     await check('viewer: crafted queries add no element, run no script and show no text', () =>
-      pruefeAngriffe(browser.context, a, indexA.reihenfolge.map(a.zeigt)));
+      checkAttacks(browser.context, a, indexA.order.map(a.shownFile)));
 
-    await pruefeUebersicht(browser.context, eltern);
+    await checkOverview(browser.context, parent);
 
-    await check(`Firefox: gallery "${a.ordner}", the index and a landscape, a portrait and a turned picture`, () =>
-      pruefeFirefox(a, indexA.reihenfolge, ['zeta.jpg', '50%.jpg', 'gedreht.jpg']));
-    await check(`Firefox: gallery "${b.ordner}", copies of a landscape, a portrait and a turned picture`, () =>
-      pruefeFirefox(b, indexB.reihenfolge, ['Bucht.jpg', 'Düne #2.jpg', 'Dach.jpg']));
+    await check(`Firefox: gallery "${a.folder}", the index and a landscape, a portrait and a turned picture`, () =>
+      checkFirefox(a, indexA.order, ['zeta.jpg', '50%.jpg', 'gedreht.jpg']));
+    await check(`Firefox: gallery "${b.folder}", copies of a landscape, a portrait and a turned picture`, () =>
+      checkFirefox(b, indexB.order, ['Bucht.jpg', 'Düne #2.jpg', 'Dach.jpg']));
   } catch (e) {
     failed += 1;
     console.log(`FAIL the browser tests could not run\n     ${String(e.stack ?? e).split('\n').slice(0, 12).join('\n     ')}`);
   } finally {
     if (browser) await browser.close();
-    fs.rmSync(wurzel, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true });
   }
   console.log(`${passed} passed, ${failed} failed`);
   process.exitCode = failed > 0 ? 1 : 0;

@@ -9,35 +9,35 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { run, startChromium } from './browser.mjs';
 
-const hier = path.dirname(fileURLToPath(import.meta.url));
-const [program, ausgabe = path.join(hier, '..', '..', 'docs')] = process.argv.slice(2);
-const fotos = path.join(hier, '..', '..', 'examples', 'photos');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [program, output = path.join(here, '..', '..', 'docs')] = process.argv.slice(2);
+const photos = path.join(here, '..', '..', 'examples', 'photos');
 
-const wurzel = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmora-screenshots-'));
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmora-screenshots-'));
 let browser;
 try {
   if (!program) throw new Error('usage: node screenshots.mjs PATH-OF-quillmora [OUTPUT-FOLDER]');
-  const galerie = path.join(wurzel, 'Urlaub');
-  fs.cpSync(fotos, galerie, { recursive: true });
-  run(program, ['gallery', galerie, '--title', 'Urlaub an der See', '--columns', '4', '--resize']);
+  const gallery = path.join(root, 'Urlaub');
+  fs.cpSync(photos, gallery, { recursive: true });
+  run(program, ['gallery', gallery, '--title', 'Urlaub an der See', '--columns', '4', '--resize']);
 
   browser = await startChromium();
-  const seite = await browser.context.newPage();
-  await seite.setViewportSize({ width: 640, height: 480 });
-  await seite.goto(pathToFileURL(path.join(galerie, 'index.htm')).href);
-  fs.mkdirSync(ausgabe, { recursive: true });
-  await seite.screenshot({ path: path.join(ausgabe, 'index.png'), fullPage: true });
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 640, height: 480 });
+  await page.goto(pathToFileURL(path.join(gallery, 'index.htm')).href);
+  fs.mkdirSync(output, { recursive: true });
+  await page.screenshot({ path: path.join(output, 'index.png'), fullPage: true });
 
   // The viewer shows a portrait that its EXIF tag turns upright.
-  const [fenster] = await Promise.all([seite.waitForEvent('popup'),
-    seite.locator('td a > img[alt="Leuchtturm.jpg"]').click()]);
-  await fenster.waitForLoadState('load');
-  await fenster.screenshot({ path: path.join(ausgabe, 'viewer.png') });
-  console.log(`wrote ${path.join(ausgabe, 'index.png')} and ${path.join(ausgabe, 'viewer.png')}`);
+  const [popup] = await Promise.all([page.waitForEvent('popup'),
+    page.locator('td a > img[alt="Leuchtturm.jpg"]').click()]);
+  await popup.waitForLoadState('load');
+  await popup.screenshot({ path: path.join(output, 'viewer.png') });
+  console.log(`wrote ${path.join(output, 'index.png')} and ${path.join(output, 'viewer.png')}`);
 } catch (e) {
   console.error(`screenshots failed: ${e.stack ?? e}`);
   process.exitCode = 1;
 } finally {
   if (browser) await browser.close();
-  fs.rmSync(wurzel, { recursive: true, force: true });
+  fs.rmSync(root, { recursive: true, force: true });
 }
