@@ -87,9 +87,9 @@ def photo_command(convert, path, width, height, rng):
             "-attenuate", "0.35", "+noise", "Gaussian", "-quality", "90", str(path)]
 
 
-def corpus(convert, name, count, width, height):
-    """build/bench-corpus/NAME: `count` JPEGs of width x height at quality 90, made once and reused."""
-    folder = ROOT / "build" / "bench-corpus" / name
+def corpus(convert, name, count, width, height, base=ROOT / "build" / "bench-corpus"):
+    """BASE/NAME (build/bench-corpus/NAME): `count` JPEGs of width x height at quality 90, made once and reused."""
+    folder = base / name
     stamp = folder / "corpus.json"
     wanted = {"count": count, "size": [width, height], "seed": SEED, "quality": 90, "version": 1}
     if stamp.exists() and json.loads(stamp.read_text()) == wanted:
@@ -184,11 +184,11 @@ def timed(command, env, sample=False):
     return seconds, sampler.peak, sampler.peak_single
 
 
-def baseline_script(folder, convert, font):
-    """wizard.bat as a POSIX shell script: each line in turn with plain convert, as the command interpreter runs
-    it. The same arguments the runner gives (the files with "/", Liberation Sans for Arial), nothing added."""
+def baseline_commands(folder, convert, font):
+    """wizard.bat's lines as POSIX shell commands with plain convert, as the command interpreter runs them. The
+    same arguments the runner gives (the files with "/", Liberation Sans for Arial), nothing added."""
     lines = (folder / "wizard.bat").read_bytes().decode("cp850").split("\r\n")
-    out = ["#!/bin/sh", "set -e"]
+    out = []
     for line in lines:
         if not line.strip():
             continue
@@ -209,9 +209,30 @@ def baseline_script(folder, convert, font):
         assert program.lower().endswith("\\convert"), line
         arguments = [a.replace("\\", "/") if a.startswith("/") else a for a in arguments]
         out.append(shlex.join([str(convert)] + arguments))
-    script = folder.parent / (folder.name + "-baseline.sh")
-    script.write_text("\n".join(out) + "\n")
-    return script, len(out) - 2
+    return out
+
+
+def shell_script(path, commands):
+    """A shell script that runs `commands` one after the other and stops at the first that fails."""
+    path.write_text("\n".join(["#!/bin/sh", "set -e"] + commands) + "\n")
+    return path
+
+
+def alternately(rep, runner_side, baseline_side):
+    """Both sides of repetition `rep`, the runner's first in the even ones, the baseline's in the odd ones, so that
+    neither always runs second. Returns their times: the runner's, the baseline's."""
+    if rep % 2 == 0:
+        runner = runner_side(rep)
+        return runner, baseline_side(rep)
+    baseline = baseline_side(rep)
+    return runner_side(rep), baseline
+
+
+def baseline_script(folder, convert, font):
+    """wizard.bat as a POSIX shell script: each line in turn with plain convert, as the command interpreter runs
+    it. Returns the script and its number of lines."""
+    commands = baseline_commands(folder, convert, font)
+    return shell_script(folder.parent / (folder.name + "-baseline.sh"), commands), len(commands)
 
 
 def psnr(compare, a, b):
@@ -300,12 +321,9 @@ def compare_set(args, tools, name, count, width, height):
     times = {row: [] for row in ROWS}
     baseline_times = []
     for rep in range(args.reps):
-        if rep % 2 == 0:
-            times[ROWS[0]].append(first_run(rep))
-            baseline_times.append(baseline(rep))
-        else:
-            baseline_times.append(baseline(rep))
-            times[ROWS[0]].append(first_run(rep))
+        first, line_by_line = alternately(rep, first_run, baseline)
+        times[ROWS[0]].append(first)
+        baseline_times.append(line_by_line)
         times[ROWS[1]].append(run(ROWS[1], gallery(), rep))
         times[ROWS[2]].append(run(ROWS[2], gallery(title=f"Bench {rep + 2}"), rep))
         # The last picture is new: the others come from the cache of a run without it.
@@ -383,13 +401,9 @@ def overhead(args, tools, count):
             "per_line_ms": (runner - baseline) / lines * 1000, "convert_per_line_ms": baseline / lines * 1000}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--quick", action="store_true", help="8 large and 20 small pictures, for a first look")
-    parser.add_argument("--reps", type=int, default=3, help="repetitions of each side (default 3; median)")
-    parser.add_argument("--quillmora", type=Path, default=ROOT / "build" / "quillmora")
-    parser.add_argument("--only", choices=("large", "small", "overhead"), action="append")
-    args = parser.parse_args()
+def prepare(args):
+    """Checks the program under test (args.quillmora, made absolute) and finds ImageMagick. Returns the tools
+    (convert, compare, identify, the Arial stand-in, the environment both sides run in) and convert's version."""
     if not os.access(args.quillmora, os.X_OK):
         sys.exit(f"bench: {args.quillmora} is not built (scripts/test builds it)")
     args.quillmora = args.quillmora.resolve()
@@ -412,6 +426,18 @@ def main():
     for other in passed_over:
         print(f"  passed over: {other}")
     print(f"processors: {os.cpu_count()}, quillmora: {args.quillmora}", flush=True)
+    return tools, version
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--quick", action="store_true", help="8 large and 20 small pictures, for a first look")
+    parser.add_argument("--reps", type=int, default=3, help="repetitions of each side (default 3; median)")
+    parser.add_argument("--quillmora", type=Path, default=ROOT / "build" / "quillmora")
+    parser.add_argument("--only", choices=("large", "small", "overhead"), action="append")
+    args = parser.parse_args()
+    tools, version = prepare(args)
+    convert = tools[0]
 
     large, small, tiny = (8, 20, 40) if args.quick else (40, 200, 100)
     results = {"imagemagick": str(convert), "version": version, "processors": os.cpu_count(), "reps": args.reps,
