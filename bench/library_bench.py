@@ -24,6 +24,7 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # importing the conversion bench leaves no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import bench  # noqa: E402  (the conversion bench beside this file)
 from bench import COPYRIGHT, ROOT, SEED, mb, timed  # noqa: E402
