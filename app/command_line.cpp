@@ -68,7 +68,7 @@ std::string Reason(const SettingsError& errors) {
   switch (errors.reason) {
     case G::NotANumber: return "is not a number";
     case G::OutOfRange: return "is not between -32768 and 32767";
-    case G::TooSmall: return "is below " + std::to_string(errors.mindestens);
+    case G::TooSmall: return "is below " + std::to_string(errors.minimum);
     case G::DoubleQuote: return "must not contain a double quote (\")";
     case G::NotEncodable: return "holds characters the conversion script cannot write (code page 850)";
     case G::ControlCharacters: return "must not contain control characters (line breaks, tabs and the like)";

@@ -11,7 +11,7 @@ namespace quillmora {
 namespace {
 
 // Whether a new file can be made in the folder: the reason when not.
-std::string OrdnerBeschreibbar(FileSystem& fs, const std::string& Verzeichnis) {
+std::string WhyFolderNotWritable(FileSystem& fs, const std::string& Verzeichnis) {
   const std::string probe = Verzeichnis + "\\quillmora-probe.tmp";
   if (FileResult written = fs.WriteFile(probe, ""); !written.Ok()) return written.reason;
   fs.DeleteMatching(probe);
@@ -20,36 +20,36 @@ std::string OrdnerBeschreibbar(FileSystem& fs, const std::string& Verzeichnis) {
 
 }  // namespace
 
-GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste) {
-  GalleryResult ergebnis;
+GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFields& fields, Bilderliste& pictures) {
+  GalleryResult result;
   // The settings come first: a field the run cannot use leaves the folder exactly as it was.
-  auto auftrag = ReadSettings(felder);
-  if (auto* fehler = std::get_if<SettingsError>(&auftrag)) {
-    ergebnis.settingsError = *fehler;
-    return ergebnis;
+  auto settings = ReadSettings(fields);
+  if (auto* error = std::get_if<SettingsError>(&settings)) {
+    result.settingsError = *error;
+    return result;
   }
-  const GalerieAuftrag& a = std::get<GalerieAuftrag>(auftrag);
+  const GalerieAuftrag& a = std::get<GalerieAuftrag>(settings);
   // A folder that cannot be listed hides its pictures, the derived ones to delete and the probe below: nothing
   // written there could be a gallery, and the probe would stay. A missing folder is the probe's to name.
   std::vector<std::string> names;
   if (const FileResult listed = fs.List(a.Verzeichnis + "\\*", true, names);
       !listed.Ok() && listed.status != FileResult::Status::NotFound) {
-    ergebnis.report.errors.push_back({Problem::Kind::FolderNotReadable, a.Verzeichnis, listed.reason});
-    return ergebnis;
+    result.report.errors.push_back({Problem::Kind::FolderNotReadable, a.Verzeichnis, listed.reason});
+    return result;
   }
   // Files already there may still be rewritten where the folder takes no new one, but no thumbnail can be made:
   // said once here, instead of once for each picture by the conversion.
-  if (const std::string fehler = OrdnerBeschreibbar(fs, a.Verzeichnis); !fehler.empty()) {
-    ergebnis.report.errors.push_back({Problem::Kind::FolderNotWritable, a.Verzeichnis, fehler});
-    return ergebnis;
+  if (const std::string error = WhyFolderNotWritable(fs, a.Verzeichnis); !error.empty()) {
+    result.report.errors.push_back({Problem::Kind::FolderNotWritable, a.Verzeichnis, error});
+    return result;
   }
-  if (std::optional<Problem> fehler = Grafik(fs, a.Verzeichnis)) {
-    ergebnis.report.errors.push_back(std::move(*fehler));
-    return ergebnis;
+  if (std::optional<Problem> error = Grafik(fs, a.Verzeichnis)) {
+    result.report.errors.push_back(std::move(*error));
+    return result;
   }
-  ergebnis.indexWritten = HTMLDateiIndex(fs, starter, a, liste, ergebnis.report);
-  HTMLDateiPicture(fs, a.Verzeichnis, a.Copyright, a.Anpassen, liste, ergebnis.report);
-  return ergebnis;
+  result.indexWritten = HTMLDateiIndex(fs, starter, a, pictures, result.report);
+  HTMLDateiPicture(fs, a.Verzeichnis, a.Copyright, a.Anpassen, pictures, result.report);
+  return result;
 }
 
 std::vector<std::string> ForeignGalleryFiles(FileSystem& fs, const std::string& Verzeichnis) {

@@ -21,7 +21,7 @@ struct GalleryResult {
 /// Reads the settings, writes film.gif and blank.gif, writes index.htm and wizard.bat, starts the script and
 /// writes picture.htm. The settings (before anything is written), the images and the viewer page stop the run
 /// when they fail; the index writer goes on past its failures. Everything that failed is in the result.
-GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFields& felder, Bilderliste& liste);
+GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFields& fields, Bilderliste& pictures);
 
 /// The files besides index.htm that a gallery run in the folder would replace although this program did not write
 /// them: a picture.htm or wizard.bat without the fixed lines written here, a film.gif or blank.gif of other bytes

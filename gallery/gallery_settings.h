@@ -47,13 +47,13 @@ struct SettingsError {
   std::string field;  ///< the field's name: "Spalten", "Bildbreite", "CopyrightTxt", "Verzeichnis"
   std::string text;
   Reason reason;
-  int mindestens = 0;  ///< with TooSmall: the field's smallest value
+  int minimum = 0;  ///< with TooSmall: the field's smallest value
 };
 
 /// Reads the settings from the fields. Fails for a number field that is no number, does not fit 16 bits or lies
 /// below the field's smallest value (width 1, columns 0), and for a folder or copyright text that a script command
 /// could not carry unchanged.
-std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& felder);
+std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& fields);
 
 /// The picture height for the width and the ratio code (1 is 4:3, 2 is 3:2, anything else gives 0).
 int16_t Bildhoehe(int16_t Bildbreite, Ratio Verhaeltnis);

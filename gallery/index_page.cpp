@@ -12,7 +12,7 @@
 namespace quillmora {
 namespace {
 
-constexpr const char* kKopf[] = {
+constexpr const char* kHead[] = {
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">",
     "<meta http-equiv=\"Content-Style-Type\" content=\"text/css\">",
     "<style type=\"text/css\">",
@@ -34,80 +34,79 @@ constexpr const char* kKopf[] = {
 };
 
 // An integer item of a line: a space (a minus sign when negative), the digits, a space.
-std::string ZahlItem(int wert) { return (wert < 0 ? "-" : " ") + std::to_string(wert < 0 ? -wert : wert) + " "; }
+std::string NumberItem(int value) { return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " "; }
 
-void Zeilen(TextOutput& datei, std::initializer_list<std::string_view> zeilen) {
-  for (std::string_view zeile : zeilen) datei.Zeile(zeile);
+void WriteLines(TextOutput& file, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) file.Zeile(line);
 }
 
 // The row tests divide by the column count; with 0 columns the remainder cannot be formed and the test holds.
-bool RestNull(int dividend, int n) { return n == 0 || dividend % n == 0; }
+bool RemainderZero(int dividend, int n) { return n == 0 || dividend % n == 0; }
 
 }  // namespace
 
-bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& auftrag, Bilderliste& liste,
-                    Report& bericht) {
-  const std::string& ordner = auftrag.Verzeichnis;
-  if (const std::string fehler = starter.StopEarlierConversion(ordner); !fehler.empty()) {
-    bericht.errors.push_back({Problem::Kind::EarlierConversion, ordner, fehler});
+bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag& job, Bilderliste& pictures,
+                    Report& report) {
+  const std::string& folder = job.Verzeichnis;
+  if (const std::string error = starter.StopEarlierConversion(folder); !error.empty()) {
+    report.errors.push_back({Problem::Kind::EarlierConversion, folder, error});
   }
-  DeleteDerivedPictures(fs, ordner, bericht);
-  const int16_t hoehe = Bildhoehe(auftrag.Bildbreite, auftrag.Verhaeltnis);
+  DeleteDerivedPictures(fs, folder, report);
+  const int16_t height = Bildhoehe(job.Bildbreite, job.Verhaeltnis);
 
   TextOutput index(Codepage::Windows1252);
   TextOutput wizard(Codepage::Cp850);
   index.Zeile("<html>");
-  index.Zeile("<head><title>" + auftrag.Titel + "</title>");
-  for (const char* zeile : kKopf) index.Zeile(zeile);
-  index.Zeile("<h1>" + auftrag.Titel + "</h1>");
+  index.Zeile("<head><title>" + job.Titel + "</title>");
+  for (const char* line : kHead) index.Zeile(line);
+  index.Zeile("<h1>" + job.Titel + "</h1>");
   index.Zeile("<table bgcolor=black>");
 
-  FillList(fs, ordner, liste, bericht);
-  DatSort(liste);
+  FillList(fs, folder, pictures, report);
+  DatSort(pictures);
 
-  const int n = auftrag.TabelleSpalten;
-  const std::string spalten = std::to_string(n);
-  const std::string filmZeile = "<td background=\"film.gif\" colspan=" + spalten + " height=15></td>";
-  const std::string filmSchluss = "<td background=\"film.gif\" colspan=" + spalten + "  height=15></td>";
-  const std::string abstand = "<td colspan=" + spalten + " height=5 bgcolor=white></td>";
+  const int n = job.TabelleSpalten;
+  const std::string columns = std::to_string(n);
+  const std::string filmRow = "<td background=\"film.gif\" colspan=" + columns + " height=15></td>";
+  const std::string filmEnd = "<td background=\"film.gif\" colspan=" + columns + "  height=15></td>";
+  const std::string gap = "<td colspan=" + columns + " height=5 bgcolor=white></td>";
 
   int r = 1, c = 1;
-  for (int p = 1; p <= liste.anzahl; ++p) {
-    const std::string& name = liste.namen[p];
-    if (RestNull(p - 1, n) || p == 1) Zeilen(index, {"<tr>", filmZeile, "</tr>", "<tr>"});
+  for (int p = 1; p <= pictures.count; ++p) {
+    const std::string& name = pictures.names[p];
+    if (RemainderZero(p - 1, n) || p == 1) WriteLines(index, {"<tr>", filmRow, "</tr>", "<tr>"});
     index.Zeile("<td style=\"font-size:5pt; font-family:small fonts; color:yellow\">");
-    for (const std::string& zeile :
-         WizardZeilen(ordner, name, auftrag.Bildbreite, hoehe, auftrag.Copyright, auftrag.Anpassen)) {
-      wizard.Zeile(zeile);
+    for (const std::string& line : WizardZeilen(folder, name, job.Bildbreite, height, job.Copyright, job.Anpassen)) {
+      wizard.Zeile(line);
     }
     index.Zeile(std::string(1, static_cast<char>(r + 64)) + std::to_string(c) +
-                "<br><a href=\"javascript:BildOeffnen(" + ZahlItem(p - 1) + "," + ZahlItem(auftrag.Bildbreite) + "," +
-                ZahlItem(hoehe) + ")\"><img src=\"" + UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" + HtmlText(name) +
-                "\" border=0></a><br>" + HtmlText(name));
+                "<br><a href=\"javascript:BildOeffnen(" + NumberItem(p - 1) + "," + NumberItem(job.Bildbreite) + "," +
+                NumberItem(height) + ")\"><img src=\"" + UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" +
+                HtmlText(name) + "\" border=0></a><br>" + HtmlText(name));
     ++c;
     index.Zeile("</td>");
-    if (RestNull(p, n)) {
-      Zeilen(index, {"</tr>", "<tr>", filmZeile, "</tr>", "<tr>", abstand, "</tr>"});
+    if (RemainderZero(p, n)) {
+      WriteLines(index, {"</tr>", "<tr>", filmRow, "</tr>", "<tr>", gap, "</tr>"});
       r = r == 26 ? 1 : r + 1;
       c = 1;
     }
   }
-  if (n == 0 || liste.anzahl % n != 0) Zeilen(index, {"<tr>", filmSchluss, "</tr>"});
+  if (n == 0 || pictures.count % n != 0) WriteLines(index, {"<tr>", filmEnd, "</tr>"});
 
-  const std::string nachweis = "<!-- This page generated by QuillMora " + VersionsText() + " -->";
-  Zeilen(index, {"</table>", "<tt>[<a href=\"#oben\">nach oben</a>]</tt>", nachweis, "</body>", "</html>"});
+  const std::string credit = "<!-- This page generated by QuillMora " + VersionsText() + " -->";
+  WriteLines(index, {"</table>", "<tt>[<a href=\"#oben\">nach oben</a>]</tt>", credit, "</body>", "</html>"});
 
-  const bool wizardGeschrieben = WriteOutput(fs, ordner + "\\wizard.bat", wizard, bericht);
-  const bool indexWritten = WriteOutput(fs, ordner + "\\index.htm", index, bericht);
+  const bool wizardWritten = WriteOutput(fs, folder + "\\wizard.bat", wizard, report);
+  const bool indexWritten = WriteOutput(fs, folder + "\\index.htm", index, report);
   // A wizard.bat this run did not write may hold anybody's lines: only this run's own script is started.
-  if (!wizardGeschrieben) {
-    bericht.errors.push_back({Problem::Kind::ScriptNotWritten, ordner + "\\wizard.bat"});
-  } else if (const std::string fehler = WizardStarten(starter, ordner); !fehler.empty()) {
-    bericht.errors.push_back({Problem::Kind::ScriptNotStarted, ordner + "\\wizard.bat", fehler});
+  if (!wizardWritten) {
+    report.errors.push_back({Problem::Kind::ScriptNotWritten, folder + "\\wizard.bat"});
+  } else if (const std::string error = WizardStarten(starter, folder); !error.empty()) {
+    report.errors.push_back({Problem::Kind::ScriptNotStarted, folder + "\\wizard.bat", error});
   }
   return indexWritten;
 }
 
-bool IsGalleryIndexPage(std::string_view bytes) { return HasPageHead(bytes, kKopf); }
+bool IsGalleryIndexPage(std::string_view bytes) { return HasPageHead(bytes, kHead); }
 
 }  // namespace quillmora

@@ -8,9 +8,9 @@ class ScriptStarter {
  public:
   virtual ~ScriptStarter() = default;
 
-  /// Starts the script at `pfad` (folder text + "\wizard.bat"). Returns the reason when it could not be started,
+  /// Starts the script at `path` (folder text + "\wizard.bat"). Returns the reason when it could not be started,
   /// else an empty text. Whether the script's commands succeed is not this call's business.
-  virtual std::string Start(const std::string& pfad) = 0;
+  virtual std::string Start(const std::string& path) = 0;
 
   /// Ends a conversion that an earlier run started in the gallery folder and waits for it, so that it cannot write
   /// the derived pictures again after this run deleted them. Returns the reason when it did not end; by default

@@ -214,7 +214,7 @@ TEST(ReadSettings, ReadsTheNumberFieldsOrNamesTheFieldItCannotUse) {
   }
   GalleryFields fields;
   fields.Bildbreite = "0";
-  EXPECT_EQ(std::get<SettingsError>(ReadSettings(fields)).mindestens, 1) << "the least width, for the message";
+  EXPECT_EQ(std::get<SettingsError>(ReadSettings(fields)).minimum, 1) << "the least width, for the message";
 }
 
 TEST(ReadSettings, RefusesAFolderOrCopyrightTheScriptCannotCarry) {
@@ -437,8 +437,8 @@ TEST_F(GalleryRunTest, ThePicturesAreInTheOrderOfTheirNamesBytes) {
   // Digits before capitals before "_" before small letters, a space before the dot, a non-ASCII letter last.
   Pictures({"\xC3\x84pfel.jpg", "apfel.jpg", "a.jpg", "_x.jpg", "Zebra.jpg", "9.jpg", "a b.jpg", "10.jpg"});
   RunOf();
-  ASSERT_EQ(list.anzahl, 8);
-  EXPECT_EQ(std::vector<std::string>(list.namen.begin() + 1, list.namen.begin() + 9),
+  ASSERT_EQ(list.count, 8);
+  EXPECT_EQ(std::vector<std::string>(list.names.begin() + 1, list.names.begin() + 9),
             (std::vector<std::string>{"10.jpg", "9.jpg", "Zebra.jpg", "_x.jpg", "a b.jpg", "a.jpg", "apfel.jpg",
                                       "\xC3\x84pfel.jpg"}));
 }
@@ -449,7 +449,7 @@ TEST_F(GalleryRunTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleNam
   RunOf();
   EXPECT_EQ(fs.Names(kFolder), (std::vector<std::string>{"urlaub.jpg", "notiz.txt", "alt_t.jpg", "film.gif",
                                                          "blank.gif", "wizard.bat", "index.htm", "picture.htm"}));
-  EXPECT_EQ(list.anzahl, 1);
+  EXPECT_EQ(list.count, 1);
 
   // The pictures go; the list keeps its old slot, but the viewer's closing entry is the empty name.
   FakeFileSystem empty;
@@ -457,8 +457,8 @@ TEST_F(GalleryRunTest, ASecondRunDeletesTheDerivedPicturesAndNeverListsAStaleNam
   GalleryFields fields;
   fields.Verzeichnis = kFolder;
   GalleryRun(empty, starter, fields, list);
-  EXPECT_EQ(list.anzahl, 0);
-  EXPECT_EQ(list.namen[1], "urlaub.jpg");
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.names[1], "urlaub.jpg");
   EXPECT_EQ(Lines(empty.Bytes(std::string(kFolder) + "\\picture.htm"))[7], "\"\");");
 }
 
@@ -489,7 +489,7 @@ TEST_F(GalleryRunTest, NamesThePagesOrTheScriptCannotHoldAreLeftOutEverywhereWit
     EXPECT_EQ(result.report.warnings[i].name, cases[i].name);
     EXPECT_EQ(result.report.warnings[i].kind, cases[i].kind);
   }
-  EXPECT_EQ(list.anzahl, 1);
+  EXPECT_EQ(list.count, 1);
   EXPECT_EQ(Lines(File("wizard.bat")).size(), 1u);
 }
 
@@ -497,7 +497,7 @@ TEST_F(GalleryRunTest, JpegFilesAreNamedOnceWithTheirCount) {
   Pictures({"a.jpeg", "b.jpg", "C.JPEG"});
   const GalleryResult result = RunOf();
   EXPECT_EQ(result.report.warnings, (std::vector<Problem>{{Problem::Kind::JpegLeftOut, "", "", "a.jpeg", 2}}));
-  EXPECT_EQ(list.anzahl, 1);
+  EXPECT_EQ(list.count, 1);
 }
 
 TEST_F(GalleryRunTest, MoreThan500PicturesKeep500AndSaySo) {
@@ -505,7 +505,7 @@ TEST_F(GalleryRunTest, MoreThan500PicturesKeep500AndSaySo) {
   const GalleryResult result = RunOf();
   EXPECT_EQ(result.report.warnings,
             (std::vector<Problem>{{Problem::Kind::TooManyPictures, "", "", "p1500.jpg", 3, 500}}));
-  EXPECT_EQ(list.anzahl, 500);
+  EXPECT_EQ(list.count, 500);
   EXPECT_EQ(Lines(File("wizard.bat")).size(), 500u);
   const std::vector<std::string> viewer = Lines(File("picture.htm"));
   EXPECT_EQ(viewer[7], "\"p1000.jpg\",");
@@ -568,7 +568,7 @@ TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce
   Pictures({"a.jpg", "a_t.jpg", "b.jpg", "B_T.JPG", "b_c.jpg"});
   for (const char* name : {"a_t.jpg", "B_T.JPG", "b_c.jpg"}) fs.MakeReadOnly(std::string(kFolder) + "\\" + name);
   const GalleryResult result = RunOf();
-  EXPECT_EQ(list.anzahl, 2);
+  EXPECT_EQ(list.count, 2);
   EXPECT_EQ(File("wizard.bat").find("_t_t"), std::string::npos);
   EXPECT_EQ(result.report.errors,
             (std::vector<Problem>{{Problem::Kind::DerivedKept, kFolder, "Permission denied", "a_t.jpg", 3}}));

@@ -32,8 +32,7 @@ FormText SettingsMessage(const SettingsError& error) {
     case R::OutOfRange:
       return {QT_TRANSLATE_NOOP("Form", "%1: '%2' liegt nicht zwischen -32768 und 32767"), {label, text}};
     case R::TooSmall:
-      return {QT_TRANSLATE_NOOP("Form", "%1: '%2' ist kleiner als %3"),
-              {label, text, std::to_string(error.mindestens)}};
+      return {QT_TRANSLATE_NOOP("Form", "%1: '%2' ist kleiner als %3"), {label, text, std::to_string(error.minimum)}};
     case R::DoubleQuote: return {QT_TRANSLATE_NOOP("Form", "%1: '%2' darf kein \" enthalten"), {label, text}};
     case R::NotEncodable:
       return {QT_TRANSLATE_NOOP("Form", "%1: '%2' enthält Zeichen, die das Skript nicht schreiben kann"),
@@ -101,7 +100,7 @@ std::vector<Concern> GalleryConcerns(FileSystem& fs, const std::string& Verzeich
   if (auto files = ForeignGalleryFiles(fs, Verzeichnis); !files.empty()) {
     concerns.emplace_back(Concern::OverwritesForeignFiles, std::move(files));
   }
-  if (pictures.anzahl == 0) concerns.push_back(Concern::NoPictures);
+  if (pictures.count == 0) concerns.push_back(Concern::NoPictures);
   return concerns;
 }
 

@@ -106,7 +106,7 @@ GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryF
     }
     outcome.superseded = FolderOwnership::CheckStop();
   }
-  outcome.pictures = outcome.settingsError ? 0 : pictures.anzahl;
+  outcome.pictures = outcome.settingsError ? 0 : pictures.count;
   return outcome;
 }
 

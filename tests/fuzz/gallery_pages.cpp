@@ -89,11 +89,11 @@ void CheckLinks(const RunOf& run, const GalleryFields& fields) {
   const std::vector<std::string> pictures = Values(index, "<img src=\"");
   // The list's entries: one a line from "BildListe = new Array(" on, each in quotes.
   std::vector<std::string> entries = Values(picture.substr(picture.find("new Array(")), "\n\"");
-  entries.resize(std::min<size_t>(entries.size(), list.anzahl));
-  FUZZ_CHECK(pictures.size() == static_cast<size_t>(list.anzahl) && entries.size() == pictures.size(),
+  entries.resize(std::min<size_t>(entries.size(), list.count));
+  FUZZ_CHECK(pictures.size() == static_cast<size_t>(list.count) && entries.size() == pictures.size(),
              "thumbnails or viewer entries missing");
-  for (int p = 1; p <= list.anzahl; ++p) {
-    const std::string& name = list.namen[p];
+  for (int p = 1; p <= list.count; ++p) {
+    const std::string& name = list.names[p];
     const std::string thumbnail = DerivedName(name, "_t.");
     const std::string copy = replacement.empty() ? name : DerivedName(name, replacement);
     FUZZ_CHECK(BrowserReads(pictures[p - 1]) == thumbnail, Show(name) + ": the thumbnail's link " + Show(pictures[p - 1]) +
@@ -129,8 +129,8 @@ void CheckScript(const RunOf& run, const GalleryFields& fields, size_t linesPerP
 
   const Bilderliste& list = *run.list;
   std::map<std::string, int> pictures, derivedNames;
-  for (int p = 1; p <= list.anzahl; ++p) {
-    const std::string& name = list.namen[p];
+  for (int p = 1; p <= list.count; ++p) {
+    const std::string& name = list.names[p];
     FUZZ_CHECK(run.fs.Exists(folder + "/" + name), "listed but not in the folder: " + Show(name));
     pictures[FakeFileSystem::Normal(folder + "/" + name)] = static_cast<int>(linesPerPicture);
     for (const char* replacement : {"_t.", "_a.", "_c."}) {
@@ -177,13 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLinks(*run, fields);
 
   // The same run over as many plain names gives pages of the same shape: no name adds markup or lines.
-  for (int p = 1; p <= run->list->anzahl; ++p) plain.push_back("n" + std::to_string(p) + ".jpg");
+  for (int p = 1; p <= run->list->count; ++p) plain.push_back("n" + std::to_string(p) + ".jpg");
   const auto reference = Galerie(fields, plain);
   for (const char* page : {"/index.htm", "/picture.htm"}) {
     const std::string bytes = run->fs.Bytes(fields.Verzeichnis + page);
     FUZZ_CHECK(
         Shape(bytes) == Shape(reference->fs.Bytes(fields.Verzeichnis + page)),
-        std::string(page) + " changes shape with the names, the first listed being " + Show(run->list->namen[1]));
+        std::string(page) + " changes shape with the names, the first listed being " + Show(run->list->names[1]));
   }
   return 0;
 }
