@@ -30,14 +30,14 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
     const char* name;
     Argumente before;
     PictureSize picture;
-    Argumente nachher;  // empty: unchanged
+    Argumente after;  // empty: unchanged
     PictureSize decoded;
   };
-  const PictureSize foto{4000, 3000};
+  const PictureSize photo{4000, 3000};
   const Case cases[] = {
       {"thumbnail of a 12-megapixel photo: 1/8",
        {"-size", "120x160", "/in.jpg", "-auto-orient", "-resize", "120x120", "+profile", "*", "/out.jpg"},
-       foto,
+       photo,
        {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-auto-orient", "-resize", "120x90!", "+profile",
         "*", "/out.jpg"},
        {500, 375}},
@@ -54,19 +54,19 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
        {241, 181}},
       {"a -size line whose resize cannot be followed keeps the hint alone",
        {"-size", "120x160", "/in.jpg", "-crop", "50x50+0+0", "-resize", "120x120", "/out.jpg"},
-       foto,
+       photo,
        {"-size", "120x160", "-define", "jpeg:size=120x160", "/in.jpg", "-crop", "50x50+0+0", "-resize", "120x120",
         "/out.jpg"},
        {500, 375}},
       {"-size after the input is no hint for it",
        {"/in.jpg", "-size", "120x160", "-resize", "120x120", "/out.jpg"},
-       foto,
+       photo,
        {},
-       foto},
-      {"-size that is no plain size", {"-size", "50%", "/in.jpg", "/out.jpg"}, foto, {}, foto},
+       photo},
+      {"-size that is no plain size", {"-size", "50%", "/in.jpg", "/out.jpg"}, photo, {}, photo},
       {"resize line: twice the target, and the exact size of a full decode",
        {"-resize", "640x480", "/in.jpg", "/out.jpg"},
-       foto,
+       photo,
        {"-resize", "640x480!", "-define", "jpeg:size=1280x960", "/in.jpg", "/out.jpg"},
        {1500, 1125}},
       {"resize line where the decoder's rounding would lose a pixel",
@@ -77,7 +77,7 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
       {"resize-and-stamp line, turned upright after the resize",
        {"-resize", "640x480", "/in.jpg", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14", "-draw", kDraw,
         "/out.jpg"},
-       foto,
+       photo,
        {"-resize", "640x480!", "-define", "jpeg:size=1280x960", "/in.jpg", "-auto-orient", "-font", "/f.ttf",
         "-pointsize", "14", "-draw", kDraw, "/out.jpg"},
        {1500, 1125}},
@@ -88,29 +88,29 @@ TEST(DecoderHint, GivesTheScriptsSizeItsOldMeaningAndHintsTheResizeLines) {
        {1600, 1200}},
       {"drawn before the resize: the stamp would come out larger",
        {"/in.jpg", "-draw", kDraw, "-resize", "640x480", "/out.jpg"},
-       foto,
+       photo,
        {},
-       foto},
-      {"turned before the resize", {"/in.jpg", "-auto-orient", "-resize", "640x480", "/out.jpg"}, foto, {}, foto},
+       photo},
+      {"turned before the resize", {"/in.jpg", "-auto-orient", "-resize", "640x480", "/out.jpg"}, photo, {}, photo},
       {"turned before the resize, both in front of the input",
        {"-auto-orient", "-resize", "640x480", "/in.jpg", "/out.jpg"},
-       foto,
+       photo,
        {},
-       foto},
-      {"resize only when larger", {"-resize", "640x480>", "/in.jpg", "/out.jpg"}, foto, {}, foto},
-      {"resized twice", {"-resize", "640x480", "/in.jpg", "-resize", "320x240", "/out.jpg"}, foto, {}, foto},
-      {"stamp line: the full picture", {"/in.jpg", "-draw", kDraw, "/out.jpg"}, foto, {}, foto},
+       photo},
+      {"resize only when larger", {"-resize", "640x480>", "/in.jpg", "/out.jpg"}, photo, {}, photo},
+      {"resized twice", {"-resize", "640x480", "/in.jpg", "-resize", "320x240", "/out.jpg"}, photo, {}, photo},
+      {"stamp line: the full picture", {"/in.jpg", "-draw", kDraw, "/out.jpg"}, photo, {}, photo},
       {"a hint of the script's own stays",
        {"-define", "jpeg:size=100x100", "-size", "120x160", "/in.jpg", "/out.jpg"},
-       foto,
+       photo,
        {},
-       foto},
+       photo},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     ConvertCall call = Call(testCase.before);
     EXPECT_EQ(AddDecoderHint(call, testCase.picture, false), testCase.decoded);
-    EXPECT_EQ(call.arguments, testCase.nachher.empty() ? testCase.before : testCase.nachher);
+    EXPECT_EQ(call.arguments, testCase.after.empty() ? testCase.before : testCase.after);
     EXPECT_EQ(call.arguments.at(call.inputIndex), "/in.jpg");
     EXPECT_EQ(call.arguments.at(call.outputIndex), "/out.jpg");
   }
@@ -151,7 +151,7 @@ TEST(FitUpright, TurnsTheBoxOfAResizeThatActsBeforeTheTurn) {
   struct Case {
     const char* name;
     Argumente before;
-    Argumente nachher;  // empty: unchanged
+    Argumente after;  // empty: unchanged
   };
   const Case cases[] = {
       {"the writer's resize line",
@@ -174,8 +174,8 @@ TEST(FitUpright, TurnsTheBoxOfAResizeThatActsBeforeTheTurn) {
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     ConvertCall call = Call(testCase.before);
-    EXPECT_EQ(FitUpright(call), !testCase.nachher.empty());
-    EXPECT_EQ(call.arguments, testCase.nachher.empty() ? testCase.before : testCase.nachher);
+    EXPECT_EQ(FitUpright(call), !testCase.after.empty());
+    EXPECT_EQ(call.arguments, testCase.after.empty() ? testCase.before : testCase.after);
   }
 }
 

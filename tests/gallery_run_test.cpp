@@ -15,13 +15,13 @@ namespace quillmora {
 namespace {
 
 // Compares bytes and, when they differ, names the first offset and shows the text around it.
-::testing::AssertionResult SameBytes(const std::string& ist, const std::string& soll) {
-  if (ist == soll) return ::testing::AssertionSuccess();
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
   size_t i = 0;
-  while (i < ist.size() && i < soll.size() && ist[i] == soll[i]) ++i;
-  const size_t von = i < 40 ? 0 : i - 40;
-  return ::testing::AssertionFailure() << "first difference at byte " << i << "\n  is:     ..." << ist.substr(von, 80)
-                                       << "\n  wanted: ..." << soll.substr(von, 80);
+  while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+  const size_t from = i < 40 ? 0 : i - 40;
+  return ::testing::AssertionFailure() << "first difference at byte " << i << "\n  is:     ..."
+                                       << actual.substr(from, 80) << "\n  wanted: ..." << expected.substr(from, 80);
 }
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -30,7 +30,7 @@ std::vector<std::string> Lines(const std::string& bytes) {
 }
 
 // The table rows of an index page: the lines between "<table bgcolor=black>" and "</table>".
-std::vector<std::string> Tabelle(const std::string& bytes) {
+std::vector<std::string> TableRows(const std::string& bytes) {
   const std::vector<std::string> all = Lines(bytes);
   // A shorter page must not be sliced: the test stops here instead (what ASSERT does in a test body).
   if (all.size() < 26) {
@@ -80,18 +80,18 @@ TEST_F(GalleryRunTest, FourPicturesInThreeColumnsGiveTheWorkedExample) {
 
 TEST(WizardZeilen, GiveTheFourWorkedLines) {
   // The stamp sign is the byte 0xB8 in both the golden file and the script's code page.
-  const std::vector<std::string> soll = Lines(Golden("galerie/wizard_urlaub_vier_zeilen.bat"));
-  const auto lines = [](const char* copyright, bool anpassen) {
+  const std::vector<std::string> expected = Lines(Golden("galerie/wizard_urlaub_vier_zeilen.bat"));
+  const auto lines = [](const char* copyright, bool resize) {
     std::vector<std::string> bytes;
-    for (const std::string& line : WizardZeilen("C:\\Bilder", "urlaub.jpg", 640, 480, copyright, anpassen)) {
+    for (const std::string& line : WizardZeilen("C:\\Bilder", "urlaub.jpg", 640, 480, copyright, resize)) {
       bytes.push_back(Encode(line, Codepage::Cp850).value_or("<not encodable>"));
     }
     return bytes;
   };
-  EXPECT_EQ(lines("", false), (std::vector<std::string>{soll[0]}));
-  EXPECT_EQ(lines("Muster", true), (std::vector<std::string>{soll[0], soll[1]}));
-  EXPECT_EQ(lines("Muster", false), (std::vector<std::string>{soll[0], soll[2]}));
-  EXPECT_EQ(lines("", true), (std::vector<std::string>{soll[0], soll[3]}));
+  EXPECT_EQ(lines("", false), (std::vector<std::string>{expected[0]}));
+  EXPECT_EQ(lines("Muster", true), (std::vector<std::string>{expected[0], expected[1]}));
+  EXPECT_EQ(lines("Muster", false), (std::vector<std::string>{expected[0], expected[2]}));
+  EXPECT_EQ(lines("", true), (std::vector<std::string>{expected[0], expected[3]}));
 }
 
 TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
@@ -129,14 +129,14 @@ TEST(WizardZeilen, KeepOutsideTextFromChangingTheCommand) {
 TEST(Bildhoehe, FollowsTheRatio) {
   struct Case {
     int16_t width;
-    uint8_t verhaeltnis;
+    uint8_t ratio;
     int16_t height;
   };
   const Case cases[] = {{640, 1, 480},   {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
                          {-640, 1, -480}, {0, 1, 0},     {640, 3, 0},   {32767, 1, 24575}};
   for (const Case& testCase : cases) {
-    SCOPED_TRACE(std::to_string(testCase.width) + " " + std::to_string(testCase.verhaeltnis));
-    EXPECT_EQ(Bildhoehe(testCase.width, static_cast<Ratio>(testCase.verhaeltnis)), testCase.height);
+    SCOPED_TRACE(std::to_string(testCase.width) + " " + std::to_string(testCase.ratio));
+    EXPECT_EQ(Bildhoehe(testCase.width, static_cast<Ratio>(testCase.ratio)), testCase.height);
   }
 }
 
@@ -307,7 +307,7 @@ TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
 
 TEST_F(GalleryRunTest, TableRowsFollowTheColumnCount) {
   struct Case {
-    const char* spalten;
+    const char* columns;
     int pictures;
     std::vector<std::string> expected;  // the table rows, with "cell Xn" for a cell's three lines
   };
@@ -327,15 +327,15 @@ TEST_F(GalleryRunTest, TableRowsFollowTheColumnCount) {
                 "cell B2", "</tr>", "<tr>",   film2,   "</tr>",   "<tr>",    spacing2, "</tr>"}},
   };
   for (const Case& testCase : cases) {
-    SCOPED_TRACE(std::string(testCase.spalten) + " columns, " + std::to_string(testCase.pictures) + " pictures");
+    SCOPED_TRACE(std::string(testCase.columns) + " columns, " + std::to_string(testCase.pictures) + " pictures");
     FakeFileSystem empty;
     empty.AddFolder(kFolder);
     for (int i = 0; i < testCase.pictures; ++i) empty.AddFile(std::string(kFolder) + "\\" + char('a' + i) + ".jpg");
     GalleryFields fields;
     fields.Verzeichnis = kFolder;
-    fields.Spalten = testCase.spalten;
+    fields.Spalten = testCase.columns;
     GalleryRun(empty, starter, fields, list);
-    std::vector<std::string> lines = Tabelle(empty.Bytes(std::string(kFolder) + "\\index.htm"));
+    std::vector<std::string> lines = TableRows(empty.Bytes(std::string(kFolder) + "\\index.htm"));
     // Fold each cell's three lines into "cell <label>" so the table's shape reads at a glance.
     std::vector<std::string> form;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -384,7 +384,7 @@ TEST_F(GalleryRunTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
 TEST_F(GalleryRunTest, ViewerListsTheCopyTheScriptMakes) {
   struct Case {
     const char* copyright;
-    bool anpassen;
+    bool resize;
     const char* entry;
   };
   const Case cases[] = {{"", false, "\"haus.alt.jpg\");"},
@@ -394,10 +394,10 @@ TEST_F(GalleryRunTest, ViewerListsTheCopyTheScriptMakes) {
                          {" ", false, "\"haus_c.alt_c.jpg\");"}};
   Pictures({"haus.alt.jpg"});
   for (const Case& testCase : cases) {
-    SCOPED_TRACE(std::string("'") + testCase.copyright + "' " + (testCase.anpassen ? "resized" : "as is"));
+    SCOPED_TRACE(std::string("'") + testCase.copyright + "' " + (testCase.resize ? "resized" : "as is"));
     GalleryFields fields;
     fields.CopyrightTxt = testCase.copyright;
-    fields.Anpassen = testCase.anpassen;
+    fields.Anpassen = testCase.resize;
     RunOf(fields);
     // One picture: no entry line, just the closing one, right after "BildListe = new Array(".
     EXPECT_EQ(Lines(File("picture.htm"))[7], testCase.entry);
@@ -612,14 +612,14 @@ TEST_F(GalleryRunTest, AFailureTheRunCannotGoOnFromStopsIt) {
 
   // A settings error comes before anything is written or deleted.
   Pictures({"a.jpg", "a_t.jpg"});
-  const auto mit = [](void (*setzen)(GalleryFields&)) {
+  const auto changed = [](void (*change)(GalleryFields&)) {
     GalleryFields f;
-    setzen(f);
+    change(f);
     return f;
   };
-  const GalleryFields wrongFields[] = {mit([](GalleryFields& f) { f.Spalten = "abc"; }),
-                                         mit([](GalleryFields& f) { f.CopyrightTxt = "x\r\ndel *.*"; }),
-                                         mit([](GalleryFields& f) { f.Bildbreite = "0"; })};
+  const GalleryFields wrongFields[] = {changed([](GalleryFields& f) { f.Spalten = "abc"; }),
+                                       changed([](GalleryFields& f) { f.CopyrightTxt = "x\r\ndel *.*"; }),
+                                       changed([](GalleryFields& f) { f.Bildbreite = "0"; })};
   for (GalleryFields wrong : wrongFields) {
     SCOPED_TRACE(wrong.Spalten + wrong.CopyrightTxt + wrong.Bildbreite);
     const GalleryResult result = RunOf(wrong);

@@ -27,7 +27,7 @@ LineContext Context(std::string arial = kArial, std::string folder = "/home/anna
   return context;
 }
 
-std::string Konverter(std::string_view rest) { return std::string(kConvertProgram) + " " + std::string(rest); }
+std::string ConvertLine(std::string_view rest) { return std::string(kConvertProgram) + " " + std::string(rest); }
 
 TEST(ScriptLine, TurnsTheWriterLinesIntoConvertCalls) {
   // The four lines the writer makes for /home/anna/Pictures, urlaub.jpg, 640x480 and "Muster", as written to
@@ -82,25 +82,25 @@ TEST(ScriptLine, ReadsTheLineAsTheCommandInterpreterAndTheCRuntimeDo) {
   };
   const Case cases[] = {
       // "%%" is one "%"; ImageMagick gets the output's "%" doubled, else it would read "%d" as a frame number.
-      {Konverter("\"/home/anna\\50%%d.jpg\" \"/home/anna\\50%%d_t.jpg\""),
+      {ConvertLine("\"/home/anna\\50%%d.jpg\" \"/home/anna\\50%%d_t.jpg\""),
        {"/home/anna/50%d.jpg", "/home/anna/50%%d_t.jpg"}},
       // Relative names are the script's folder's.
-      {Konverter("a.jpg a_t.jpg"), {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
-      {Konverter("-size 1^20x160 a.jpg a_t.jpg"), {"-size", "120x160", "/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
-      {Konverter("\t-size  \"\"  a.jpg\t a_t.jpg "), {"-size", "", "/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
-      {"@" + Konverter("a.jpg a_c.jpg"), {"/home/anna/a.jpg", "/home/anna/a_c.jpg"}},
+      {ConvertLine("a.jpg a_t.jpg"), {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {ConvertLine("-size 1^20x160 a.jpg a_t.jpg"), {"-size", "120x160", "/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {ConvertLine("\t-size  \"\"  a.jpg\t a_t.jpg "), {"-size", "", "/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {"@" + ConvertLine("a.jpg a_c.jpg"), {"/home/anna/a.jpg", "/home/anna/a_c.jpg"}},
       // The writer's escapes in the draw text are ImageMagick's: passed on, "\" not mapped.
-      {Konverter("\"/home/anna\\a.jpg\" -draw \"fill black text 3,10 '\u00A9a\\\\b\\'c' fill white text 3,11 "
-                 "'x\\\\'\" \"/home/anna\\a_c.jpg\""),
+      {ConvertLine("\"/home/anna\\a.jpg\" -draw \"fill black text 3,10 '\u00A9a\\\\b\\'c' fill white text 3,11 "
+                   "'x\\\\'\" \"/home/anna\\a_c.jpg\""),
        {"/home/anna/a.jpg", "-draw", "fill black text 3,10 '\u00A9a\\\\b\\'c' fill white text 3,11 'x\\\\'",
         "/home/anna/a_c.jpg"}},
       // A folder text that ends in a separator gives two; the call names the file once. "msl:" stays a name,
       // no ImageMagick format prefix, as every file is named by its absolute path.
-      {Konverter("\"/home/anna/\\a.jpg\" \"/home/anna\\\\a_t.jpg\""), {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
-      {Konverter("\"msl:a.jpg\" \"msl:a_t.jpg\""), {"/home/anna/msl:a.jpg", "/home/anna/msl:a_t.jpg"}},
+      {ConvertLine("\"/home/anna/\\a.jpg\" \"/home/anna\\\\a_t.jpg\""), {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
+      {ConvertLine("\"msl:a.jpg\" \"msl:a_t.jpg\""), {"/home/anna/msl:a.jpg", "/home/anna/msl:a_t.jpg"}},
       // Every "." of the name gets the suffix; the case of ".JPG" stays.
-      {Konverter("a.b.JPG a_a.b_a.JPG"), {"/home/anna/a.b.JPG", "/home/anna/a_a.b_a.JPG"}},
-      {Konverter("-size 120x160 \"/home/anna\\a.jpg\" -auto-orient -resize 120x120 \"/home/anna\\a_t.jpg\""),
+      {ConvertLine("a.b.JPG a_a.b_a.JPG"), {"/home/anna/a.b.JPG", "/home/anna/a_a.b_a.JPG"}},
+      {ConvertLine("-size 120x160 \"/home/anna\\a.jpg\" -auto-orient -resize 120x120 \"/home/anna\\a_t.jpg\""),
        {"-size", "120x160", "/home/anna/a.jpg", "-auto-orient", "-resize", "120x120", "/home/anna/a_t.jpg"}},
       {"c:\\programme\\visualmagick\\BIN\\Convert.EXE a.jpg a_t.jpg", {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
       {"\"C:\\Programme\\VisualMagick\\bin\\convert\" a.jpg a_t.jpg", {"/home/anna/a.jpg", "/home/anna/a_t.jpg"}},
@@ -127,19 +127,19 @@ TEST(ScriptLine, RunsNothingItDoesNotUnderstand) {
       {"C:\\Windows\\System32\\convert.exe c: /fs:ntfs", "not a convert command"},
       {"C:\\Programme\\VisualMagick\\bin\\convert.com a b", "not a convert command"},
       {"%COMSPEC% /c del *.*", "variable %COMSPEC% is not run"},
-      {Konverter("a.jpg -write /etc/x a_t.jpg"), "unknown option -write"},
-      {Konverter("-profile /etc/passwd a.jpg a_t.jpg"), "unknown option -profile"},
-      {Konverter("a.jpg - "), "unknown option -"},
-      {Konverter("\"/home/anna\\a.jpg\" \"/home/anna\\a_t.jpg\" & del *.*"), "chained command or redirection (&)"},
-      {Konverter("a.jpg a_t.jpg > log.txt"), "chained command or redirection (>)"},
-      {Konverter("a.jpg -draw \"image over 0,0 0,0 '/etc/passwd'\" a_t.jpg"), "draw primitive \"image\""},
-      {Konverter("a.jpg -draw \"text 3,10 '@/etc/passwd'\" a_t.jpg"), "draw text not understood"},
-      {Konverter("a.jpg -draw \"fill black text 3,10 'offen\" a_t.jpg"), "draw text not understood"},
-      {Konverter("a.jpg a_t.jpg a_a.jpg"), "more than one input and one output file: a_a.jpg"},
-      {Konverter("-size 120x160 a.jpg"), "no output file"},
-      {Konverter("-size 120x160"), "no input file"},
-      {Konverter("a.jpg \"\""), "empty file name"},
-      {Konverter("a.jpg a_t.jpg -resize"), "option -resize lacks its value"},
+      {ConvertLine("a.jpg -write /etc/x a_t.jpg"), "unknown option -write"},
+      {ConvertLine("-profile /etc/passwd a.jpg a_t.jpg"), "unknown option -profile"},
+      {ConvertLine("a.jpg - "), "unknown option -"},
+      {ConvertLine("\"/home/anna\\a.jpg\" \"/home/anna\\a_t.jpg\" & del *.*"), "chained command or redirection (&)"},
+      {ConvertLine("a.jpg a_t.jpg > log.txt"), "chained command or redirection (>)"},
+      {ConvertLine("a.jpg -draw \"image over 0,0 0,0 '/etc/passwd'\" a_t.jpg"), "draw primitive \"image\""},
+      {ConvertLine("a.jpg -draw \"text 3,10 '@/etc/passwd'\" a_t.jpg"), "draw text not understood"},
+      {ConvertLine("a.jpg -draw \"fill black text 3,10 'offen\" a_t.jpg"), "draw text not understood"},
+      {ConvertLine("a.jpg a_t.jpg a_a.jpg"), "more than one input and one output file: a_a.jpg"},
+      {ConvertLine("-size 120x160 a.jpg"), "no output file"},
+      {ConvertLine("-size 120x160"), "no input file"},
+      {ConvertLine("a.jpg \"\""), "empty file name"},
+      {ConvertLine("a.jpg a_t.jpg -resize"), "option -resize lacks its value"},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.line);
@@ -187,7 +187,7 @@ TEST(ScriptLine, ReadsOnlyPicturesOfTheScriptsFolderAndWritesOnlyTheirDerivedNam
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.files);
     const ScriptLine command =
-        ParseScriptLine(Konverter(testCase.files), Context(kArial, "/home/anna/fold\xE5\x86\x99\xE7\x9C\x9F"));
+        ParseScriptLine(ConvertLine(testCase.files), Context(kArial, "/home/anna/fold\xE5\x86\x99\xE7\x9C\x9F"));
     EXPECT_EQ(command.kind, Kind::Refused);
     EXPECT_NE(command.reason.find(testCase.reason), std::string::npos) << command.reason;
   }
@@ -198,21 +198,21 @@ TEST(ScriptLine, AFolderIsTheScriptsWhenTheSystemSaysSoAndTheCallNamesItsOwn) {
   // the script's folder as the runner found it. A folder the system does not know is none.
   LineContext context = Context(kArial, "/srv/echt");
   context.sameFolder = [](const std::string& folder) { return folder == "/home/anna/link"; };
-  ScriptLine command = ParseScriptLine(Konverter("\"/home/anna/link\\a.jpg\" \"/home/anna/link\\a_t.jpg\""), context);
+  ScriptLine command = ParseScriptLine(ConvertLine("\"/home/anna/link\\a.jpg\" \"/home/anna/link\\a_t.jpg\""), context);
   ASSERT_EQ(command.kind, Kind::Call) << command.reason;
   EXPECT_EQ(command.call.arguments, (Argumente{"/srv/echt/a.jpg", "/srv/echt/a_t.jpg"}));
-  command = ParseScriptLine(Konverter("\"/srv/echt\\a.jpg\" \"/srv/echt\\a_t.jpg\""), context);
+  command = ParseScriptLine(ConvertLine("\"/srv/echt\\a.jpg\" \"/srv/echt\\a_t.jpg\""), context);
   EXPECT_EQ(command.kind, Kind::Refused);
 
   // Windows paths: the drive's root with its doubled separator, and no ":" in a name (a file's hidden stream).
   LineContext windows = Context(kArial, "C:\\");
   windows.windowsPaths = true;
-  command = ParseScriptLine(Konverter("\"C:\\\\a.jpg\" \"C:\\\\a_t.jpg\""), windows);
+  command = ParseScriptLine(ConvertLine("\"C:\\\\a.jpg\" \"C:\\\\a_t.jpg\""), windows);
   ASSERT_EQ(command.kind, Kind::Call) << command.reason;
   EXPECT_EQ(command.call.arguments, (Argumente{"C:\\a.jpg", "C:\\a_t.jpg"}));
   for (const char* files : {"a.jpg a:b_t.jpg", "a.jpg D:\\a_t.jpg", "a.jpg \\\\server\\share\\a_t.jpg"}) {
     SCOPED_TRACE(files);
-    EXPECT_EQ(ParseScriptLine(Konverter(files), windows).kind, Kind::Refused);
+    EXPECT_EQ(ParseScriptLine(ConvertLine(files), windows).kind, Kind::Refused);
   }
 }
 
@@ -240,7 +240,7 @@ TEST(ScriptLine, PutsAnInstalledFontInPlaceOfArial) {
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.font);
     const ScriptLine command =
-        ParseScriptLine(Konverter("a.jpg -font " + std::string(testCase.font) + " a_c.jpg"), Context(testCase.arial));
+        ParseScriptLine(ConvertLine("a.jpg -font " + std::string(testCase.font) + " a_c.jpg"), Context(testCase.arial));
     ASSERT_EQ(command.kind, Kind::Call) << command.reason;
     Argumente expected = testCase.arguments;
     expected.front() = "/home/anna/a.jpg";

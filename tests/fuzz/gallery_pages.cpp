@@ -26,7 +26,7 @@ struct RunOf {
   GalleryResult result;
 };
 
-std::unique_ptr<RunOf> Galerie(const GalleryFields& fields, const std::vector<std::string>& names) {
+std::unique_ptr<RunOf> RunGallery(const GalleryFields& fields, const std::vector<std::string>& names) {
   auto run = std::make_unique<RunOf>();
   run->fs.AddFolder(fields.Verzeichnis);
   for (const std::string& name : names) run->fs.AddFile(fields.Verzeichnis + "\\" + name, "jpeg");
@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name.empty() || name.find_first_of("/\\") != std::string::npos) continue;
     names.push_back(name + ".jpg");
   }
-  const auto run = Galerie(fields, names);
+  const auto run = RunGallery(fields, names);
   if (run->result.settingsError || !run->fs.Exists(fields.Verzeichnis + "/wizard.bat")) return 0;
 
   const bool copy = fields.Anpassen || !fields.CopyrightTxt.empty();
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The same run over as many plain names gives pages of the same shape: no name adds markup or lines.
   for (int p = 1; p <= run->list->count; ++p) plain.push_back("n" + std::to_string(p) + ".jpg");
-  const auto reference = Galerie(fields, plain);
+  const auto reference = RunGallery(fields, plain);
   for (const char* page : {"/index.htm", "/picture.htm"}) {
     const std::string bytes = run->fs.Bytes(fields.Verzeichnis + page);
     FUZZ_CHECK(
