@@ -37,7 +37,7 @@ constexpr const char* kHead[] = {
 std::string NumberItem(int value) { return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " "; }
 
 void WriteLines(TextOutput& file, std::initializer_list<std::string_view> lines) {
-  for (std::string_view line : lines) file.Zeile(line);
+  for (std::string_view line : lines) file.Line(line);
 }
 
 // The row tests divide by the column count; with 0 columns the remainder cannot be formed and the test holds.
@@ -56,11 +56,11 @@ bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
 
   TextOutput index(Codepage::Windows1252);
   TextOutput wizard(Codepage::Cp850);
-  index.Zeile("<html>");
-  index.Zeile("<head><title>" + job.Titel + "</title>");
-  for (const char* line : kHead) index.Zeile(line);
-  index.Zeile("<h1>" + job.Titel + "</h1>");
-  index.Zeile("<table bgcolor=black>");
+  index.Line("<html>");
+  index.Line("<head><title>" + job.Titel + "</title>");
+  for (const char* line : kHead) index.Line(line);
+  index.Line("<h1>" + job.Titel + "</h1>");
+  index.Line("<table bgcolor=black>");
 
   FillList(fs, folder, pictures, report);
   DatSort(pictures);
@@ -75,16 +75,16 @@ bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
   for (int p = 1; p <= pictures.count; ++p) {
     const std::string& name = pictures.names[p];
     if (RemainderZero(p - 1, n) || p == 1) WriteLines(index, {"<tr>", filmRow, "</tr>", "<tr>"});
-    index.Zeile("<td style=\"font-size:5pt; font-family:small fonts; color:yellow\">");
+    index.Line("<td style=\"font-size:5pt; font-family:small fonts; color:yellow\">");
     for (const std::string& line : WizardZeilen(folder, name, job.Bildbreite, height, job.Copyright, job.Anpassen)) {
-      wizard.Zeile(line);
+      wizard.Line(line);
     }
-    index.Zeile(std::string(1, static_cast<char>(r + 64)) + std::to_string(c) +
-                "<br><a href=\"javascript:BildOeffnen(" + NumberItem(p - 1) + "," + NumberItem(job.Bildbreite) + "," +
-                NumberItem(height) + ")\"><img src=\"" + UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" +
-                HtmlText(name) + "\" border=0></a><br>" + HtmlText(name));
+    index.Line(std::string(1, static_cast<char>(r + 64)) + std::to_string(c) +
+               "<br><a href=\"javascript:BildOeffnen(" + NumberItem(p - 1) + "," + NumberItem(job.Bildbreite) + "," +
+               NumberItem(height) + ")\"><img src=\"" + UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" +
+               HtmlText(name) + "\" border=0></a><br>" + HtmlText(name));
     ++c;
-    index.Zeile("</td>");
+    index.Line("</td>");
     if (RemainderZero(p, n)) {
       WriteLines(index, {"</tr>", "<tr>", filmRow, "</tr>", "<tr>", gap, "</tr>"});
       r = r == 26 ? 1 : r + 1;

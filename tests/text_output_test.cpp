@@ -47,18 +47,18 @@ TEST(Decode, EveryByteSurvivesTheRoundTrip) {
 TEST(TextOutput, EndsEveryLineWithCrLf) {
   TextOutput file(Codepage::Windows1252);
   EXPECT_EQ(file.Bytes(), "");
-  file.Zeile("<html>");
-  file.Zeile("");
-  file.Zeile("Grüße");
+  file.Line("<html>");
+  file.Line("");
+  file.Line("Grüße");
   EXPECT_EQ(file.Bytes(), "<html>\r\n\r\nGr\xFC\xDF" "e\r\n");
   EXPECT_EQ(file.FirstUnencodableLine(), 0);
 }
 
 TEST(TextOutput, WritesAQuestionMarkForEachCharacterItCannotHoldAndRemembersTheLine) {
   TextOutput file(Codepage::Windows1252);
-  file.Zeile("ok");
-  file.Zeile("Fuji 富士 ü");
-  file.Zeile("日");
+  file.Line("ok");
+  file.Line("Fuji 富士 ü");
+  file.Line("日");
   EXPECT_EQ(file.Bytes(), "ok\r\nFuji ?? \xFC\r\n?\r\n");
   EXPECT_EQ(file.FirstUnencodableLine(), 2);
 }

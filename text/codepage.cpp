@@ -8,10 +8,10 @@
 namespace quillmora {
 namespace {
 
-using Obere = std::array<char16_t, 128>;  // the characters of the bytes 0x80 to 0xFF
+using UpperHalf = std::array<char16_t, 128>;  // the characters of the bytes 0x80 to 0xFF
 
 // Both tables as Windows itself maps the code pages (MultiByteToWideChar), unassigned bytes to their C1 control.
-constexpr Obere kWindows1252 = {
+constexpr UpperHalf kWindows1252 = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -30,7 +30,7 @@ constexpr Obere kWindows1252 = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
 
-constexpr Obere kCp850 = {
+constexpr UpperHalf kCp850 = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
@@ -49,9 +49,9 @@ constexpr Obere kCp850 = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const Obere& Tabelle(Codepage codepage) { return codepage == Codepage::Cp850 ? kCp850 : kWindows1252; }
+const UpperHalf& Table(Codepage codepage) { return codepage == Codepage::Cp850 ? kCp850 : kWindows1252; }
 
-void Utf8Anhaengen(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -67,7 +67,7 @@ void Utf8Anhaengen(std::string& out, char32_t c) {
 }  // namespace
 
 std::optional<std::string> Encode(std::string_view utf8, Codepage codepage) {
-  const Obere& obere = Tabelle(codepage);
+  const UpperHalf& upper = Table(codepage);
   std::string bytes;
   bytes.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
@@ -79,7 +79,7 @@ std::optional<std::string> Encode(std::string_view utf8, Codepage codepage) {
     }
     int byte = -1;
     for (int k = 0; k < 128 && byte < 0; ++k) {
-      if (obere[k] == c) byte = 0x80 + k;
+      if (upper[k] == c) byte = 0x80 + k;
     }
     if (byte < 0) return std::nullopt;
     bytes += static_cast<char>(byte);
@@ -88,12 +88,12 @@ std::optional<std::string> Encode(std::string_view utf8, Codepage codepage) {
 }
 
 std::string Decode(std::string_view bytes, Codepage codepage) {
-  const Obere& obere = Tabelle(codepage);
+  const UpperHalf& upper = Table(codepage);
   std::string utf8;
   utf8.reserve(bytes.size() + bytes.size() / 8);
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    Utf8Anhaengen(utf8, b < 0x80 ? char32_t{b} : char32_t{obere[b - 0x80]});
+    AppendUtf8(utf8, b < 0x80 ? char32_t{b} : char32_t{upper[b - 0x80]});
   }
   return utf8;
 }

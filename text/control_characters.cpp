@@ -8,8 +8,8 @@ bool HasControlCharacters(std::string_view utf8) {
     if (b < 0x20 || b == 0x7F) return true;
     // U+0080 to U+009F are the two bytes C2 80 to C2 9F.
     if (b == 0xC2 && i + 1 < utf8.size()) {
-      const auto folge = static_cast<unsigned char>(utf8[i + 1]);
-      if (folge >= 0x80 && folge <= 0x9F) return true;
+      const auto next = static_cast<unsigned char>(utf8[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
     }
   }
   return false;

@@ -5,37 +5,37 @@
 namespace quillmora {
 namespace {
 
-void Hex(std::string& aus, const char* vorsatz, unsigned wert, int stellen) {
-  static constexpr char kZiffern[] = "0123456789abcdef";
-  aus += vorsatz;
-  for (int k = stellen - 1; k >= 0; --k) aus += kZiffern[(wert >> (4 * k)) & 0xF];
+void Hex(std::string& out, const char* prefix, unsigned value, int digits) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  out += prefix;
+  for (int k = digits - 1; k >= 0; --k) out += kHexDigits[(value >> (4 * k)) & 0xF];
 }
 
 }  // namespace
 
 std::string EscapeControls(std::string_view text) {
-  std::string aus;
-  aus.reserve(text.size());
+  std::string out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const size_t anfang = i;
+    const size_t start = i;
     const long c = NextCodePoint(text, i);
     if (c < 0) {
-      Hex(aus, "\\x", static_cast<unsigned char>(text[anfang]), 2);
+      Hex(out, "\\x", static_cast<unsigned char>(text[start]), 2);
     } else if (c == '\r') {
-      aus += "\\r";
+      out += "\\r";
     } else if (c == '\n') {
-      aus += "\\n";
+      out += "\\n";
     } else if (c == '\t') {
-      aus += "\\t";
+      out += "\\t";
     } else if (c < 0x20 || c == 0x7F) {
-      Hex(aus, "\\x", static_cast<unsigned>(c), 2);
+      Hex(out, "\\x", static_cast<unsigned>(c), 2);
     } else if (c >= 0x80 && c <= 0x9F) {
-      Hex(aus, "\\u", static_cast<unsigned>(c), 4);
+      Hex(out, "\\u", static_cast<unsigned>(c), 4);
     } else {
-      aus.append(text.substr(anfang, i - anfang));
+      out.append(text.substr(start, i - start));
     }
   }
-  return aus;
+  return out;
 }
 
 }  // namespace quillmora

@@ -2,21 +2,21 @@
 
 namespace quillmora {
 
-std::string UrlPart(std::string_view pfad) {
+std::string UrlPart(std::string_view path) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  constexpr std::string_view kBesondere = "%#?\"'<>&\\";
+  constexpr std::string_view kSpecial = "%#?\"'<>&\\";
   // Browsers trim the spaces at both ends of an address: those are encoded, the ones inside stay.
-  const size_t innenAnfang = pfad.find_first_not_of(' ');
-  const size_t innenEnde = pfad.find_last_not_of(' ');
+  const size_t innerStart = path.find_first_not_of(' ');
+  const size_t innerEnd = path.find_last_not_of(' ');
   std::string url;
-  url.reserve(pfad.size());
+  url.reserve(path.size());
   // A ":" before the first "/" would make the start a scheme ("png:b.jpg"); "./" keeps the address relative.
-  if (pfad.substr(0, pfad.find('/')).find(':') != std::string_view::npos) url = "./";
-  for (size_t i = 0; i < pfad.size(); ++i) {
-    const char c = pfad[i];
+  if (path.substr(0, path.find('/')).find(':') != std::string_view::npos) url = "./";
+  for (size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
     const auto b = static_cast<unsigned char>(c);
-    const bool amRand = c == ' ' && (i < innenAnfang || i > innenEnde);
-    if (b < 0x20 || b == 0x7F || amRand || kBesondere.find(c) != std::string_view::npos) {
+    const bool atEdge = c == ' ' && (i < innerStart || i > innerEnd);
+    if (b < 0x20 || b == 0x7F || atEdge || kSpecial.find(c) != std::string_view::npos) {
       url += '%';
       url += kHex[b >> 4];
       url += kHex[b & 0xF];

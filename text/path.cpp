@@ -2,22 +2,22 @@
 
 namespace quillmora {
 
-PathParts SplitPath(std::string_view pfad) {
-  const size_t trenner = pfad.find_last_of("\\/");
-  if (trenner == std::string_view::npos) return {"", std::string(pfad)};
+PathParts SplitPath(std::string_view path) {
+  const size_t separator = path.find_last_of("\\/");
+  if (separator == std::string_view::npos) return {"", std::string(path)};
   // "\x" lies in the root folder, not in an unnamed one.
-  const size_t ordnerEnde = trenner == 0 ? 1 : trenner;
-  return {std::string(pfad.substr(0, ordnerEnde)), std::string(pfad.substr(trenner + 1))};
+  const size_t folderEnd = separator == 0 ? 1 : separator;
+  return {std::string(path.substr(0, folderEnd)), std::string(path.substr(separator + 1))};
 }
 
-std::string NativePath(std::string_view pfad) {
-  std::string nativ(pfad);
+std::string NativePath(std::string_view path) {
+  std::string native(path);
 #ifdef _WIN32
-  for (char& c : nativ) if (c == '/') c = '\\';
+  for (char& c : native) if (c == '/') c = '\\';
 #else
-  for (char& c : nativ) if (c == '\\') c = '/';
+  for (char& c : native) if (c == '\\') c = '/';
 #endif
-  return nativ;
+  return native;
 }
 
 }  // namespace quillmora

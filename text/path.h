@@ -11,9 +11,9 @@ struct PathParts {
   std::string folder;
   std::string name;
 };
-PathParts SplitPath(std::string_view pfad);
+PathParts SplitPath(std::string_view path);
 
 /// The path as the operating system takes it: on POSIX every "\" becomes "/", on Windows "/" becomes "\".
-std::string NativePath(std::string_view pfad);
+std::string NativePath(std::string_view path);
 
 }  // namespace quillmora

@@ -5,15 +5,15 @@
 namespace quillmora {
 namespace {
 
-char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
-size_t FindIgnoringCase(std::string_view text, std::string_view Suche, size_t ab) {
-  if (ab > text.size()) return std::string_view::npos;
-  const auto gefunden = std::search(text.begin() + ab, text.end(), Suche.begin(), Suche.end(),
-                                    [](char a, char b) { return Klein(a) == Klein(b); });
-  return gefunden == text.end() && !Suche.empty() ? std::string_view::npos : gefunden - text.begin();
+size_t FindIgnoringCase(std::string_view text, std::string_view Suche, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  const auto found = std::search(text.begin() + from, text.end(), Suche.begin(), Suche.end(),
+                                 [](char a, char b) { return Lower(a) == Lower(b); });
+  return found == text.end() && !Suche.empty() ? std::string_view::npos : found - text.begin();
 }
 
 std::string TextErsetzen(std::string_view Text, std::string_view Suche, std::string_view Ersatz, Compare Vergleich) {

@@ -13,7 +13,7 @@ enum class Compare { Bytes = 0, IgnoreCase = 1 };
 /// An empty `Suche` leaves the text as it is.
 std::string TextErsetzen(std::string_view Text, std::string_view Suche, std::string_view Ersatz, Compare Vergleich);
 
-/// Position of the first `Suche` in `text` at or after `ab`, ignoring ASCII letter case; npos when absent.
-size_t FindIgnoringCase(std::string_view text, std::string_view Suche, size_t ab = 0);
+/// Position of the first `Suche` in `text` at or after `from`, ignoring ASCII letter case; npos when absent.
+size_t FindIgnoringCase(std::string_view text, std::string_view Suche, size_t from = 0);
 
 }  // namespace quillmora

@@ -6,44 +6,44 @@
 
 namespace quillmora {
 
-void TextOutput::Zeile(std::string_view utf8) {
-  ++zeilen_;
+void TextOutput::Line(std::string_view utf8) {
+  ++lineCount_;
   if (auto bytes = Encode(utf8, codepage_)) {
     bytes_ += *bytes;
   } else {
     // Keep the line's place and length readable; the caller reports the file as not faithfully written.
-    if (ersteUnkodierbareZeile_ == 0) ersteUnkodierbareZeile_ = zeilen_;
+    if (firstUnencodableLine_ == 0) firstUnencodableLine_ = lineCount_;
     for (size_t i = 0; i < utf8.size();) {
       const std::string_view rest = utf8.substr(i);
-      size_t laenge = 1;
+      size_t length = 1;
       const auto b = static_cast<unsigned char>(rest[0]);
-      if (b >= 0xC0) laenge = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-      laenge = std::min(laenge, rest.size());
-      auto zeichen = Encode(rest.substr(0, laenge), codepage_);
-      bytes_ += zeichen ? *zeichen : "?";
-      i += laenge;
+      if (b >= 0xC0) length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      length = std::min(length, rest.size());
+      auto encoded = Encode(rest.substr(0, length), codepage_);
+      bytes_ += encoded ? *encoded : "?";
+      i += length;
     }
   }
   bytes_ += "\r\n";
 }
 
-bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& datei, Report& bericht) {
-  if (const FileResult written = fs.WriteFile(pfad, datei.Bytes()); !written.Ok()) {
-    bericht.errors.push_back({Problem::Kind::NotWritten, pfad, written.reason});
+bool WriteOutput(FileSystem& fs, const std::string& path, const TextOutput& file, Report& report) {
+  if (const FileResult written = fs.WriteFile(path, file.Bytes()); !written.Ok()) {
+    report.errors.push_back({Problem::Kind::NotWritten, path, written.reason});
     return false;
   }
-  if (datei.FirstUnencodableLine() > 0) {
-    bericht.warnings.push_back(
-        {Problem::Kind::UnencodableLine, pfad, "", "", static_cast<size_t>(datei.FirstUnencodableLine())});
+  if (file.FirstUnencodableLine() > 0) {
+    report.warnings.push_back(
+        {Problem::Kind::UnencodableLine, path, "", "", static_cast<size_t>(file.FirstUnencodableLine())});
   }
   return true;
 }
 
-bool HasPageHead(std::string_view bytes, std::span<const char* const> zeilen) {
+bool HasPageHead(std::string_view bytes, std::span<const char* const> lines) {
   if (!bytes.starts_with("<html>\r\n<head><title>")) return false;
-  std::string kopf;
-  for (const char* zeile : zeilen) kopf += std::string(zeile) + "\r\n";
-  return bytes.find(kopf) != std::string_view::npos;
+  std::string expected;
+  for (const char* line : lines) expected += std::string(line) + "\r\n";
+  return bytes.find(expected) != std::string_view::npos;
 }
 
 OwnFile FixedFile(const char* name, std::string_view bytes) {

@@ -17,28 +17,28 @@ class TextOutput {
   explicit TextOutput(Codepage codepage) : codepage_(codepage) {}
 
   /// Appends one line and its CR LF. A character the code page lacks is written as "?" and remembered.
-  void Zeile(std::string_view utf8);
+  void Line(std::string_view utf8);
 
   /// The file's bytes so far.
   const std::string& Bytes() const { return bytes_; }
 
   /// The first line that held a character the code page lacks (1-based), 0 when every line fitted.
-  int FirstUnencodableLine() const { return ersteUnkodierbareZeile_; }
+  int FirstUnencodableLine() const { return firstUnencodableLine_; }
 
  private:
   Codepage codepage_;
   std::string bytes_;
-  int zeilen_ = 0;
-  int ersteUnkodierbareZeile_ = 0;
+  int lineCount_ = 0;
+  int firstUnencodableLine_ = 0;
 };
 
 /// Creates or replaces the file at the path text with the lines' bytes. Notes a failure to write, and characters
 /// written as "?", in the report; returns whether the file was written.
-bool WriteOutput(FileSystem& fs, const std::string& pfad, const TextOutput& datei, Report& bericht);
+bool WriteOutput(FileSystem& fs, const std::string& path, const TextOutput& file, Report& report);
 
-/// Whether `bytes` begin with "<html>", CR LF, "<head><title>" and hold `zeilen` one after the other further on,
+/// Whether `bytes` begin with "<html>", CR LF, "<head><title>" and hold `lines` one after the other further on,
 /// each ended by CR LF: the fixed head of a page this program writes, whatever its title.
-bool HasPageHead(std::string_view bytes, std::span<const char* const> zeilen);
+bool HasPageHead(std::string_view bytes, std::span<const char* const> lines);
 
 /// How much of a page the checks read: its title and fixed head lines stand at its start. A page whose title is
 /// longer is not recognised (and its title not found) rather than read whole.
