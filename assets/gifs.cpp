@@ -10,13 +10,13 @@ namespace {
 // but they belong to the files all the same, so they are written too. The comments give each row's file offset.
 
 // film.gif up to its colour table: "GIF89a", 16 x 15, 256-entry global colour table, no extension block.
-constexpr unsigned char kFilmKopf[] = {
+constexpr unsigned char kFilmHead[] = {
     0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x00, 0x0F, 0x00, 0xF7, 0x00, 0x00,  // 0
 };
 
 // film.gif after its colour table: the interlaced 16 x 15 picture (LZW code size 8, one 65-byte sub-block),
 // the trailer and the end byte 0x1A.
-constexpr unsigned char kFilmBild[] = {
+constexpr unsigned char kFilmImage[] = {
     0x2C, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x0F, 0x00, 0x40, 0x08, 0x41, 0x00, 0x01, 0x08, 0x1C,  // 781
     0x48, 0xB0, 0xE0, 0x40, 0x0C, 0xFF, 0x12, 0x2A, 0xFC, 0xF7, 0xC3, 0x20, 0x00, 0x84, 0x0B, 0x13,  // 797
     0x36, 0x74, 0x48, 0x91, 0x62, 0x9F, 0x88, 0xC7, 0x34, 0x38, 0x84, 0x18, 0x71, 0x62, 0x41, 0x8E,  // 813
@@ -24,22 +24,22 @@ constexpr unsigned char kFilmBild[] = {
     0xC3, 0x96, 0x2B, 0x53, 0x0E, 0x1C, 0x12, 0xF1, 0x53, 0xC9, 0x91, 0x01, 0x01, 0x00, 0x3B, 0x1A,  // 845
 };
 
-constexpr std::size_t kFilmGroesse = 861;
+constexpr std::size_t kFilmSize = 861;
 
 // The 256-entry grey table (entry i is i, i, i) follows from its rule, so it is built rather than listed.
-constexpr std::array<unsigned char, kFilmGroesse> FilmBauen() {
-  std::array<unsigned char, kFilmGroesse> film{};
+constexpr std::array<unsigned char, kFilmSize> BuildFilm() {
+  std::array<unsigned char, kFilmSize> film{};
   std::size_t pos = 0;
-  for (unsigned char b : kFilmKopf) film[pos++] = b;
+  for (unsigned char b : kFilmHead) film[pos++] = b;
   for (int i = 0; i < 256; ++i) {
-    for (int kanal = 0; kanal < 3; ++kanal) film[pos++] = static_cast<unsigned char>(i);
+    for (int channel = 0; channel < 3; ++channel) film[pos++] = static_cast<unsigned char>(i);
   }
-  for (unsigned char b : kFilmBild) film[pos++] = b;
+  for (unsigned char b : kFilmImage) film[pos++] = b;
   return film;
 }
 
-constexpr std::array<unsigned char, kFilmGroesse> kFilm = FilmBauen();
-static_assert(sizeof kFilmKopf + 768 + sizeof kFilmBild == kFilmGroesse);
+constexpr std::array<unsigned char, kFilmSize> kFilm = BuildFilm();
+static_assert(sizeof kFilmHead + 768 + sizeof kFilmImage == kFilmSize);
 static_assert(kFilm[781] == 0x2C && kFilm[859] == 0x3B);
 
 // blank.gif: 18 x 12, interlaced, every pixel index 0, which the graphic control extension makes transparent.
@@ -73,7 +73,7 @@ constexpr unsigned char kAbzw[] = {
 };
 
 // linie.gif: 60 x 35, not interlaced, index 15 transparent; the same dark red line in column 20.
-constexpr unsigned char kLinie[] = {
+constexpr unsigned char kLine[] = {
     0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x3C, 0x00, 0x23, 0x00, 0xB3, 0x00, 0x00, 0x00, 0x00, 0x00,  // 0
     0xBF, 0x00, 0x00, 0x00, 0xBF, 0x00, 0xBF, 0xBF, 0x00, 0x00, 0x00, 0xBF, 0xBF, 0x00, 0xBF, 0x00,  // 16
     0xBF, 0xBF, 0xC0, 0xC0, 0xC0, 0x80, 0x80, 0x80, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF,  // 32
@@ -87,40 +87,40 @@ constexpr unsigned char kLinie[] = {
     0xAE, 0xA4, 0x23, 0xED, 0x45, 0xBC, 0x50, 0xBF, 0x89, 0x00, 0x00, 0x3B, 0x1A, 0x0D, 0x0A,        // 160
 };
 
-static_assert(sizeof kBlank == 100 && sizeof kAbzw == 232 && sizeof kLinie == 175);
+static_assert(sizeof kBlank == 100 && sizeof kAbzw == 232 && sizeof kLine == 175);
 
-std::string_view Ansicht(const unsigned char* bytes, std::size_t groesse) {
-  return {reinterpret_cast<const char*>(bytes), groesse};
+std::string_view View(const unsigned char* bytes, std::size_t size) {
+  return {reinterpret_cast<const char*>(bytes), size};
 }
 
-struct Bild {
+struct Gif {
   const char* name;
   std::string_view bytes;
 };
 
 // Writes the pictures in order; the first failure ends the call so the caller can report it and stop.
-std::optional<Problem> BilderSchreiben(FileSystem& fs, const std::string& Verzeichnis, const Bild (&bilder)[2]) {
-  for (const Bild& bild : bilder) {
-    const std::string pfad = Verzeichnis + "\\" + bild.name;
-    const FileResult written = fs.WriteFile(pfad, bild.bytes);
-    if (!written.Ok()) return Problem{Problem::Kind::NotWritten, pfad, written.reason};
+std::optional<Problem> WriteGifs(FileSystem& fs, const std::string& Verzeichnis, const Gif (&gifs)[2]) {
+  for (const Gif& gif : gifs) {
+    const std::string path = Verzeichnis + "\\" + gif.name;
+    const FileResult written = fs.WriteFile(path, gif.bytes);
+    if (!written.Ok()) return Problem{Problem::Kind::NotWritten, path, written.reason};
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string_view FilmGif() { return Ansicht(kFilm.data(), kFilm.size()); }
-std::string_view BlankGif() { return Ansicht(kBlank, sizeof kBlank); }
-std::string_view AbzwGif() { return Ansicht(kAbzw, sizeof kAbzw); }
-std::string_view LinieGif() { return Ansicht(kLinie, sizeof kLinie); }
+std::string_view FilmGif() { return View(kFilm.data(), kFilm.size()); }
+std::string_view BlankGif() { return View(kBlank, sizeof kBlank); }
+std::string_view AbzwGif() { return View(kAbzw, sizeof kAbzw); }
+std::string_view LineGif() { return View(kLine, sizeof kLine); }
 
 std::optional<Problem> Grafik(FileSystem& fs, const std::string& Verzeichnis) {
-  return BilderSchreiben(fs, Verzeichnis, {{"film.gif", FilmGif()}, {"blank.gif", BlankGif()}});
+  return WriteGifs(fs, Verzeichnis, {{"film.gif", FilmGif()}, {"blank.gif", BlankGif()}});
 }
 
 std::optional<Problem> GrafikUebersicht(FileSystem& fs, const std::string& Verzeichnis) {
-  return BilderSchreiben(fs, Verzeichnis, {{"abzw.gif", AbzwGif()}, {"linie.gif", LinieGif()}});
+  return WriteGifs(fs, Verzeichnis, {{"abzw.gif", AbzwGif()}, {"linie.gif", LineGif()}});
 }
 
 }  // namespace quillmora

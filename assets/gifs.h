@@ -16,7 +16,7 @@ std::string_view BlankGif();
 /// abzw.gif, the tree branch of the overview page: 232 bytes. Cannot fail.
 std::string_view AbzwGif();
 /// linie.gif, the tree line of the overview page: 175 bytes. Cannot fail.
-std::string_view LinieGif();
+std::string_view LineGif();
 
 /// Writes "film.gif", then "blank.gif" to Verzeichnis + "\name", replacing what was there. Returns the problem of
 /// the first file that cannot be written and stops there, so the second is not written; nothing on success.

@@ -29,7 +29,7 @@ Report OverviewRun(FileSystem& fs, const std::string& Titel, const std::string& 
 }
 
 std::vector<std::string> ForeignOverviewFiles(FileSystem& fs, const std::string& Verzeichnis) {
-  const OwnFile files[] = {FixedFile("abzw.gif", AbzwGif()), FixedFile("linie.gif", LinieGif())};
+  const OwnFile files[] = {FixedFile("abzw.gif", AbzwGif()), FixedFile("linie.gif", LineGif())};
   return ForeignFiles(fs, Verzeichnis, files);
 }
 

@@ -32,7 +32,7 @@ const File kFiles[] = {
     {"film.gif", FilmGif, 861, 16, 15, std::string_view("\x1A", 1)},
     {"blank.gif", BlankGif, 100, 18, 12, std::string_view("\x1A", 1)},
     {"abzw.gif", AbzwGif, 232, 60, 60, std::string_view("\x1A\r\n", 3)},
-    {"linie.gif", LinieGif, 175, 60, 35, std::string_view("\x1A\r\n", 3)},
+    {"linie.gif", LineGif, 175, 60, 35, std::string_view("\x1A\r\n", 3)},
 };
 
 int Byte(std::string_view bytes, std::size_t pos) { return static_cast<unsigned char>(bytes.at(pos)); }
@@ -105,7 +105,7 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
   const Case cases[] = {
       {"blank.gif", BlankGif(), blankColours, 18, 12, 0, 0x40, 16},
       {"abzw.gif", AbzwGif(), treeColours, 60, 60, 15, 0x00, 146},
-      {"linie.gif", LinieGif(), treeColours, 60, 35, 15, 0x00, 89},
+      {"linie.gif", LineGif(), treeColours, 60, 35, 15, 0x00, 89},
   };
   for (const Case& f : cases) {
     SCOPED_TRACE(f.name);
@@ -128,7 +128,7 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
   }
   // A carriage return inside the compressed pixels of both tree pictures.
   EXPECT_EQ(Byte(AbzwGif(), 85), 0x0D);
-  EXPECT_EQ(Byte(LinieGif(), 85), 0x0D);
+  EXPECT_EQ(Byte(LineGif(), 85), 0x0D);
 }
 
 // tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see GrafikDecodeIntegration).
@@ -167,7 +167,7 @@ struct Pair {
 
 const Pair kPairs[] = {
     {"Grafik", Grafik, "film.gif", FilmGif, "blank.gif", BlankGif},
-    {"GrafikUebersicht", GrafikUebersicht, "abzw.gif", AbzwGif, "linie.gif", LinieGif},
+    {"GrafikUebersicht", GrafikUebersicht, "abzw.gif", AbzwGif, "linie.gif", LineGif},
 };
 
 TEST(Grafik, WritesBothPicturesInOrderToTheFolderTextPlusBackslashAndName) {
