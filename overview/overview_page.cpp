@@ -8,10 +8,10 @@
 namespace quillmora {
 namespace {
 
-constexpr int kOrdnerKapazitaet = 50;
-constexpr int kVorschauBilder = 5;
+constexpr int kMaxSubfolders = 50;
+constexpr int kPreviewThumbnails = 5;
 
-constexpr const char* kKopf[] = {
+constexpr const char* kHead[] = {
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">",
     "<meta http-equiv=\"Content-Style-Type\" content=\"text/css\">",
     "<style type=\"text/css\">",
@@ -27,99 +27,99 @@ constexpr const char* kKopf[] = {
 
 // The page text as the lines of the file, each ended by CR LF: a line ends at CR LF or a lone CR, while a lone LF
 // stays inside its line.
-std::string Seitentext(const std::string& bytes) {
+std::string PageText(const std::string& bytes) {
   std::string text;
-  std::string zeile;
+  std::string line;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') {
-      text += zeile + "\r\n";
-      zeile.clear();
+      text += line + "\r\n";
+      line.clear();
       if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     } else {
-      zeile += bytes[i];
+      line += bytes[i];
     }
   }
-  if (!zeile.empty()) text += zeile + "\r\n";
+  if (!line.empty()) text += line + "\r\n";
   return text;
 }
 
-void OrdnerZeilen(FileSystem& fs, const std::string& Verzeichnis, const std::string& N, TextOutput& seite,
-                  Report& bericht) {
+void SubfolderRows(FileSystem& fs, const std::string& Verzeichnis, const std::string& N, TextOutput& page,
+                   Report& report) {
   std::string bytes;
   // Only the page's start: the title stands there, and a huge page must not be held whole.
   const FileResult read = fs.ReadFileHead(Verzeichnis + "\\" + N + "\\index.htm", kPageHeadBytes, bytes);
   if (read.status == FileResult::Status::NotFound) return;  // no gallery: no rows
   if (!read.Ok()) {
-    bericht.warnings.push_back(
+    report.warnings.push_back(
         {Problem::Kind::SubfolderUnreadable, Verzeichnis + "\\" + N + "\\index.htm", read.reason});
     return;
   }
   // The page is Windows-1252: a name it cannot hold would link a folder that does not exist.
   if (!Encode(N, Codepage::Windows1252)) {
-    bericht.warnings.push_back({Problem::Kind::UnnameableSubfolder, Verzeichnis + "\\" + N});
+    report.warnings.push_back({Problem::Kind::UnnameableSubfolder, Verzeichnis + "\\" + N});
     return;
   }
   const std::string index = UrlPart(N + "/index.htm");
-  seite.Line("<tr>");
-  seite.Line("<td><img src='linie.gif' alt='Linie' border=0></td>");
-  const std::string T = TitelLesen(Decode(Seitentext(bytes), Codepage::Windows1252));
-  seite.Line("<td colspan=6 valign=bottom><a href='" + index + "'><b>" + T + "</b></a></td>");
-  seite.Line("</tr>");
-  seite.Line("<tr>");
-  seite.Line("<td><img src='abzw.gif' alt='Abzw' border=0></td>");
+  page.Line("<tr>");
+  page.Line("<td><img src='linie.gif' alt='Linie' border=0></td>");
+  const std::string T = TitelLesen(Decode(PageText(bytes), Codepage::Windows1252));
+  page.Line("<td colspan=6 valign=bottom><a href='" + index + "'><b>" + T + "</b></a></td>");
+  page.Line("</tr>");
+  page.Line("<tr>");
+  page.Line("<td><img src='abzw.gif' alt='Abzw' border=0></td>");
 
-  std::vector<std::string> vorschau;
-  if (const FileResult listed = fs.List(Verzeichnis + "\\" + N + "\\*_t.jpg", false, vorschau); !listed.Ok()) {
-    bericht.warnings.push_back({Problem::Kind::ThumbnailsNotListed, Verzeichnis + "\\" + N, listed.reason});
+  std::vector<std::string> thumbnails;
+  if (const FileResult listed = fs.List(Verzeichnis + "\\" + N + "\\*_t.jpg", false, thumbnails); !listed.Ok()) {
+    report.warnings.push_back({Problem::Kind::ThumbnailsNotListed, Verzeichnis + "\\" + N, listed.reason});
   }
-  for (int k = 0; k < kVorschauBilder; ++k) {
-    if (k < static_cast<int>(vorschau.size())) {
-      const std::string& t = vorschau[k];
-      seite.Line("<td><img src='" + UrlPart(N + "/" + t) + "' alt='" + HtmlText(t) + "' border=0 width=80></td>");
+  for (int k = 0; k < kPreviewThumbnails; ++k) {
+    if (k < static_cast<int>(thumbnails.size())) {
+      const std::string& t = thumbnails[k];
+      page.Line("<td><img src='" + UrlPart(N + "/" + t) + "' alt='" + HtmlText(t) + "' border=0 width=80></td>");
     } else {
-      seite.Line("<td></td>");  // an empty cell keeps the row's "weiter ..." link in its column
+      page.Line("<td></td>");  // an empty cell keeps the row's "weiter ..." link in its column
     }
   }
-  seite.Line("<td><a href='" + index + "'>weiter ...</a></td>");
-  seite.Line("</tr>");
+  page.Line("<td><a href='" + index + "'>weiter ...</a></td>");
+  page.Line("</tr>");
 }
 
 }  // namespace
 
 bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis,
-                              Report& bericht) {
-  TextOutput seite(Codepage::Windows1252);
-  seite.Line("<html>");
-  seite.Line("<head><title>" + Titel + "</title>");
-  for (const char* zeile : kKopf) seite.Line(zeile);
-  seite.Line("<h1>" + Titel + "</h1>");
-  seite.Line("<table border=0 cellspacing=0>");
+                              Report& report) {
+  TextOutput page(Codepage::Windows1252);
+  page.Line("<html>");
+  page.Line("<head><title>" + Titel + "</title>");
+  for (const char* line : kHead) page.Line(line);
+  page.Line("<h1>" + Titel + "</h1>");
+  page.Line("<table border=0 cellspacing=0>");
 
-  std::vector<std::string> eintraege;
-  if (const FileResult listed = fs.List(Verzeichnis + "\\*.", true, eintraege); !listed.Ok()) {
-    bericht.errors.push_back({Problem::Kind::NotListed, Verzeichnis, listed.reason});
+  std::vector<std::string> entries;
+  if (const FileResult listed = fs.List(Verzeichnis + "\\*.", true, entries); !listed.Ok()) {
+    report.errors.push_back({Problem::Kind::NotListed, Verzeichnis, listed.reason});
     return false;
   }
   std::vector<std::string> Ordnerliste;
-  for (const std::string& name : eintraege) {
+  for (const std::string& name : entries) {
     if (name == "." || name == "..") continue;
     Ordnerliste.push_back(name);
   }
-  if (Ordnerliste.size() > kOrdnerKapazitaet) {
-    bericht.warnings.push_back({Problem::Kind::TooManySubfolders, "", "", "",
-                                Ordnerliste.size() - static_cast<size_t>(kOrdnerKapazitaet),
-                                static_cast<size_t>(kOrdnerKapazitaet)});
-    Ordnerliste.resize(kOrdnerKapazitaet);
+  if (Ordnerliste.size() > kMaxSubfolders) {
+    report.warnings.push_back({Problem::Kind::TooManySubfolders, "", "", "",
+                               Ordnerliste.size() - static_cast<size_t>(kMaxSubfolders),
+                               static_cast<size_t>(kMaxSubfolders)});
+    Ordnerliste.resize(kMaxSubfolders);
   }
-  for (const std::string& N : Ordnerliste) OrdnerZeilen(fs, Verzeichnis, N, seite, bericht);
+  for (const std::string& N : Ordnerliste) SubfolderRows(fs, Verzeichnis, N, page, report);
 
-  seite.Line("</table>");
-  seite.Line("<!-- This page generated by Orvalin QuillMora -->");
-  seite.Line("</body>");
-  seite.Line("</html>");
-  return WriteOutput(fs, Verzeichnis + "\\index.htm", seite, bericht);
+  page.Line("</table>");
+  page.Line("<!-- This page generated by Orvalin QuillMora -->");
+  page.Line("</body>");
+  page.Line("</html>");
+  return WriteOutput(fs, Verzeichnis + "\\index.htm", page, report);
 }
 
-bool IsOverviewPage(std::string_view bytes) { return HasPageHead(bytes, kKopf); }
+bool IsOverviewPage(std::string_view bytes) { return HasPageHead(bytes, kHead); }
 
 }  // namespace quillmora

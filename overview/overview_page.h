@@ -11,8 +11,7 @@ namespace quillmora {
 /// its first five thumbnails and a link to it. A subfolder without a readable index.htm gets no rows. A folder
 /// that cannot be listed or a page that cannot be written is a failure in the report; returns whether the page
 /// was written.
-bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis,
-                              Report& bericht);
+bool HTMLDateiIndexUebersicht(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis, Report& report);
 
 /// Whether `bytes` are an overview page HTMLDateiIndexUebersicht wrote (any title, any folders).
 bool IsOverviewPage(std::string_view bytes);

@@ -8,24 +8,24 @@
 namespace quillmora {
 
 Report OverviewRun(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis) {
-  Report bericht;
+  Report report;
   if (Verzeichnis.empty()) {
-    bericht.errors.push_back({Problem::Kind::NoFolder});
-    return bericht;
+    report.errors.push_back({Problem::Kind::NoFolder});
+    return report;
   }
   // A folder that cannot be listed has no subfolders to show: nothing is written there.
   std::vector<std::string> names;
   if (const FileResult listed = fs.List(Verzeichnis + "\\*.", true, names);
       !listed.Ok() && listed.status != FileResult::Status::NotFound) {
-    bericht.errors.push_back({Problem::Kind::FolderNotReadable, Verzeichnis, listed.reason});
-    return bericht;
+    report.errors.push_back({Problem::Kind::FolderNotReadable, Verzeichnis, listed.reason});
+    return report;
   }
-  if (std::optional<Problem> fehler = GrafikUebersicht(fs, Verzeichnis)) {
-    bericht.errors.push_back(std::move(*fehler));
-    return bericht;
+  if (std::optional<Problem> problem = GrafikUebersicht(fs, Verzeichnis)) {
+    report.errors.push_back(std::move(*problem));
+    return report;
   }
-  HTMLDateiIndexUebersicht(fs, Titel, Verzeichnis, bericht);
-  return bericht;
+  HTMLDateiIndexUebersicht(fs, Titel, Verzeichnis, report);
+  return report;
 }
 
 std::vector<std::string> ForeignOverviewFiles(FileSystem& fs, const std::string& Verzeichnis) {
