@@ -25,7 +25,7 @@ struct File {
   std::size_t size;
   int width;
   int height;
-  std::string_view nachTrailer;  // what follows the GIF trailer 0x3B
+  std::string_view afterTrailer;  // what follows the GIF trailer 0x3B
 };
 
 const File kFiles[] = {
@@ -52,10 +52,10 @@ TEST(GrafikBytes, SizeScreenAndTheBytesAfterTheTrailer) {
     EXPECT_EQ(Number16(bytes, 6), d.width);
     EXPECT_EQ(Number16(bytes, 8), d.height);
     // A reader stops at the trailer; the bytes after it belong to the file all the same, and no line end is added.
-    const std::size_t trailer = bytes.size() - d.nachTrailer.size() - 1;
+    const std::size_t trailer = bytes.size() - d.afterTrailer.size() - 1;
     EXPECT_EQ(Byte(bytes, trailer), 0x3B);
     EXPECT_EQ(Byte(bytes, trailer - 1), 0x00);
-    EXPECT_EQ(bytes.substr(trailer + 1), d.nachTrailer);
+    EXPECT_EQ(bytes.substr(trailer + 1), d.afterTrailer);
   }
 }
 
@@ -172,13 +172,13 @@ const Pair kPairs[] = {
 
 TEST(Grafik, WritesBothPicturesInOrderToTheFolderTextPlusBackslashAndName) {
   for (const Pair& p : kPairs) {
-    for (const std::string verzeichnis : {"C:\\Fotos\\Urlaub", "C:\\Fotos\\Urlaub\\"}) {
-      SCOPED_TRACE(std::string(p.name) + " " + verzeichnis);
+    for (const std::string folder : {"C:\\Fotos\\Urlaub", "C:\\Fotos\\Urlaub\\"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + folder);
       PathRecorder fs;
       fs.AddFolder("C:\\Fotos\\Urlaub");
-      EXPECT_EQ(p.operation(fs, verzeichnis), std::nullopt);
+      EXPECT_EQ(p.operation(fs, folder), std::nullopt);
       // Nothing is added to or taken from the folder text, not even when it already ends in "\".
-      EXPECT_EQ(fs.paths, (std::vector<std::string>{verzeichnis + "\\" + p.first, verzeichnis + "\\" + p.second}));
+      EXPECT_EQ(fs.paths, (std::vector<std::string>{folder + "\\" + p.first, folder + "\\" + p.second}));
       EXPECT_EQ(fs.Names("C:\\Fotos\\Urlaub"), (std::vector<std::string>{p.first, p.second}));
       EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.first)), p.firstBytes());
       EXPECT_EQ(fs.Bytes("C:\\Fotos\\Urlaub\\" + std::string(p.second)), p.secondBytes());
@@ -285,11 +285,11 @@ class GrafikDecodeIntegration : public ::testing::Test {
   }
 
   // Runs a command; its standard output and error come back as texts.
-  int Execute(const std::string& command, std::string& aus, std::string& errors) {
+  int Execute(const std::string& command, std::string& output, std::string& errors) {
     const auto fromPath = folder_ / "aus.txt";
     const auto errorPath = folder_ / "fehler.txt";
     const int rc = std::system((command + " >\"" + fromPath.string() + "\" 2>\"" + errorPath.string() + "\"").c_str());
-    aus = ReadWholeFile(fromPath);
+    output = ReadWholeFile(fromPath);
     errors = ReadWholeFile(errorPath);
     return rc;
   }
@@ -303,7 +303,7 @@ struct Pixel {
 };
 
 constexpr Pixel kTransparent{0, 0, 0, 0};
-constexpr Pixel kDunkelrot{0xBF, 0x00, 0x00, 255};
+constexpr Pixel kDarkRed{0xBF, 0x00, 0x00, 255};
 
 // The film-strip tile's grey levels: a black tile with one white, soft-edged hole left of the middle.
 constexpr int kFilmGrey[15][16] = {
@@ -329,8 +329,8 @@ Pixel Film(int x, int y) {
   return {grey, grey, grey, 255};
 }
 Pixel Blank(int, int) { return kTransparent; }
-Pixel Abzw(int x, int y) { return x == 20 || (y == 28 && x >= 20) ? kDunkelrot : kTransparent; }
-Pixel Linie(int x, int) { return x == 20 ? kDunkelrot : kTransparent; }
+Pixel Abzw(int x, int y) { return x == 20 || (y == 28 && x >= 20) ? kDarkRed : kTransparent; }
+Pixel Line(int x, int) { return x == 20 ? kDarkRed : kTransparent; }
 
 TEST_F(GrafikDecodeIntegration, EveryWrittenFileDecodesToItsPicture) {
   FakeFileSystem fs;
@@ -348,38 +348,39 @@ TEST_F(GrafikDecodeIntegration, EveryWrittenFileDecodesToItsPicture) {
       {"film.gif", 16, 15, "GIF", Film},
       {"blank.gif", 18, 12, "GIF", Blank},
       {"abzw.gif", 60, 60, "None", Abzw},
-      {"linie.gif", 60, 35, "None", Linie},
+      {"linie.gif", 60, 35, "None", Line},
   };
   for (const Case& f : cases) {
     SCOPED_TRACE(f.name);
     const std::filesystem::path file = folder_ / f.name;
     {
       const std::string bytes = fs.Bytes(std::string("C:\\Galerie\\") + f.name);
-      std::ofstream aus(file, std::ios::binary);
-      aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      std::ofstream output(file, std::ios::binary);
+      output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     const std::string source = "\"" + file.string() + "\"";
 
-    std::string aus, errors;
-    ASSERT_EQ(Execute(std::string(kIdentify) + " -format \"%w %h %[interlace] %n\" " + source, aus, errors), 0)
+    std::string output, errors;
+    ASSERT_EQ(Execute(std::string(kIdentify) + " -format \"%w %h %[interlace] %n\" " + source, output, errors), 0)
         << errors;
     EXPECT_EQ(errors, "");  // a reader that had to repair something says so here
-    EXPECT_EQ(aus, std::to_string(f.width) + " " + std::to_string(f.height) + " " + f.interlace + " 1");
+    EXPECT_EQ(output, std::to_string(f.width) + " " + std::to_string(f.height) + " " + f.interlace + " 1");
 
-    ASSERT_EQ(Execute(std::string(kConvert) + " " + source + " -depth 8 rgba:-", aus, errors), 0) << errors;
+    ASSERT_EQ(Execute(std::string(kConvert) + " " + source + " -depth 8 rgba:-", output, errors), 0) << errors;
     EXPECT_EQ(errors, "");
-    ASSERT_EQ(aus.size(), static_cast<std::size_t>(f.width * f.height * 4));
+    ASSERT_EQ(output.size(), static_cast<std::size_t>(f.width * f.height * 4));
     int wrong = 0;
     std::ostringstream report;
     for (int y = 0; y < f.height; ++y) {
       for (int x = 0; x < f.width; ++x) {
         const std::size_t i = static_cast<std::size_t>(y * f.width + x) * 4;
-        const Pixel ist{Byte(aus, i), Byte(aus, i + 1), Byte(aus, i + 2), Byte(aus, i + 3)};
-        const Pixel soll = f.expected(x, y);
-        if (ist == soll) continue;
+        const Pixel actual{Byte(output, i), Byte(output, i + 1), Byte(output, i + 2), Byte(output, i + 3)};
+        const Pixel expected = f.expected(x, y);
+        if (actual == expected) continue;
         if (++wrong <= 10) {
-          report << " (" << x << "," << y << ") is " << ist.r << "," << ist.g << "," << ist.b << "," << ist.a
-                  << " not " << soll.r << "," << soll.g << "," << soll.b << "," << soll.a << ";";
+          report << " (" << x << "," << y << ") is " << actual.r << "," << actual.g << "," << actual.b << ","
+                 << actual.a << " not " << expected.r << "," << expected.g << "," << expected.b << "," << expected.a
+                 << ";";
         }
       }
     }

@@ -8,17 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_helpers.h"
+
 namespace quillmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lesen(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 TEST(ReadJpegSize, ReadsTheFrameHeaderBehindWhateverComesFirst) {
   // scripts/test installs ImageMagick: without it this test has nothing to show, and says so.
@@ -27,14 +22,14 @@ TEST(ReadJpegSize, ReadsTheFrameHeaderBehindWhateverComesFirst) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string folder = pattern;
   const auto path = [&](const std::string& name) { return folder + "/" + name; };
-  const auto machen = [&](const std::string& arguments, const std::string& name) {
+  const auto create = [&](const std::string& arguments, const std::string& name) {
     const std::string command = "/usr/bin/convert " + arguments + " '" + path(name) + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   };
-  machen("-size 301x200 gradient:", "einfach.jpg");
-  machen("-size 64x480 gradient: -interlace Plane", "progressiv.jpg");  // SOF2
-  machen("-size 20x10 xc:blue", "bild.png");
-  const std::string simple = Lesen(path("einfach.jpg"));
+  create("-size 301x200 gradient:", "einfach.jpg");
+  create("-size 64x480 gradient: -interlace Plane", "progressiv.jpg");  // SOF2
+  create("-size 20x10 xc:blue", "bild.png");
+  const std::string simple = ReadWholeFile(path("einfach.jpg"));
   // In front of the frame header: a large EXIF-sized segment, a comment, a Huffman table (whose marker lies
   // among the frame headers' ones) and a fill byte.
   const auto segment = [](char mark, const std::string& data) {

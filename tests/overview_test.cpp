@@ -16,7 +16,7 @@ class OverviewTest : public ::testing::Test {
  protected:
   void SetUp() override { fs.AddFolder(kFolder); }
 
-  void Galerie(const std::string& name, const std::string& index, std::initializer_list<const char*> pictures = {}) {
+  void AddGallery(const std::string& name, const std::string& index, std::initializer_list<const char*> pictures = {}) {
     fs.AddFolder(std::string(kFolder) + "\\" + name);
     fs.AddFile(std::string(kFolder) + "\\" + name + "\\index.htm", index);
     for (const char* picture : pictures) fs.AddFile(std::string(kFolder) + "\\" + name + "\\" + picture);
@@ -37,9 +37,9 @@ class OverviewTest : public ::testing::Test {
 };
 
 TEST_F(OverviewTest, TwoGalleriesGiveThePage) {
-  Galerie("Urlaub", "<html>\r\n<head><title>Urlaub 2026</title>\r\n",
-          {"a_t.jpg", "a.jpg", "b_t.jpg", "c_t.jpg", "d_t.jpg", "e_t.jpg", "f_t.jpg", "g_t.jpg"});
-  Galerie("Peter's Party", "<TITLE>Gartenfest \xE4</Title>", {"x_t.jpg"});
+  AddGallery("Urlaub", "<html>\r\n<head><title>Urlaub 2026</title>\r\n",
+             {"a_t.jpg", "a.jpg", "b_t.jpg", "c_t.jpg", "d_t.jpg", "e_t.jpg", "f_t.jpg", "g_t.jpg"});
+  AddGallery("Peter's Party", "<TITLE>Gartenfest \xE4</Title>", {"x_t.jpg"});
   const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_TRUE(report.warnings.empty());
@@ -50,26 +50,26 @@ TEST_F(OverviewTest, TwoGalleriesGiveThePage) {
 }
 
 TEST_F(OverviewTest, OnlyFoldersWithAGalleryGetRowsInListingOrder) {
-  Galerie("Zypern", "<title>Z</title>");
+  AddGallery("Zypern", "<title>Z</title>");
   fs.AddFolder(std::string(kFolder) + "\\Leer");              // no index.htm
-  Galerie("fotos.alt", "<title>alt</title>");                 // a dot: not listed by "*."
+  AddGallery("fotos.alt", "<title>alt</title>");              // a dot: not listed by "*."
   fs.AddFile(std::string(kFolder) + "\\LIESMICH", "a file");  // listed, but no index.htm inside
   fs.AddFolder(std::string(kFolder) + "\\.versteckt");
-  Galerie("Alpen", "<title>A</title>");
+  AddGallery("Alpen", "<title>A</title>");
   EXPECT_TRUE(RunOf().Succeeded());
-  std::vector<std::string> titel;
+  std::vector<std::string> titles;
   for (const std::string& line : Lines()) {
-    if (line.starts_with("<td colspan=6")) titel.push_back(line);
+    if (line.starts_with("<td colspan=6")) titles.push_back(line);
   }
-  EXPECT_EQ(titel, (std::vector<std::string>{
-                       "<td colspan=6 valign=bottom><a href='Zypern/index.htm'><b>Z</b></a></td>",
-                       "<td colspan=6 valign=bottom><a href='Alpen/index.htm'><b>A</b></a></td>"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"<td colspan=6 valign=bottom><a href='Zypern/index.htm'><b>Z</b></a></td>",
+                                      "<td colspan=6 valign=bottom><a href='Alpen/index.htm'><b>A</b></a></td>"}));
 }
 
 TEST_F(OverviewTest, TitlesComeFromTheGalleryPageByteForByte) {
   struct Case {
     const char* page;
-    const char* titel;
+    const char* title;
   };
   const Case cases[] = {
       {"", "unknown"},
@@ -84,20 +84,20 @@ TEST_F(OverviewTest, TitlesComeFromTheGalleryPageByteForByte) {
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.page);
-    FakeFileSystem neu;
-    fs = neu;
+    FakeFileSystem fresh;
+    fs = fresh;
     SetUp();
-    Galerie("G", testCase.page);
+    AddGallery("G", testCase.page);
     RunOf();
     const std::string page = fs.Bytes(std::string(kFolder) + "\\index.htm");
-    EXPECT_NE(page.find(std::string("\r\n<td colspan=6 valign=bottom><a href='G/index.htm'><b>") + testCase.titel +
-                         "</b></a></td>\r\n</tr>\r\n"),
+    EXPECT_NE(page.find(std::string("\r\n<td colspan=6 valign=bottom><a href='G/index.htm'><b>") + testCase.title +
+                        "</b></a></td>\r\n</tr>\r\n"),
               std::string::npos);
   }
 }
 
 TEST_F(OverviewTest, AHugeGalleryPageIsReadOnlyAsFarAsItsHead) {
-  Galerie("G", "<html>\r\n<head><title>Riesig</title>\r\n" + std::string(8 << 20, 'x'));
+  AddGallery("G", "<html>\r\n<head><title>Riesig</title>\r\n" + std::string(8 << 20, 'x'));
   EXPECT_TRUE(RunOf().Succeeded());
   EXPECT_NE(fs.Bytes(std::string(kFolder) + "\\index.htm").find("<b>Riesig</b>"), std::string::npos);
   EXPECT_LE(fs.largestRead, size_t{1} << 20);
@@ -106,10 +106,10 @@ TEST_F(OverviewTest, AHugeGalleryPageIsReadOnlyAsFarAsItsHead) {
 TEST_F(OverviewTest, EveryGalleryKeepsFiveCellsAndItsLink) {
   for (int k : {0, 3, 4, 5, 7}) {
     SCOPED_TRACE(std::to_string(k) + " thumbnails");
-    FakeFileSystem neu;
-    fs = neu;
+    FakeFileSystem fresh;
+    fs = fresh;
     SetUp();
-    Galerie("G", "<title>G</title>");
+    AddGallery("G", "<title>G</title>");
     for (int i = 0; i < k; ++i) fs.AddFile(std::string(kFolder) + "\\G\\" + char('a' + i) + "_t.jpg");
     RunOf();
     const std::vector<std::string> lines = Lines();
@@ -132,7 +132,7 @@ TEST_F(OverviewTest, AnEmptyFolderGivesAnEmptyTable) {
 
 TEST_F(OverviewTest, ItsOwnGalleryPageIsReplacedAndOddNamesStayLinks) {
   fs.AddFile(std::string(kFolder) + "\\index.htm", "the folder's own gallery");
-  Galerie("Meine Reise #2 & 100%", "<title>R</title>", {"<b>_t.jpg"});
+  AddGallery("Meine Reise #2 & 100%", "<title>R</title>", {"<b>_t.jpg"});
   RunOf();
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(lines[2], "<td colspan=6 valign=bottom><a href='Meine Reise %232 %26 100%25/index.htm'><b>R</b></a></td>");
@@ -142,8 +142,8 @@ TEST_F(OverviewTest, ItsOwnGalleryPageIsReplacedAndOddNamesStayLinks) {
 
 TEST_F(OverviewTest, FoldersBrowsersWouldMisreadAreLinkedToTheirOwnGallery) {
   // Outer spaces are trimmed by browsers, "png:" is read as a scheme.
-  Galerie(" Rand ", "<title>R</title>", {"a_t.jpg"});
-  Galerie("png:x", "<title>P</title>", {"b_t.jpg"});
+  AddGallery(" Rand ", "<title>R</title>", {"a_t.jpg"});
+  AddGallery("png:x", "<title>P</title>", {"b_t.jpg"});
   RunOf();
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 26u);
@@ -155,8 +155,8 @@ TEST_F(OverviewTest, FoldersBrowsersWouldMisreadAreLinkedToTheirOwnGallery) {
 }
 
 TEST_F(OverviewTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
-  Galerie("写真", "<title>Fotos</title>", {"a_t.jpg"});
-  Galerie("Alpen", "<title>A</title>");
+  AddGallery("写真", "<title>Fotos</title>", {"a_t.jpg"});
+  AddGallery("Alpen", "<title>A</title>");
   const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_EQ(report.warnings,
@@ -166,7 +166,7 @@ TEST_F(OverviewTest, AFolderNameThePageCannotHoldIsLeftOutWithAWarning) {
 }
 
 TEST_F(OverviewTest, MoreThanFiftyFoldersKeepTheFirstFifty) {
-  for (int i = 0; i < 52; ++i) Galerie("G" + std::to_string(100 + i), "<title>t</title>");
+  for (int i = 0; i < 52; ++i) AddGallery("G" + std::to_string(100 + i), "<title>t</title>");
   const Report report = RunOf();
   ASSERT_EQ(report.warnings.size(), 1u);
   EXPECT_EQ(report.warnings[0], (Problem{Problem::Kind::TooManySubfolders, "", "", "", 2, 50}));
@@ -175,9 +175,9 @@ TEST_F(OverviewTest, MoreThanFiftyFoldersKeepTheFirstFifty) {
 }
 
 TEST_F(OverviewTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
-  Galerie("Gesperrt", "<title>x</title>");
+  AddGallery("Gesperrt", "<title>x</title>");
   fs.MakeUnreadable(std::string(kFolder) + "\\Gesperrt\\index.htm");
-  Galerie("Offen", "<title>o</title>");
+  AddGallery("Offen", "<title>o</title>");
   const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());
   EXPECT_EQ(report.warnings,
@@ -206,7 +206,7 @@ TEST_F(OverviewTest, FailuresAreReportedAndUnreadableGalleriesNamed) {
 // without a gallery is still left out silently, and one that cannot be read is still named.
 TEST_F(OverviewTest, AMissingGalleryIsLeftOutSilentlyInTheSystemsOwnLanguage) {
   fs.notFoundText = "Datei oder Verzeichnis nicht gefunden";
-  Galerie("Alpen", "<title>A</title>");
+  AddGallery("Alpen", "<title>A</title>");
   fs.AddFolder(std::string(kFolder) + "\\Leer");
   const Report report = RunOf();
   EXPECT_TRUE(report.Succeeded());

@@ -12,7 +12,7 @@ namespace {
 TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
   struct Case {
     const char* text;
-    const char* suche;
+    const char* search;
     const char* replacement;
     int reference;
     const char* result;
@@ -29,8 +29,10 @@ TEST(TextErsetzen, ReplacesEveryOccurrenceAndSearchesOnBehindTheReplacement) {
       {"text", "", "x", 0, "text"},
   };
   for (const Case& testCase : cases) {
-    SCOPED_TRACE(std::string(testCase.text) + " / " + testCase.suche);
-    EXPECT_EQ(TextErsetzen(testCase.text, testCase.suche, testCase.replacement, static_cast<Compare>(testCase.reference)), testCase.result);
+    SCOPED_TRACE(std::string(testCase.text) + " / " + testCase.search);
+    EXPECT_EQ(
+        TextErsetzen(testCase.text, testCase.search, testCase.replacement, static_cast<Compare>(testCase.reference)),
+        testCase.result);
   }
 }
 

@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& page = fields[0];
   const std::string lower = Lower(page);
 
-  const std::string titel = TitelLesen(page);
+  const std::string title = TitelLesen(page);
   const size_t start = lower.find("<title>");
   const size_t end = start == std::string::npos ? start : lower.find("</title>", start + 7);
   if (end == std::string::npos) {
-    FUZZ_CHECK(titel == "unknown", Show(page) + " gave " + Show(titel));
+    FUZZ_CHECK(title == "unknown", Show(page) + " gave " + Show(title));
   } else {
-    FUZZ_CHECK(titel == page.substr(start + 7, end - start - 7), Show(page) + " gave " + Show(titel));
+    FUZZ_CHECK(title == page.substr(start + 7, end - start - 7), Show(page) + " gave " + Show(title));
   }
 
   // A title without an end tag inside comes back exactly, in any letter case of the tags and with any tail.
