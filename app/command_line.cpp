@@ -223,7 +223,7 @@ std::string WithoutDotParts(const std::string& folder) {
   return std::string(text.begin(), text.end());
 }
 
-int Galerie(int argc, char** argv) {
+int GalleryCommand(int argc, char** argv) {
   Arguments args;
   if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
                                    {"--resize", "--no-convert", "--no-wait", "--no-cache", "--force"}, args)) {
@@ -246,7 +246,7 @@ int Galerie(int argc, char** argv) {
     if (name == "--no-wait" && conversion == Conversion::Wait) conversion = Conversion::NoWait;
     if (name == "--ratio") {
       if (*value != "4:3" && *value != "3:2") return UsageError("--ratio: '" + *value + "' is neither 4:3 nor 3:2");
-      fields.Option43 = *value == "4:3";
+      fields.fourThree = *value == "4:3";
     }
   }
 
@@ -337,7 +337,7 @@ int RunCommandLine(int argc, char** argv) {
                 Version::kRevision, VersionsText().c_str());
     return 0;
   }
-  if (command == "gallery") return Galerie(argc, argv);
+  if (command == "gallery") return GalleryCommand(argc, argv);
   if (command == "overview") return Uebersicht(argc, argv);
   if (command == "run-script") {
     const bool cache = !(argc == 4 && std::string(argv[2]) == "--no-cache");

@@ -98,7 +98,7 @@ bool HasDotPart(std::string_view folder) {
 
 std::variant<GalerieAuftrag, SettingsError> ReadSettings(const GalleryFields& fields) {
   GalerieAuftrag job;
-  job.Verhaeltnis = fields.Option43 ? Ratio::FourThree : Ratio::ThreeTwo;
+  job.Verhaeltnis = fields.fourThree ? Ratio::FourThree : Ratio::ThreeTwo;
   job.Anpassen = fields.Anpassen;
   job.Titel = fields.Seitentitel;
   job.Verzeichnis = fields.Verzeichnis;

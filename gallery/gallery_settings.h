@@ -14,7 +14,7 @@ struct GalleryFields {
   std::string Bildbreite = "640";
   std::string Spalten = "5";
   std::string CopyrightTxt;
-  bool Option43 = true;  ///< "4:3" selected; otherwise "3:2"
+  bool fourThree = true;  ///< "4:3" selected; otherwise "3:2"
   bool Anpassen = false;
 };
 

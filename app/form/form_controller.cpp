@@ -65,7 +65,7 @@ void FormController::Start() {
 
   starter_.TakeScript();  // nothing left over from a run that failed before its script
   GalleryOutcome outcome;
-  view_.RunBusy([&] { outcome = RunGallery(fs_, starter_, fields, bilderliste_); });
+  view_.RunBusy([&] { outcome = RunGallery(fs_, starter_, fields, pictures_); });
   lastGallery_ = outcome;
   if (const std::optional<FormMessage> message = GalleryMessage(outcome)) view_.Tell(*message);
   const std::optional<std::string> script = starter_.TakeScript();

@@ -75,7 +75,7 @@ class FormController {
   FileSystem& fs_;
   ConversionStarter& starter_;
   FormView& view_;
-  Bilderliste bilderliste_;  ///< filled by a gallery run, kept between runs
+  Bilderliste pictures_;  ///< filled by a gallery run, kept between runs
   GalleryOutcome lastGallery_;
   std::string conversionFolder_;
   std::atomic<bool> stop_{false};

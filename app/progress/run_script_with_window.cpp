@@ -33,15 +33,15 @@ bool DisplayReachable() {
 
 }  // namespace
 
-int RunScriptWithWindow(const std::string& pfad, const RunScriptOptions& options) {
-  if (!DisplayReachable()) return RunScriptCommand(pfad, options);
+int RunScriptWithWindow(const std::string& path, const RunScriptOptions& options) {
+  if (!DisplayReachable()) return RunScriptCommand(path, options);
 
   int argc = 1;
   char name[] = "quillmora";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
   LoadLanguage(app);
-  const std::string native = NativePath(pfad);
+  const std::string native = NativePath(path);
   const QFileInfo script(QString::fromUtf8(native.data(), static_cast<qsizetype>(native.size())));
   ProgressWindow window(script.absolutePath());
   QObject::connect(&window, &ProgressWindow::StopRequested, [] { RequestStop(); });
@@ -52,7 +52,7 @@ int RunScriptWithWindow(const std::string& pfad, const RunScriptOptions& options
   // The conversion on a thread of its own, so that the window answers; what it reports is queued to the window.
   ScriptResult result;
   std::thread work([&] {
-    ScriptResult linesDone = RunScript(pfad, options, [&window](const ScriptProgress& progress) {
+    ScriptResult linesDone = RunScript(path, options, [&window](const ScriptProgress& progress) {
       QMetaObject::invokeMethod(
           &window, [&window, progress] { window.Progress(progress); }, Qt::QueuedConnection);
     });

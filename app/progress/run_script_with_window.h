@@ -11,6 +11,6 @@ namespace quillmora {
 /// stays open after the run until it is closed; the conversion runs on a thread of its own meanwhile. Without a
 /// display it is RunScriptCommand. Prints the summary to the terminal either way. Returns the exit status: 0 when
 /// every line made its picture, else 1; stopped by a signal, ends the process by it.
-int RunScriptWithWindow(const std::string& pfad, const RunScriptOptions& options);
+int RunScriptWithWindow(const std::string& path, const RunScriptOptions& options);
 
 }  // namespace quillmora

@@ -207,7 +207,7 @@ class Quillmora : private FormView {
       case WM_COMMAND: Command(LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item.hwndItem == Statuszeile) {
+        if (item.hwndItem == statusLine_) {
           DrawStatus(item);
         } else {
           DrawFrame(item);
@@ -232,7 +232,7 @@ class Quillmora : private FormView {
           SetCursor(LoadCursorW(nullptr, IDC_WAIT));
           return TRUE;
         }
-        if (reinterpret_cast<HWND>(wParam) == Statuszeile && !pageToOpen_.empty()) {
+        if (reinterpret_cast<HWND>(wParam) == statusLine_ && !pageToOpen_.empty()) {
           SetCursor(LoadCursorW(nullptr, IDC_HAND));
           return TRUE;
         }
@@ -331,7 +331,7 @@ class Quillmora : private FormView {
     Spalten = Make(instance, L"EDIT", "Spalten", Wide(defaults.Spalten).c_str(), field, plainFont_, WS_EX_CLIENTEDGE);
     Option1 = Make(instance, L"BUTTON", "Option1", L"&4:3", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, boldFont_);
     Option2 = Make(instance, L"BUTTON", "Option2", L"&3:2", BS_AUTORADIOBUTTON, boldFont_);
-    Button_SetCheck(defaults.Option43 ? Option1 : Option2, BST_CHECKED);
+    Button_SetCheck(defaults.fourThree ? Option1 : Option2, BST_CHECKED);
     // The frame after its options, so that it lies below them; drawn by the window (DrawFrame), since a group
     // box's own drawing ignores the caption's colour on some systems. It ends the options' group.
     // SS_NOTIFY: the frame takes the mouse, for its tooltip.
@@ -348,7 +348,7 @@ class Quillmora : private FormView {
     Command1 = Make(instance, L"BUTTON", "Command1", L"&Start", WS_TABSTOP | BS_DEFPUSHBUTTON, startFont_);
     Uebersicht = Make(instance, L"BUTTON", "Uebersicht", L"&Übersicht", WS_TABSTOP | BS_PUSHBUTTON, boldFont_);
     prgVersion = Make(instance, L"STATIC", "prgVersion", L"", SS_RIGHT, plainFont_);
-    Statuszeile = Make(instance, L"STATIC", "Statuszeile", L"", SS_OWNERDRAW | SS_NOTIFY, plainFont_);
+    statusLine_ = Make(instance, L"STATIC", "Statuszeile", L"", SS_OWNERDRAW | SS_NOTIFY, plainFont_);
     for (HWND control : {Option1, Option2, chkAnpassen}) PlainLook(control);
     // The focus mark: four bars around the focused control, above the other controls (the options' frame too).
     for (HWND& bar : focusBars_) {
@@ -454,7 +454,7 @@ class Quillmora : private FormView {
     fields.Bildbreite = ControlText(Bildbreite);
     fields.Spalten = ControlText(Spalten);
     fields.CopyrightTxt = ControlText(CopyrightTxt);
-    fields.Option43 = Button_GetCheck(Option1) == BST_CHECKED;
+    fields.fourThree = Button_GetCheck(Option1) == BST_CHECKED;
     fields.Anpassen = Button_GetCheck(chkAnpassen) == BST_CHECKED;
     return fields;
   }
@@ -509,7 +509,7 @@ class Quillmora : private FormView {
     ShowStatus(Wide(German(status.text)), status.Problem());
     if (status.offersPage) {
       pageToOpen_ = FullPath(JoinPath(Wide(NativePath(folder)), L"index.htm"));
-      InvalidateRect(Statuszeile, nullptr, TRUE);
+      InvalidateRect(statusLine_, nullptr, TRUE);
     }
   }
 
@@ -517,8 +517,8 @@ class Quillmora : private FormView {
   void ShowStatus(const std::wstring& line, bool problem) {
     statusColour_ = problem ? kLightYellow : kWhite;
     pageToOpen_.clear();
-    SetWindowTextW(Statuszeile, line.c_str());
-    InvalidateRect(Statuszeile, nullptr, TRUE);
+    SetWindowTextW(statusLine_, line.c_str());
+    InvalidateRect(statusLine_, nullptr, TRUE);
   }
 
   /// The status line: its text, and after a written page the link to it in light cyan, underlined: behind the
@@ -599,7 +599,7 @@ class Quillmora : private FormView {
   HWND Command1 = nullptr;
   HWND Uebersicht = nullptr;
   HWND prgVersion = nullptr;
-  HWND Statuszeile = nullptr;
+  HWND statusLine_ = nullptr;
 };
 
 // The window's one setting, where the Qt window keeps it on Windows: "conversionCache" = "false" turns the cache off.

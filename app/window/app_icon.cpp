@@ -21,7 +21,7 @@ struct Form {
   bool outlined = true;
 };
 
-const std::vector<Form>& Formen() {
+const std::vector<Form>& Shapes() {
   static const std::vector<Form> kShapes = {
       {false, 6, 6, 4, 3, kRed},             // release button
       {false, 11, 5, 10, 5, kGrey},          // viewfinder hump
@@ -52,7 +52,7 @@ QImage AppPicture() {
   QPainter painter(&picture);
   // Without antialiasing no mixed shades appear at the edges.
   painter.setRenderHint(QPainter::Antialiasing, false);
-  for (const Form& form : Formen()) {
+  for (const Form& form : Shapes()) {
     painter.setPen(form.outlined ? QPen(kBlack) : QPen(Qt::NoPen));
     painter.setBrush(form.colour);
     if (form.circle) {
@@ -70,7 +70,7 @@ QImage AppPicture(int size) {
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.scale(size / 32.0, size / 32.0);
-  for (const Form& form : Formen()) {
+  for (const Form& form : Shapes()) {
     painter.setPen(form.outlined ? QPen(kBlack, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin) : QPen(Qt::NoPen));
     painter.setBrush(form.colour);
     if (form.circle) {
@@ -88,7 +88,7 @@ QByteArray AppPictureSvg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n"
       "  <rect width=\"32\" height=\"32\" fill=\"" +
       kCyan.name().toLatin1() + "\"/>\n";
-  for (const Form& form : Formen()) {
+  for (const Form& form : Shapes()) {
     const QRectF f = Area(form);
     const QByteArray colour = " fill=\"" + form.colour.name().toLatin1() + "\"" +
                              (form.outlined ? " stroke=\"" + kBlack.name().toLatin1() + "\"" : QByteArray());

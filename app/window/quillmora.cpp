@@ -145,9 +145,9 @@ Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList dri
   followTimer_->setInterval(0);
   connect(followTimer_, &QTimer::timeout, this, &Quillmora::ShowCurrentFolder);
   auto showLater = [this] { followTimer_->start(); };
-  connect(folderModel, &QFileSystemModel::rowsInserted, this, showLater);
-  connect(folderModel, &QFileSystemModel::layoutChanged, this, showLater);
-  connect(folderModel, &QFileSystemModel::directoryLoaded, this, showLater);
+  connect(folderModel_, &QFileSystemModel::rowsInserted, this, showLater);
+  connect(folderModel_, &QFileSystemModel::layoutChanged, this, showLater);
+  connect(folderModel_, &QFileSystemModel::directoryLoaded, this, showLater);
   for (QObject* part :
        std::initializer_list<QObject*>{dirList, dirList->viewport(), dirList->verticalScrollBar(), drvList}) {
     part->installEventFilter(this);
@@ -157,7 +157,7 @@ Quillmora::Quillmora(FileSystem& fs, ConversionStarter& starter, QStringList dri
   connect(Verzeichnis, &QLineEdit::textEdited, this, &Quillmora::FollowTypedFolder);
   connect(Command1, &QPushButton::clicked, this, &Quillmora::Command1_Click);
   connect(Uebersicht, &QPushButton::clicked, this, &Quillmora::Uebersicht_Click);
-  connect(Statuszeile, &QLabel::linkActivated, this, [this](const QString& link) { OpenPage(QUrl(link)); });
+  connect(statusLine_, &QLabel::linkActivated, this, [this](const QString& link) { OpenPage(QUrl(link)); });
 }
 
 Quillmora::~Quillmora() {
@@ -194,14 +194,14 @@ void Quillmora::Build() {
   drvList->setObjectName("drvList");
   Place(drvList);
 
-  folderModel = new QFileSystemModel(this);
-  folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  folderModel->setReadOnly(true);
+  folderModel_ = new QFileSystemModel(this);
+  folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  folderModel_->setReadOnly(true);
   dirList = new QTreeView(this);
   dirList->setObjectName("dirList");
-  dirList->setModel(folderModel);
+  dirList->setModel(folderModel_);
   dirList->setHeaderHidden(true);
-  for (int column = 1; column < folderModel->columnCount(); ++column) dirList->hideColumn(column);
+  for (int column = 1; column < folderModel_->columnCount(); ++column) dirList->hideColumn(column);
   dirList->setAnimated(false);
   Place(dirList);
 
@@ -226,11 +226,11 @@ void Quillmora::Build() {
   Place(Verhaeltnis);
   Option1 = new QRadioButton(tr("&4:3"), Verhaeltnis);
   Option1->setObjectName("Option1");
-  Option1->setChecked(defaults.Option43);
+  Option1->setChecked(defaults.fourThree);
   Place(Option1);
   Option2 = new QRadioButton(tr("&3:2"), Verhaeltnis);
   Option2->setObjectName("Option2");
-  Option2->setChecked(!defaults.Option43);
+  Option2->setChecked(!defaults.fourThree);
   Place(Option2);
   // The frame's style sheet gives its children the desktop's font and palette; the options keep the form's.
   for (QRadioButton* option : {Option1, Option2}) {
@@ -281,17 +281,17 @@ void Quillmora::Build() {
     control->setPalette(own);
   }
 
-  Statuszeile = new QLabel(this);
-  Statuszeile->setObjectName("Statuszeile");
-  Statuszeile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Statuszeile->setTextFormat(Qt::RichText);
-  Statuszeile->setWordWrap(true);
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName("Statuszeile");
+  statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statusLine_->setTextFormat(Qt::RichText);
+  statusLine_->setWordWrap(true);
   // The link is for the mouse; the keyboard has "Galerie öffnen" in the progress window. A Tab stop on it would
   // show nothing.
-  Statuszeile->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  Statuszeile->setFocusPolicy(Qt::NoFocus);
-  Statuszeile->setOpenExternalLinks(false);
-  Place(Statuszeile);
+  statusLine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  statusLine_->setFocusPolicy(Qt::NoFocus);
+  statusLine_->setOpenExternalLinks(false);
+  Place(statusLine_);
 
   focusMark_ =
       new FocusMark(this, {drvList, dirList, Option1, Option2, chkAnpassen, Command1, Uebersicht}, kLightYellow);
@@ -308,9 +308,9 @@ void Quillmora::Form_Load(const QString& startFolder) {
   }
   for (const QString& root : drives_) drvList->addItem(NativeFolder(root), root);
   ShowDrive(drive, folder);
-  if (!folderModel->index(folder).isValid()) ShowDrive(drive, drive);  // a working folder deleted meanwhile
+  if (!folderModel_->index(folder).isValid()) ShowDrive(drive, drive);  // a working folder deleted meanwhile
 
-  Verzeichnis->setText(NativeFolder(folderModel->filePath(dirList->currentIndex())));
+  Verzeichnis->setText(NativeFolder(folderModel_->filePath(dirList->currentIndex())));
   controller_.FolderChosen(ToUtf8(Verzeichnis->text()));
   prgVersion->setText(ToQString(VersionsText()));
 }
@@ -318,9 +318,9 @@ void Quillmora::Form_Load(const QString& startFolder) {
 void Quillmora::ShowDrive(const QString& drive, const QString& folder) {
   follow_ = true;
   listDrive_ = drive;
-  folderModel->setRootPath(drive);
-  dirList->setRootIndex(folderModel->index(drive));
-  const QModelIndex current = folder.isEmpty() ? QModelIndex() : folderModel->index(folder);
+  folderModel_->setRootPath(drive);
+  dirList->setRootIndex(folderModel_->index(drive));
+  const QModelIndex current = folder.isEmpty() ? QModelIndex() : folderModel_->index(folder);
   if (current.isValid()) {
     dirList->setCurrentIndex(current);
     dirList->scrollTo(current, QAbstractItemView::PositionAtCenter);
@@ -349,7 +349,7 @@ void Quillmora::FollowTypedFolder(const QString& text) {
     ShowDrive(drive, folder);
   } else {
     follow_ = true;
-    const QModelIndex current = folderModel->index(folder);
+    const QModelIndex current = folderModel_->index(folder);
     dirList->setCurrentIndex(current);
     dirList->scrollTo(current, QAbstractItemView::PositionAtCenter);
   }
@@ -387,7 +387,7 @@ bool Quillmora::eventFilter(QObject* object, QEvent* event) {
             index.isValid() && place.left() + icon + dirList->fontMetrics().horizontalAdvance(index.data().toString()) >
                                    dirList->viewport()->width();
         if (cutOff) {
-          QToolTip::showText(help->globalPos(), NativeFolder(folderModel->filePath(index)), dirList->viewport());
+          QToolTip::showText(help->globalPos(), NativeFolder(folderModel_->filePath(index)), dirList->viewport());
         } else {
           QToolTip::hideText();
         }
@@ -412,7 +412,7 @@ void Quillmora::drvList_Change(int index) {
 
 void Quillmora::dirList_Change(const QModelIndex& current) {
   if (!current.isValid() || typing_) return;
-  Verzeichnis->setText(NativeFolder(folderModel->filePath(current)));
+  Verzeichnis->setText(NativeFolder(folderModel_->filePath(current)));
   controller_.FolderChosen(ToUtf8(Verzeichnis->text()));
 }
 
@@ -443,7 +443,7 @@ GalleryFields Quillmora::Fields() const {
   fields.Bildbreite = ToUtf8(Bildbreite->text());
   fields.Spalten = ToUtf8(Spalten->text());
   fields.CopyrightTxt = ToUtf8(CopyrightTxt->text());
-  fields.Option43 = Option1->isChecked();
+  fields.fourThree = Option1->isChecked();
   fields.Anpassen = chkAnpassen->isChecked();
   return fields;
 }
@@ -492,14 +492,14 @@ void Quillmora::SetTitle(const std::string& title) { Seitentitel->setText(ToQStr
 void Quillmora::Close() { close(); }
 
 void Quillmora::ShowStatus(const StatusLine& status, const std::string& folder) {
-  SetTextColour(Statuszeile, status.Problem() ? kLightYellow : Qt::white);
+  SetTextColour(statusLine_, status.Problem() ? kLightYellow : Qt::white);
   QString line = Translated(status.text).toHtmlEscaped();
   if (status.offersPage) {
     const QUrl page = QUrl::fromLocalFile(IndexPath(folder));
     line += " <a style=\"color:#80ffff\" href=\"" + page.toString(QUrl::FullyEncoded).toHtmlEscaped() + "\">" +
             Translated(OpenPageText()).toHtmlEscaped().replace(' ', "&nbsp;") + "</a>";  // the link on one line
   }
-  Statuszeile->setText(line);
+  statusLine_->setText(line);
 }
 
 void Quillmora::Tell(const FormMessage& message) {

@@ -118,7 +118,7 @@ class Quillmora : public QWidget, private FormView {
   QLineEdit* Seitentitel;
   QComboBox* drvList;
   QTreeView* dirList;
-  QFileSystemModel* folderModel;
+  QFileSystemModel* folderModel_;
   QLabel* Label4;
   QLineEdit* Verzeichnis;
   QLabel* Label2;
@@ -134,7 +134,7 @@ class Quillmora : public QWidget, private FormView {
   QPushButton* Command1;
   QPushButton* Uebersicht;
   QLabel* prgVersion;
-  QLabel* Statuszeile;  ///< the outcome of the last run, below the credit line
+  QLabel* statusLine_;  ///< the outcome of the last run, below the credit line
 };
 
 }  // namespace quillmora

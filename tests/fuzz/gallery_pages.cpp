@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GalleryFields fields;
   fields.Anpassen = data[0] & 1;
   fields.CopyrightTxt = data[0] & 2 ? parts[0] : "";
-  fields.Option43 = !(data[0] & 4);
+  fields.fourThree = !(data[0] & 4);
   fields.Spalten = std::to_string(data[0] >> 4);
   fields.Verzeichnis = "/" + parts[1];
   std::vector<std::string> names, plain;
