@@ -26,8 +26,8 @@ std::string ErrorText(int error) { return std::strerror(error); }
 pid_t WaitUntil(pid_t pid, int& status, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (true) {
-    const pid_t fertig = waitpid(pid, &status, WNOHANG);
-    if (fertig != 0 || std::chrono::steady_clock::now() > end) return fertig;
+    const pid_t waited = waitpid(pid, &status, WNOHANG);
+    if (waited != 0 || std::chrono::steady_clock::now() > end) return waited;
     poll(nullptr, 0, 10);
   }
 }

@@ -108,9 +108,9 @@ DWORD ListFolder(const std::string& pattern, bool withFolders, bool withHidden, 
   if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
 
   WIN32_FIND_DATAW data;
-  FindHandle suche(FindFirstFileExW(wide->c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr,
-                               FIND_FIRST_EX_LARGE_FETCH));
-  if (!suche.Valid()) {
+  FindHandle search(FindFirstFileExW(wide->c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH));
+  if (!search.Valid()) {
     const DWORD error = GetLastError();
     // The folder is there and nothing in it matches.
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? 0 : error;
@@ -126,19 +126,19 @@ DWORD ListFolder(const std::string& pattern, bool withFolders, bool withHidden, 
     const std::string shortName = FromUtf16(data.cAlternateFileName);
     if (!MatchesWildcard(name, parts.name) && (shortName.empty() || !MatchesWildcard(shortName, parts.name))) continue;
 
-    DWORD event = data.dwFileAttributes;
+    DWORD attributes = data.dwFileAttributes;
     // Links count as what they point to, and a broken one is left out. Only symbolic links and junctions are
     // followed: opening other reparse points (cloud placeholders) would fetch the file.
-    if ((event & FILE_ATTRIBUTE_REPARSE_POINT) &&
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)) {
       const std::optional<DWORD> target = TargetAttributes(Join(parts.folder, name));
       if (!target) continue;
-      event = *target;
+      attributes = *target;
     }
-    if (event & FILE_ATTRIBUTE_DEVICE) continue;
-    if ((event & FILE_ATTRIBUTE_DIRECTORY) && !withFolders) continue;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) continue;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !withFolders) continue;
     found.push_back(name);
-  } while (FindNextFileW(suche.Get(), &data));
+  } while (FindNextFileW(search.Get(), &data));
 
   if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) return error;
   names.insert(names.end(), found.begin(), found.end());

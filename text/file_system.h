@@ -29,10 +29,10 @@ class FileSystem {
 
   /// Creates or replaces the file with exactly these bytes. On failure the result says why. On failure the old file
   /// stays as it was, never half written.
-  virtual FileResult WriteFile(const std::string& pfad, std::string_view bytes) = 0;
+  virtual FileResult WriteFile(const std::string& path, std::string_view bytes) = 0;
 
   /// Reads the whole ordinary file. On failure the result says why.
-  virtual FileResult ReadFile(const std::string& pfad, std::string& bytes) = 0;
+  virtual FileResult ReadFile(const std::string& path, std::string& bytes) = 0;
 
   /// Reads at most the first `atMost` bytes of the ordinary file (all of a shorter one), as ReadFile does: a check
   /// that needs only a page's head does not hold a huge file in memory.
@@ -40,13 +40,13 @@ class FileSystem {
 
   /// Deletes every ordinary file that matches the wildcard pattern (folder text, "\", pattern).
   /// Returns "name: reason" for each matching file that could not be deleted; no match is no failure.
-  virtual std::vector<std::string> DeleteMatching(const std::string& muster) = 0;
+  virtual std::vector<std::string> DeleteMatching(const std::string& pattern) = 0;
 
   /// Every entry that matches the wildcard pattern, in the order NTFS keeps them (ntfs_order.h): ordinary files,
-  /// and folders too when `mitOrdnern`; hidden entries, "." and ".." left out. "*" and "?" are wildcards, the
+  /// and folders too when `withFolders`; hidden entries, "." and ".." left out. "*" and "?" are wildcards, the
   /// match ignores letter case, and a pattern ending in "*." matches names without a dot.
   /// On failure (the folder cannot be listed) the result says why and nothing is appended.
-  virtual FileResult List(const std::string& muster, bool mitOrdnern, std::vector<std::string>& namen) = 0;
+  virtual FileResult List(const std::string& pattern, bool withFolders, std::vector<std::string>& names) = 0;
 
   /// Creates the file, which must not be there yet (a link there is not followed), with exactly these bytes. On
   /// failure the result says why, and nothing is left of the file.
