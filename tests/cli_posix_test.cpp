@@ -31,7 +31,7 @@ std::string Quote(const std::string& text) {
 
 struct Call {
   int status;
-  std::string aus;
+  std::string output;
   std::string errors;
 };
 
@@ -57,10 +57,10 @@ class CliIntegration : public ::testing::Test {
   static std::string Size(const fs::path& picture) {
     const std::string command = "/usr/bin/identify -format '%wx%h' " + Quote(picture.string()) + " 2>/dev/null";
     std::string result;
-    if (FILE* aus = ::popen(command.c_str(), "r")) {
+    if (FILE* stream = ::popen(command.c_str(), "r")) {
       char buffer[64];
-      while (std::fgets(buffer, sizeof buffer, aus)) result += buffer;
-      ::pclose(aus);
+      while (std::fgets(buffer, sizeof buffer, stream)) result += buffer;
+      ::pclose(stream);
     }
     return result;
   }
@@ -69,8 +69,8 @@ class CliIntegration : public ::testing::Test {
 };
 
 TEST_F(CliIntegration, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopies) {
-  for (const auto& foto : fs::directory_iterator(QUILLMORA_EXAMPLES_DIR "/photos")) {
-    fs::copy_file(foto.path(), folder_ / "Bilder" / foto.path().filename());
+  for (const auto& photo : fs::directory_iterator(QUILLMORA_EXAMPLES_DIR "/photos")) {
+    fs::copy_file(photo.path(), folder_ / "Bilder" / photo.path().filename());
   }
   const Call call = Quillmora("gallery " + Pictures() + " --title 'Urlaub 2026' --columns 4 --copyright 'Anna B.'");
   ASSERT_EQ(call.status, 0) << call.errors;
@@ -80,9 +80,9 @@ TEST_F(CliIntegration, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopie
   for (const char* picture : {"Strand", "Hügel im Abendlicht", "Leuchtturm", "Seeufer", "Berge"}) {
     SCOPED_TRACE(picture);
     const std::string extension = std::string(picture) == "Berge" ? ".JPG" : ".jpg";
-    const std::string daumen = Size(folder_ / "Bilder" / (std::string(picture) + "_t" + extension));
+    const std::string thumbnail = Size(folder_ / "Bilder" / (std::string(picture) + "_t" + extension));
     int width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(daumen.c_str(), "%dx%d", &width, &height), 2) << daumen;
+    ASSERT_EQ(std::sscanf(thumbnail.c_str(), "%dx%d", &width, &height), 2) << thumbnail;
     EXPECT_LE(width, 120);
     EXPECT_LE(height, 120);
     EXPECT_TRUE(fs::exists(folder_ / "Bilder" / (std::string(picture) + "_c" + extension)));
@@ -101,8 +101,8 @@ TEST_F(CliIntegration, AGalleryOfTheSamplePhotosGetsItsThumbnailsAndStampedCopie
 
 TEST_F(CliIntegration, APhotoTurnedUprightByItsTagFitsTheFrameAsOneStoredUprightDoes) {
   // Leuchtturm is stored 800x600 and turned by its tag, Seeufer stored 600x800; both are portraits of 600x800.
-  for (const char* foto : {"Leuchtturm.jpg", "Seeufer.jpg", "Strand.jpg"}) {
-    fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / foto, folder_ / "Bilder" / foto);
+  for (const char* photo : {"Leuchtturm.jpg", "Seeufer.jpg", "Strand.jpg"}) {
+    fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / photo, folder_ / "Bilder" / photo);
   }
   for (const char* options : {"--resize", "--resize --copyright Anna"}) {
     SCOPED_TRACE(options);
@@ -117,8 +117,8 @@ TEST_F(CliIntegration, APhotoTurnedUprightByItsTagFitsTheFrameAsOneStoredUpright
 }
 
 TEST_F(CliIntegration, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNotTo) {
-  for (const char* foto : {"Strand.jpg", "Leuchtturm.jpg"}) {
-    fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / foto, folder_ / "Bilder" / foto);
+  for (const char* photo : {"Strand.jpg", "Leuchtturm.jpg"}) {
+    fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / photo, folder_ / "Bilder" / photo);
   }
   const std::string before = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
   ::setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
@@ -138,10 +138,10 @@ TEST_F(CliIntegration, RerunsTakeThePicturesFromTheUsersCacheUnlessTheyAreToldNo
   call = Quillmora("gallery " + Pictures() + " --copyright Anna --title Neu --no-convert");
   call = Quillmora("run-script " + Quote((folder_ / "Bilder" / "wizard.bat").string()));
   EXPECT_EQ(call.status, 0) << call.errors;
-  EXPECT_EQ(call.aus, "4 done (4 from the cache), 0 failed, 0 skipped\n");
+  EXPECT_EQ(call.output, "4 done (4 from the cache), 0 failed, 0 skipped\n");
   EXPECT_EQ(Size(folder_ / "Bilder" / "Leuchtturm_t.jpg"), "90x120");
   call = Quillmora("run-script --no-cache " + Quote((folder_ / "Bilder" / "wizard.bat").string()));
-  EXPECT_EQ(call.aus, "4 done, 0 failed, 0 skipped\n");
+  EXPECT_EQ(call.output, "4 done, 0 failed, 0 skipped\n");
   // A cache folder that cannot be made: every picture converted all the same, and said once.
   std::ofstream(folder_ / "file") << "not a folder";
   ::setenv("XDG_CACHE_HOME", (folder_ / "file").c_str(), 1);
@@ -269,12 +269,12 @@ TEST_F(CliIntegration, WhatIsNormalExitsZero) {
 
   const Call version = Quillmora("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_NE(version.aus.find("2.0.1"), std::string::npos);
-  EXPECT_NE(version.aus.find("MIT License"), std::string::npos);
+  EXPECT_NE(version.output.find("2.0.1"), std::string::npos);
+  EXPECT_NE(version.output.find("MIT License"), std::string::npos);
   const Call help = Quillmora("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.aus.find("gallery FOLDER"), std::string::npos);
-  EXPECT_NE(help.aus.find("overview FOLDER"), std::string::npos);
+  EXPECT_NE(help.output.find("gallery FOLDER"), std::string::npos);
+  EXPECT_NE(help.output.find("overview FOLDER"), std::string::npos);
 }
 
 TEST_F(CliIntegration, AFolderWithDotsIsTheFolderItNames) {
@@ -422,7 +422,7 @@ TEST_F(CliIntegration, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
   EXPECT_NE(call.errors.find("wizard.bat: not started: ImageMagick is not installed"), std::string::npos)
       << call.errors;
   // The page was written all the same: its path is there for a script to open.
-  EXPECT_EQ(call.aus, (folder_ / "Bilder" / "index.htm").string() + "\n");
+  EXPECT_EQ(call.output, (folder_ / "Bilder" / "index.htm").string() + "\n");
 }
 
 // Standard output names a page only when the run wrote it; a script that opens what it prints opens no stale page.
@@ -434,7 +434,7 @@ TEST_F(CliIntegration, ARunThatWroteNoPageNamesNone) {
     SCOPED_TRACE(arguments);
     const Call call = Quillmora(arguments);
     EXPECT_NE(call.status, 0);
-    EXPECT_EQ(call.aus, "");
+    EXPECT_EQ(call.output, "");
     EXPECT_NE(call.errors, "");
   }
 }
@@ -473,7 +473,7 @@ TEST_F(CliIntegration, ControlCharactersInNamesReachNoTerminal) {
     SCOPED_TRACE(testCase.arguments);
     const Call call = Quillmora(testCase.arguments);
     EXPECT_NE(call.errors.find(testCase.shown), std::string::npos) << call.errors;
-    for (const std::string& output : {call.errors, call.aus}) {
+    for (const std::string& output : {call.errors, call.output}) {
       EXPECT_EQ(output.find_first_of("\x1b\x07\r\x9b"), std::string::npos) << output;
     }
   }

@@ -134,9 +134,9 @@ TEST_F(FolderLockTest, TheLockLivesOutsideTheGalleryAndGoesWithItsRunner) {
 
   // No place for the lock: the runner goes on, and says why nothing was stopped.
   std::ofstream(folder_ + "/datei") << "x";
-  const FolderLock ohne = FolderLock::Acquire(gallery_, folder_ + "/datei/sperren", {});
-  EXPECT_EQ(ohne.Outcome(), FolderLock::State::NoLock);
-  EXPECT_NE(ohne.Reason().find(folder_ + "/datei/sperren"), std::string::npos) << ohne.Reason();
+  const FolderLock noPlace = FolderLock::Acquire(gallery_, folder_ + "/datei/sperren", {});
+  EXPECT_EQ(noPlace.Outcome(), FolderLock::State::NoLock);
+  EXPECT_NE(noPlace.Reason().find(folder_ + "/datei/sperren"), std::string::npos) << noPlace.Reason();
 }
 
 // Sets or (nullptr) removes the variables for the object's life.

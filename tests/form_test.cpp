@@ -92,24 +92,24 @@ TEST(FormCheckTest, AFolderThatCannotTakeTheRunIsNamedWithItsReason) {
 }
 
 TEST(FormCheckTest, ThePagesThisProgramWritesAreRecognisedWhateverTheirTitle) {
-  const std::string galerie = Golden("galerie/index_n3_abcd.htm");
+  const std::string galleryPage = Golden("galerie/index_n3_abcd.htm");
   const std::string overviewPage = Golden("uebersicht/zwei_galerien.htm");
-  std::string andererTitel = galerie;
-  andererTitel.replace(andererTitel.find("Meine Bilder"), 12, "Urlaub <b>2026</b>");
-  std::string ohneLinie = galerie;
-  ohneLinie.erase(ohneLinie.find("<a name=\"oben\"></a>\r\n"), 21);
+  std::string otherTitle = galleryPage;
+  otherTitle.replace(otherTitle.find("Meine Bilder"), 12, "Urlaub <b>2026</b>");
+  std::string missingLine = galleryPage;
+  missingLine.erase(missingLine.find("<a name=\"oben\"></a>\r\n"), 21);
   const struct {
     const char* name;
     std::string bytes;
     PageKind kind;
   } cases[] = {
-      {"gallery", galerie, PageKind::Gallery},
-      {"gallery, another title", andererTitel, PageKind::Gallery},
+      {"gallery", galleryPage, PageKind::Gallery},
+      {"gallery, another title", otherTitle, PageKind::Gallery},
       {"overview", overviewPage, PageKind::Overview},
-      {"gallery, a head line missing", ohneLinie, PageKind::Foreign},
+      {"gallery, a head line missing", missingLine, PageKind::Foreign},
       {"gallery with LF only", [&] {
          std::string lf;
-         for (char c : galerie) if (c != '\r') lf += c;
+         for (char c : galleryPage) if (c != '\r') lf += c;
          return lf;
        }(), PageKind::Foreign},
       {"a person's own page", "<html>\r\n<head><title>Meine Seite</title></head><body>Hallo</body></html>\r\n",
@@ -128,13 +128,13 @@ TEST(FormCheckTest, ThePagesThisProgramWritesAreRecognisedWhateverTheirTitle) {
   FakeFileSystem fs;
   fs.AddFolder("/f");
   EXPECT_EQ(ExistingPage(fs, "/f"), PageKind::None);
-  fs.AddFile("/f/index.htm", galerie);
+  fs.AddFile("/f/index.htm", galleryPage);
   fs.MakeUnreadable("/f/index.htm");
   EXPECT_EQ(ExistingPage(fs, "/f"), PageKind::Foreign) << "whose page it is cannot be told";
 }
 
 TEST(FormCheckTest, ConcernsBeforeARun) {
-  const std::string galerie = Golden("galerie/index_n3_abcd.htm");
+  const std::string galleryPage = Golden("galerie/index_n3_abcd.htm");
   const std::string overviewPage = Golden("uebersicht/zwei_galerien.htm");
   using C = Concern;
   const struct {
@@ -144,7 +144,7 @@ TEST(FormCheckTest, ConcernsBeforeARun) {
     std::vector<Concern> gallery, overview;
   } cases[] = {
       {"pictures, no page", nullptr, "a.jpg", {}, {}},
-      {"pictures, own gallery", galerie.c_str(), "a.jpg", {}, {C::OverwritesGallery}},
+      {"pictures, own gallery", galleryPage.c_str(), "a.jpg", {}, {C::OverwritesGallery}},
       {"pictures, overview", overviewPage.c_str(), "a.jpg", {C::OverwritesOverview}, {}},
       {"pictures, someone's page", "<html>mine</html>", "a.jpg", {C::OverwritesForeignPage}, {C::OverwritesForeignPage}},
       {"no pictures", nullptr, nullptr, {C::NoPictures}, {}},

@@ -23,14 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lesen(const fs::path& path) {
-  std::ifstream ein(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void Write(const fs::path& path, std::string_view bytes) {
-  std::ofstream aus(path, std::ios::binary);
-  aus << bytes;
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 // The entries of a folder as a plain readdir loop gives them.
@@ -55,9 +55,9 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 class RealFileSystemTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string vorlage = (fs::temp_directory_path() / "quillmora_fs_XXXXXX").string();
-    ASSERT_NE(mkdtemp(vorlage.data()), nullptr) << std::strerror(errno);
-    folder_ = vorlage;
+    std::string pathTemplate = (fs::temp_directory_path() / "quillmora_fs_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pathTemplate.data()), nullptr) << std::strerror(errno);
+    folder_ = pathTemplate;
   }
 
   void TearDown() override {
@@ -107,7 +107,7 @@ TEST_F(RealFileSystemTest, WriteFileReplacesTheWholeFile) {
   const mode_t oldMask = umask(022);
   EXPECT_EQ(files_.WriteFile(Path("index.htm"), "a long first version of the page").reason, "");
   EXPECT_EQ(files_.WriteFile(Path("index.htm"), "short").reason, "");
-  EXPECT_EQ(Lesen(folder_ / "index.htm"), "short");
+  EXPECT_EQ(Read(folder_ / "index.htm"), "short");
   EXPECT_EQ(fs::status(folder_ / "index.htm").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   umask(oldMask);
@@ -126,7 +126,7 @@ TEST_F(RealFileSystemTest, BytesPassUntranslatedBothWays) {
   for (const std::string& bytes : {allBytes, gross}) {
     SCOPED_TRACE(bytes.size());
     ASSERT_EQ(files_.WriteFile(Path("film.gif"), bytes).reason, "");
-    EXPECT_EQ(Lesen(folder_ / "film.gif"), bytes);
+    EXPECT_EQ(Read(folder_ / "film.gif"), bytes);
     std::string read;
     ASSERT_EQ(files_.ReadFile(Path("film.gif"), read).reason, "");
     EXPECT_EQ(read, bytes);
@@ -155,7 +155,7 @@ TEST_F(RealFileSystemTest, WriteFileReportsWhyAndLeavesThingsAlone) {
   EXPECT_TRUE(fs::is_directory(folder_ / "index.htm"));
   EXPECT_TRUE(fs::is_empty(folder_ / "index.htm"));
   EXPECT_FALSE(fs::exists(folder_ / "fehlt"));
-  EXPECT_EQ(Lesen(folder_ / "datei"), "bleibt");
+  EXPECT_EQ(Read(folder_ / "datei"), "bleibt");
   EXPECT_TRUE(fs::is_fifo(folder_ / "rohr.htm"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"datei", "index.htm", "rohr.htm"}));
 }
@@ -177,7 +177,7 @@ TEST_F(RealFileSystemTest, FullDiskLeavesTheOldFileWholeAndNoTrace) {
 
   EXPECT_EQ(reason, "File too large");
   EXPECT_EQ(newReason, "File too large");
-  EXPECT_EQ(Lesen(folder_ / "index.htm"), "the earlier good page");
+  EXPECT_EQ(Read(folder_ / "index.htm"), "the earlier good page");
   EXPECT_EQ(Names(), std::vector<std::string>{"index.htm"});
 }
 
@@ -186,9 +186,9 @@ TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
   Write(folder_ / "anderswo" / "ziel.htm", "not ours");
   fs::create_symlink("anderswo/ziel.htm", folder_ / "index.htm");
   EXPECT_EQ(files_.WriteFile(Path("index.htm"), "page").reason, "");
-  EXPECT_EQ(Lesen(folder_ / "anderswo" / "ziel.htm"), "not ours");
+  EXPECT_EQ(Read(folder_ / "anderswo" / "ziel.htm"), "not ours");
   EXPECT_FALSE(fs::is_symlink(folder_ / "index.htm"));
-  EXPECT_EQ(Lesen(folder_ / "index.htm"), "page");
+  EXPECT_EQ(Read(folder_ / "index.htm"), "page");
 }
 
 TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
@@ -206,7 +206,7 @@ TEST_F(RealFileSystemTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes) {
   const FileResult written = files_.WriteFile(Path("wizard.bat"), "new");
   EXPECT_EQ(written.reason, "Permission denied");
   EXPECT_EQ(written.status, FileResult::Status::Denied) << "the form tells a read-only folder by the status";
-  EXPECT_EQ(Lesen(folder_ / "wizard.bat"), "old script");
+  EXPECT_EQ(Read(folder_ / "wizard.bat"), "old script");
 }
 
 TEST_F(RealFileSystemTest, ReadFileReportsWhyAndLeavesTheBufferAlone) {
@@ -310,7 +310,7 @@ TEST_F(RealFileSystemTest, SeparatorsOfAnyKindNameTheSameFile) {
   for (const std::string separator : {"\\", "/\\", "//", "/", "\\\\"}) {
     SCOPED_TRACE(separator);
     ASSERT_EQ(files_.WriteFile(basis + separator + "dir" + separator + "x.jpg", separator).reason, "");
-    EXPECT_EQ(Lesen(folder_ / "dir" / "x.jpg"), separator);
+    EXPECT_EQ(Read(folder_ / "dir" / "x.jpg"), separator);
     std::string bytes;
     EXPECT_EQ(files_.ReadFile(basis + "/dir" + separator + "x.jpg", bytes).reason, "");
     EXPECT_EQ(bytes, separator);

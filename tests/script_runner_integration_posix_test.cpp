@@ -35,8 +35,10 @@ constexpr const char* kProgram = "C:\\Programme\\VisualMagick\\bin\\convert ";
 
 // The start of a baseline JPEG up to its frame header: enough for the runner, which reads no further.
 std::string JpegHeader(unsigned width, unsigned height) {
-  const auto zwei = [](unsigned value) { return std::string{static_cast<char>(value >> 8), static_cast<char>(value)}; };
-  return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + zwei(height) + zwei(width) +
+  const auto twoBytes = [](unsigned value) {
+    return std::string{static_cast<char>(value >> 8), static_cast<char>(value)};
+  };
+  return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08", 7) + twoBytes(height) + twoBytes(width) +
          std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
 }
 
@@ -89,11 +91,11 @@ class ScriptRunnerIntegration : public testing::Test {
   }
 
   // wizard.bat as the gallery writer makes it: the folder text, "\" and the names, CP850 bytes, CR LF.
-  std::string Script(const std::vector<std::string>& lines, const std::string& verzeichnis) const {
+  std::string Script(const std::vector<std::string>& lines, const std::string& folder) const {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
     File("wizard.bat", bytes);
-    return verzeichnis + "\\wizard.bat";
+    return folder + "\\wizard.bat";
   }
   std::string Preview(const std::string& dir, const std::string& name, const std::string& preview) const {
     return std::string(kProgram) + "-size 120x160 \"" + dir + "\\" + name + "\" -resize 120x120 +profile \"*\" \"" +
@@ -175,10 +177,10 @@ TEST_F(ScriptRunnerIntegration, KeepsNamesWithPercentSignsPatternsAndDoubleSepar
       Script({Preview(dir, "50%%.jpg", "50%%_t.jpg"), Preview(dir, "p%%d.jpg", "p%%d_t.jpg"),
               Preview(dir, "frage?.jpg", "frage?_t.jpg"), Preview(dir, "Urlaub [2].jpg", "Urlaub [2]_t.jpg")},
              dir);
-  RunScriptOptions optionen;
-  optionen.program = kConvert;
-  optionen.concurrency = 1;
-  const ScriptResult result = RunScript(path, optionen);
+  RunScriptOptions options;
+  options.program = kConvert;
+  options.concurrency = 1;
+  const ScriptResult result = RunScript(path, options);
   EXPECT_EQ(result.done, 4);
   EXPECT_TRUE(result.messages.empty()) << MessageText(result.messages.front());
   EXPECT_EQ(Size("50%_t.jpg"), "120x90");
@@ -242,12 +244,12 @@ TEST_F(ScriptRunnerIntegration, ResizedCopiesKeepTheSizeOfAFullDecode) {
                            Path("voll.jpg") + "'")
                               .c_str()),
               0);
-    RunScriptOptions optionen;
-    optionen.program = kConvert;
+    RunScriptOptions options;
+    options.program = kConvert;
     const ScriptResult result = RunScript(Script({std::string(kProgram) + "-resize 64x48 \"" + folder_ +
-                                                    "\\b.jpg\" -auto-orient \"" + folder_ + "\\b_a.jpg\""},
-                                                   folder_),
-                                            optionen);
+                                                  "\\b.jpg\" -auto-orient \"" + folder_ + "\\b_a.jpg\""},
+                                                 folder_),
+                                          options);
     EXPECT_TRUE(result.AllDone());
     EXPECT_EQ(Size("b_a.jpg"), Size("voll.jpg"));
   }
@@ -310,9 +312,9 @@ TEST_F(ScriptRunnerIntegration, ANewRunnerStopsTheEarlierOneOfTheFolderFirst) {
     const pid_t earlier = StartRunner(script, ownGroup);
     ASSERT_TRUE(WaitUntil([&] { return !Pids("pids").empty(); }));
 
-    RunScriptOptions optionen;
-    optionen.program = kConvert;
-    const ScriptResult result = RunScript(script, optionen);
+    RunScriptOptions options;
+    options.program = kConvert;
+    const ScriptResult result = RunScript(script, options);
     EXPECT_TRUE(result.AllDone());
     EXPECT_TRUE(result.hints.empty());
 

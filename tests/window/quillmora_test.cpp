@@ -101,15 +101,15 @@ class BoxReader {
 // those in `failing`; with `untilStopped` it ends the first picture and then waits to be cancelled.
 class FakeConversion : public ConversionStarter {
  public:
-  std::string Start(const std::string& pfad) override {
+  std::string Start(const std::string& path) override {
     const QCursor* cursor = QApplication::overrideCursor();
     startedBusy.push_back(cursor && cursor->shape() == Qt::WaitCursor);
-    started.push_back(pfad);
-    return ConversionStarter::Start(pfad);
+    started.push_back(path);
+    return ConversionStarter::Start(path);
   }
-  ScriptResult Run(const std::string& pfad, const ScriptProgressCallback& progress,
+  ScriptResult Run(const std::string& path, const ScriptProgressCallback& progress,
                    const std::atomic<bool>& stop) override {
-    const QString folder = QFileInfo(QString::fromStdString(NativePath(pfad))).absolutePath();
+    const QString folder = QFileInfo(QString::fromStdString(NativePath(path))).absolutePath();
     QStringList pictures = QDir(folder).entryList({"*.jpg"}, QDir::Files, QDir::Name);
     pictures = pictures.filter(QRegularExpression("^(?!.*_[tca]\\.).*$"));
     ScriptResult result;
@@ -366,11 +366,11 @@ TEST_F(QuillmoraTest, AFolderPickedInTheListBecomesVerzeichnis) {
   Open({a_}, a_);
   auto& list = Control<QTreeView>("dirList");
   auto* model = static_cast<QFileSystemModel*>(list.model());
-  const QModelIndex urlaub = model->index(a_ + "/urlaub");
+  const QModelIndex pickedFolder = model->index(a_ + "/urlaub");
   // The model reads folders in the background; the row is there once it has read a_.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !list.visualRect(urlaub).isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list.visualRect(pickedFolder).isEmpty(); }, 5000));
 
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(urlaub).center());
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(pickedFolder).center());
   EXPECT_EQ(Field("Verzeichnis").text(), QDir::toNativeSeparators(a_ + "/urlaub"));
   EXPECT_TRUE(reader_.boxes.empty());
 }
@@ -598,7 +598,7 @@ TEST_F(QuillmoraTest, ClosingDuringAConversionAsksWhetherToCancel) {
 }
 
 // One picture is "von 1 Bild", in the progress window and the status line alike.
-TEST_F(QuillmoraTest, ACancelledConversionOfOnePictureSaysBild) {
+TEST_F(QuillmoraTest, ACancelledConversionOfOnePictureUsesTheSingular) {
   Create(a_ + "/a.jpg");
   Open({a_}, a_);
   starter_.untilStopped = true;

@@ -20,14 +20,14 @@ namespace fs = std::filesystem;
 std::string Utf8(const fs::path& path) { return FromUtf16(path.wstring()); }
 fs::path Path8(const std::string& utf8) { return fs::path(*ToUtf16(utf8)); }
 
-std::string Lesen(const fs::path& path) {
-  std::ifstream ein(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void Write(const fs::path& path, std::string_view bytes) {
-  std::ofstream aus(path, std::ios::binary);
-  aus << bytes;
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
@@ -72,9 +72,9 @@ class RealFileSystemWin32Test : public testing::Test {
   /// The short name Windows gave the file; empty when the volume makes none.
   std::string ShortName(const std::string& name) const {
     WIN32_FIND_DATAW data;
-    const HANDLE suche = FindFirstFileW(Native(name).c_str(), &data);
-    if (suche == INVALID_HANDLE_VALUE) return "";
-    FindClose(suche);
+    const HANDLE search = FindFirstFileW(Native(name).c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
     return FromUtf16(data.cAlternateFileName);
   }
 
@@ -99,7 +99,7 @@ TEST_F(RealFileSystemWin32Test, BytesPassUntranslatedBothWays) {
   for (const std::string& bytes : {allBytes, gross, std::string()}) {
     SCOPED_TRACE(bytes.size());
     ASSERT_EQ(files_.WriteFile(Path("film.gif"), bytes).reason, "");
-    EXPECT_EQ(Lesen(Native("film.gif")), bytes);
+    EXPECT_EQ(Read(Native("film.gif")), bytes);
     std::string read = "vorher";
     ASSERT_EQ(files_.ReadFile(Path("film.gif"), read).reason, "");
     EXPECT_EQ(read, bytes);
@@ -128,7 +128,7 @@ TEST_F(RealFileSystemWin32Test, WriteAndReadReportWhyAndLeaveThingsAlone) {
   }
   EXPECT_TRUE(fs::is_empty(Native("index.htm")));
   EXPECT_FALSE(fs::exists(Native("fehlt")));
-  EXPECT_EQ(Lesen(Native("datei")), "bleibt");
+  EXPECT_EQ(Read(Native("datei")), "bleibt");
 }
 
 TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsBytes) {
@@ -139,9 +139,9 @@ TEST_F(RealFileSystemWin32Test, ReadOnlyFileRefusesWriteAndDeleteAndKeepsItsByte
   Attributes("a_t.jpg", FILE_ATTRIBUTE_READONLY);
 
   EXPECT_EQ(files_.WriteFile(Path("wizard.bat"), "new").reason, "Permission denied");
-  EXPECT_EQ(Lesen(Native("wizard.bat")), "old script");
+  EXPECT_EQ(Read(Native("wizard.bat")), "old script");
   EXPECT_EQ(files_.DeleteMatching(Path("*_t.jpg")), std::vector<std::string>{"a_t.jpg: Permission denied"});
-  EXPECT_EQ(Lesen(Native("a_t.jpg")), "old thumbnail");
+  EXPECT_EQ(Read(Native("a_t.jpg")), "old thumbnail");
 }
 
 TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
@@ -160,7 +160,7 @@ TEST_F(RealFileSystemWin32Test, AFileInUseGivesWindowsOwnReasonAndStays) {
     EXPECT_EQ(text.find("Windows error"), std::string::npos) << text;
     EXPECT_FALSE(text.ends_with(".") || text.ends_with("\n")) << text;
   }
-  EXPECT_EQ(Lesen(Native("index.htm")), "offen");
+  EXPECT_EQ(Read(Native("index.htm")), "offen");
   // The new bytes waited beside it and went when they could not take its place.
   EXPECT_EQ(Names(), std::vector<std::string>{"index.htm"});
 }
@@ -170,7 +170,7 @@ TEST_F(RealFileSystemWin32Test, ReplacingLeavesNothingBeside) {
   EXPECT_EQ(files_.WriteFile(Path("index.htm"), "neu").reason, "");
   EXPECT_EQ(files_.WriteFile(Path("picture.htm"), "viewer").reason, "");
   EXPECT_EQ(files_.WriteFile(Path("fehlt\\x.htm"), "neu").reason, "No such file or directory");
-  EXPECT_EQ(Lesen(Native("index.htm")), "neu");
+  EXPECT_EQ(Read(Native("index.htm")), "neu");
   EXPECT_EQ(Names(), (std::vector<std::string>{"index.htm", "picture.htm"}));
 }
 
@@ -190,16 +190,16 @@ TEST_F(RealFileSystemWin32Test, APageBeingReadIsNeverChangedUnderItsReader) {
 
   EXPECT_EQ(std::string(buffer, read), "the earlier good page");
   // Windows versions without POSIX rename refuse to replace an open file; then the old one simply stays.
-  EXPECT_EQ(Lesen(Native("index.htm")), reason.empty() ? "neu" : "the earlier good page") << reason;
+  EXPECT_EQ(Read(Native("index.htm")), reason.empty() ? "neu" : "the earlier good page") << reason;
   EXPECT_EQ(Names(), std::vector<std::string>{"index.htm"});
 }
 
 TEST_F(RealFileSystemWin32Test, ReadFileReadsOnlyOrdinaryFiles) {
   // NUL names the device in every folder: it gives no bytes, CON would wait for the keyboard.
-  for (const std::string& geraet : {std::string("NUL"), Path("nul")}) {
-    SCOPED_TRACE(geraet);
+  for (const std::string& device : {std::string("NUL"), Path("nul")}) {
+    SCOPED_TRACE(device);
     std::string bytes = "vorher";
-    EXPECT_EQ(files_.ReadFile(geraet, bytes).reason, "Not a regular file");
+    EXPECT_EQ(files_.ReadFile(device, bytes).reason, "Not a regular file");
     EXPECT_EQ(bytes, "vorher");
   }
 }
@@ -209,7 +209,7 @@ TEST_F(RealFileSystemWin32Test, HiddenFileIsReplacedAndStaysHidden) {
   Write(Native("index.htm"), "a long old page");
   Attributes("index.htm", FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(files_.WriteFile(Path("index.htm"), "neu").reason, "");
-  EXPECT_EQ(Lesen(Native("index.htm")), "neu");
+  EXPECT_EQ(Read(Native("index.htm")), "neu");
   EXPECT_TRUE(GetFileAttributesW(Native("index.htm").c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
@@ -270,7 +270,7 @@ TEST_F(RealFileSystemWin32Test, NamesTravelAsUtf16BothWays) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     ASSERT_EQ(files_.WriteFile(Path(name), name).reason, "");
-    EXPECT_EQ(Lesen(Native(name)), name);
+    EXPECT_EQ(Read(Native(name)), name);
     std::string bytes;
     EXPECT_EQ(files_.ReadFile(Path(name), bytes).reason, "");
     EXPECT_EQ(bytes, name);
@@ -301,13 +301,13 @@ TEST_F(RealFileSystemWin32Test, ListKeepsTheOrderOfFindNextFile) {
 
   std::vector<std::string> raw;
   WIN32_FIND_DATAW data;
-  const HANDLE suche = FindFirstFileW((folder_ / L"*").c_str(), &data);
-  ASSERT_NE(suche, INVALID_HANDLE_VALUE);
+  const HANDLE search = FindFirstFileW((folder_ / L"*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
   do {
     const std::wstring_view name = data.cFileName;
     if (name != L"." && name != L"..") raw.push_back(FromUtf16(name));
-  } while (FindNextFileW(suche, &data));
-  FindClose(suche);
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
 
   EXPECT_EQ(Listing("*", true), raw);
 }
@@ -318,7 +318,7 @@ TEST_F(RealFileSystemWin32Test, SeparatorsOfAnyKindNameTheSameFile) {
   for (const std::string separator : {"\\", "/\\", "//", "/", "\\\\"}) {
     SCOPED_TRACE(separator);
     ASSERT_EQ(files_.WriteFile(basis + separator + "dir" + separator + "x.jpg", separator).reason, "");
-    EXPECT_EQ(Lesen(Native("dir") / L"x.jpg"), separator);
+    EXPECT_EQ(Read(Native("dir") / L"x.jpg"), separator);
     std::vector<std::string> names;
     EXPECT_EQ(files_.List(basis + separator + "dir" + separator + "*.jpg", false, names).reason, "");
     EXPECT_EQ(names, std::vector<std::string>{"x.jpg"});

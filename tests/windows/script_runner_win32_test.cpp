@@ -28,7 +28,7 @@ fs::path FakeConvert() {
 // A stand-in picture: a JPEG's first bytes (the runner reads nothing else as a picture), then its name.
 std::string Picture(const std::string& name) { return "\xFF\xD8\xFF" + name; }
 
-std::string Lesen(const fs::path& file) {
+std::string Read(const fs::path& file) {
   std::ifstream stream(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(stream), {}};
 }
@@ -86,11 +86,11 @@ TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatS
       "echo nicht von uns",
       Thumbnail("50%%.jpg", "50%%_t.jpg"),
   });
-  RunScriptOptions optionen;
-  optionen.program = FromUtf16(FakeConvert().wstring());
-  optionen.concurrency = 2;
+  RunScriptOptions options;
+  options.program = FromUtf16(FakeConvert().wstring());
+  options.concurrency = 2;
   int started = 0, ended = 0;
-  const ScriptResult result = RunScript(script, optionen, [&](const ScriptProgress& p) {
+  const ScriptResult result = RunScript(script, options, [&](const ScriptProgress& p) {
     (p.started ? started : ended)++;
     EXPECT_EQ(p.lines, 4);
   });
@@ -111,9 +111,9 @@ TEST_F(ScriptRunnerWin32Test, RunsEveryLineCollectsTheFailureAndRenamesOnlyWhatS
   EXPECT_EQ(result.messages[0].text.find("quillmora-tmp"), std::string::npos);
   EXPECT_EQ(result.messages[1].line, 4);
 
-  EXPECT_EQ(Lesen(folder_ / "a_t.jpg"), Picture("a.jpg"));
-  EXPECT_EQ(Lesen(folder_ / "a_a.jpg"), Picture("a.jpg"));
-  EXPECT_EQ(Lesen(folder_ / "50%_t.jpg"), Picture("50%.jpg"));  // "%%" in the script is one "%"
+  EXPECT_EQ(Read(folder_ / "a_t.jpg"), Picture("a.jpg"));
+  EXPECT_EQ(Read(folder_ / "a_a.jpg"), Picture("a.jpg"));
+  EXPECT_EQ(Read(folder_ / "50%_t.jpg"), Picture("50%.jpg"));  // "%%" in the script is one "%"
   EXPECT_EQ(Names(), (std::vector<std::string>{"50%.jpg", "50%_t.jpg", "a.jpg", "a_a.jpg", "a_t.jpg", "b.jpg",
                                                "kaputt.jpg", "wizard.bat"}));
 }
@@ -124,21 +124,21 @@ TEST_F(ScriptRunnerWin32Test, FindsMagickOnThePathAndCallsItAsConvert) {
   fs::copy_file(FakeConvert(), bin / L"magick.exe");
   const std::string script = Script({Thumbnail("a.jpg", "a_t.jpg"), Thumbnail("b.jpg", "b_t.jpg")});
 
-  RunScriptOptions optionen;
-  optionen.searchPath = FromUtf16((folder_ / L"leer").wstring()) + ";" + FromUtf16(bin.wstring());
-  const ScriptResult result = RunScript(script, optionen);
+  RunScriptOptions options;
+  options.searchPath = FromUtf16((folder_ / L"leer").wstring()) + ";" + FromUtf16(bin.wstring());
+  const ScriptResult result = RunScript(script, options);
   EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : MessageText(result.messages[0]));
   EXPECT_EQ(result.done, 2);
-  EXPECT_EQ(Lesen(folder_ / "b_t.jpg"), Picture("b.jpg"));
+  EXPECT_EQ(Read(folder_ / "b_t.jpg"), Picture("b.jpg"));
 
   // Nowhere to be found: one message for the whole script, every line failed, nothing written.
   fs::remove(bin / L"magick.exe");
   fs::remove(folder_ / "a_t.jpg");
-  const ScriptResult ohne = RunScript(script, optionen);
-  EXPECT_EQ(ohne.failed, 2);
-  ASSERT_EQ(ohne.messages.size(), 1u);
-  EXPECT_EQ(ohne.messages[0].line, 0);
-  EXPECT_NE(ohne.messages[0].text.find("ImageMagick is not installed"), std::string::npos);
+  const ScriptResult notFound = RunScript(script, options);
+  EXPECT_EQ(notFound.failed, 2);
+  ASSERT_EQ(notFound.messages.size(), 1u);
+  EXPECT_EQ(notFound.messages[0].line, 0);
+  EXPECT_NE(notFound.messages[0].text.find("ImageMagick is not installed"), std::string::npos);
   EXPECT_FALSE(fs::exists(folder_ / "a_t.jpg"));
 }
 
@@ -181,19 +181,19 @@ TEST(ScriptLineWindowsPaths, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
   context.workingFolder = "C:\\";
   context.sameFolder = nullptr;
   // Arial: the line's own path while the system has the font, ImageMagick's default font when not.
-  const std::string stempel =
+  const std::string stampLine =
       "C:\\Programme\\VisualMagick\\bin\\convert \"C:\\a.jpg\" -font %SystemRoot%\\Fonts\\arial.ttf -pointsize 14 "
       "\"C:\\a_c.jpg\"";
   context.variable = [](const std::string& name) -> std::optional<std::string> {
     if (name == "SystemRoot") return "C:\\windows";
     return std::nullopt;
   };
-  ScriptLine command = ParseScriptLine(stempel, context);
+  ScriptLine command = ParseScriptLine(stampLine, context);
   ASSERT_EQ(command.kind, ScriptLine::Kind::Call) << command.reason;
   EXPECT_EQ(command.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-font", "C:\\windows\\Fonts\\arial.ttf",
                                                                "-pointsize", "14", "C:\\a_c.jpg"}));
   arial.clear();
-  command = ParseScriptLine(stempel, context);
+  command = ParseScriptLine(stampLine, context);
   EXPECT_TRUE(command.call.noFont);
   EXPECT_EQ(command.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-pointsize", "14", "C:\\a_c.jpg"}));
 }

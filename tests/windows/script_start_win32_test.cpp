@@ -60,8 +60,8 @@ TEST_F(ScriptStartWin32Test, StartsItsOwnProgramAsRunnerAndReturnsAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::ifstream ein(mark, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()), script);
+  std::ifstream in(mark, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), script);
 }
 
 TEST_F(ScriptStartWin32Test, SaysWhyNothingCouldBeStarted) {
