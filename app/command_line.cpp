@@ -292,7 +292,7 @@ int GalleryCommand(int argc, char** argv) {
   return status;
 }
 
-int Uebersicht(int argc, char** argv) {
+int OverviewCommand(int argc, char** argv) {
   Arguments args;
   if (auto errors = SplitArguments(argc, argv, {"--title"}, {"--force"}, args)) return UsageError(*errors);
   std::string title = "Meine Bilder";
@@ -338,7 +338,7 @@ int RunCommandLine(int argc, char** argv) {
     return 0;
   }
   if (command == "gallery") return GalleryCommand(argc, argv);
-  if (command == "overview") return Uebersicht(argc, argv);
+  if (command == "overview") return OverviewCommand(argc, argv);
   if (command == "run-script") {
     const bool cache = !(argc == 4 && std::string(argv[2]) == "--no-cache");
     if (argc != (cache ? 3 : 4)) return UsageError("run-script takes [--no-cache] and the script's path");
