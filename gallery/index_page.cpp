@@ -79,10 +79,10 @@ bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
     for (const std::string& line : WizardZeilen(folder, name, job.Bildbreite, height, job.Copyright, job.Anpassen)) {
       wizard.Line(line);
     }
-    index.Line(std::string(1, static_cast<char>(r + 64)) + std::to_string(c) +
-               "<br><a href=\"javascript:BildOeffnen(" + NumberItem(p - 1) + "," + NumberItem(job.Bildbreite) + "," +
-               NumberItem(height) + ")\"><img src=\"" + UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" +
-               HtmlText(name) + "\" border=0></a><br>" + HtmlText(name));
+    index.Line(std::string(1, static_cast<char>(r + 64)) + std::to_string(c) + "<br><a href=\"javascript:BildOeffnen(" +
+               NumberItem(p - 1) + "," + NumberItem(job.Bildbreite) + "," + NumberItem(height) + ")\"><img src=\"" +
+               UrlPart(DerivedName(name, "_t.")) + "\" alt=\"" + HtmlText(name) + "\" border=0></a><br>" +
+               HtmlText(name));
     ++c;
     index.Line("</td>");
     if (RemainderZero(p, n)) {

@@ -1,10 +1,10 @@
 #pragma once
 #include <string_view>
 
-#include "gallery/picture_list.h"
 #include "gallery/gallery_settings.h"
-#include "text/file_system.h"
+#include "gallery/picture_list.h"
 #include "gallery/script_starter.h"
+#include "text/file_system.h"
 #include "text/report.h"
 
 namespace quillmora {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "text/path.h"
-#include "text/wildcard.h"
 #include "text/codepage.h"
 #include "text/control_characters.h"
+#include "text/path.h"
 #include "text/replace_text.h"
+#include "text/wildcard.h"
 
 namespace quillmora {
 namespace {

@@ -1,9 +1,9 @@
 #include "overview/overview_page.h"
 
-#include "text/path.h"
 #include "text/html_text.h"
-#include "text/text_output.h"
+#include "text/path.h"
 #include "text/read_title.h"
+#include "text/text_output.h"
 
 namespace quillmora {
 namespace {

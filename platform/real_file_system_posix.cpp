@@ -1,5 +1,3 @@
-#include "platform/real_file_system.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ntfs_order.h"
+#include "platform/real_file_system.h"
 #include "text/path.h"
 #include "text/wildcard.h"
 
@@ -114,7 +113,8 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
     return {FileResult::Status::NotRegularFile, kNotRegularFile};
   // The new file is renamed over the old one, which the folder's rights allow even for a file the user made
   // read-only: that file has to refuse the write, as it would if written in place.
-  if (present && S_ISREG(before.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
+  if (present && S_ISREG(before.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return Failed(errno);
 
   std::string temporary;
   const int fd = TemporaryFile(SplitPath(target).folder, temporary);

@@ -1,16 +1,15 @@
-#include "platform/real_file_system.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <optional>
 
-#include "text/path.h"
-#include "platform/utf16_win32.h"
-#include "text/wildcard.h"
 #include "platform/error_text_win32.h"
+#include "platform/real_file_system.h"
+#include "platform/utf16_win32.h"
 #include "platform/win32_handle.h"
+#include "text/path.h"
+#include "text/wildcard.h"
 
 namespace quillmora {
 namespace {
@@ -40,8 +39,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 HANDLE TemporaryFile(const std::string& folder, DWORD attribute, std::wstring& path) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::optional<std::wstring> wide = Wide(Join(
-        folder, ".quillmora-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp"));
+    const std::optional<std::wstring> wide = Wide(
+        Join(folder, ".quillmora-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp"));
     if (!wide) {
       SetLastError(ERROR_NO_UNICODE_TRANSLATION);
       return INVALID_HANDLE_VALUE;
@@ -57,7 +56,8 @@ HANDLE TemporaryFile(const std::string& folder, DWORD attribute, std::wstring& p
 // that tells the user more.
 std::string PathReason(const std::string& path, DWORD error) {
   if (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY) {
-    for (PathParts parts = SplitPath(path); !parts.folder.empty() && parts.folder != path; parts = SplitPath(parts.folder)) {
+    for (PathParts parts = SplitPath(path); !parts.folder.empty() && parts.folder != path;
+         parts = SplitPath(parts.folder)) {
       const DWORD attribute = Attributes(parts.folder);
       if (attribute == INVALID_FILE_ATTRIBUTES) continue;
       if (!(attribute & FILE_ATTRIBUTE_DIRECTORY)) return "Not a directory";
@@ -75,7 +75,8 @@ bool FolderMissing(DWORD error) {
 
 FileResult Failed(DWORD error, std::string reason) {
   if (error == ERROR_FILE_NOT_FOUND || FolderMissing(error)) return {FileResult::Status::NotFound, std::move(reason)};
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return {FileResult::Status::Denied, std::move(reason)};
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+    return {FileResult::Status::Denied, std::move(reason)};
   return {FileResult::Status::Other, std::move(reason)};
 }
 
@@ -89,7 +90,7 @@ std::optional<DWORD> TargetAttributes(const std::string& path) {
   const std::optional<std::wstring> wide = Wide(path);
   if (!wide) return std::nullopt;
   Win32Handle target(CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!target.Valid() || !GetFileInformationByHandle(target.Get(), &info)) return std::nullopt;
   return info.dwFileAttributes;
@@ -196,12 +197,13 @@ FileResult RealFileSystem::ReadFileHead(const std::string& path, size_t atMost, 
   const std::optional<std::wstring> wide = Wide(path);
   if (!wide) return Failed(ERROR_NO_UNICODE_TRANSLATION);
   // Others may go on writing it: a page open in an editor can still be read.
-  Win32Handle file(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  Win32Handle file(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.Valid()) {
     const DWORD error = GetLastError();
     const DWORD attribute = GetFileAttributesW(wide->c_str());
-    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY)) return {FileResult::Status::Other, "Is a directory"};
+    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY))
+      return {FileResult::Status::Other, "Is a directory"};
     return FailedAt(path, error);
   }
   // A device (NUL, CON, COM1 in any folder) or a pipe gives endless, no or waited-for bytes.

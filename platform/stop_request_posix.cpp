@@ -1,11 +1,11 @@
-#include "platform/stop_request.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+
+#include "platform/stop_request.h"
 
 namespace quillmora {
 namespace {

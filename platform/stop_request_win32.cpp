@@ -1,8 +1,8 @@
-#include "platform/stop_request.h"
-
 #include <windows.h>
 
 #include <atomic>
+
+#include "platform/stop_request.h"
 
 namespace quillmora {
 namespace {

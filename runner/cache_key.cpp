@@ -33,8 +33,8 @@ std::string CacheKeys::For(const ConvertCall& call) {
       text += "<font>" + font;
     } else if (i == call.inputIndex) {
       // The decoder in front of the input ("jpeg:") decides what reads the bytes.
-      text += "<input>" + (argument.ends_with(call.input) ? argument.substr(0, argument.size() - call.input.size())
-                                                          : argument);
+      text += "<input>" +
+              (argument.ends_with(call.input) ? argument.substr(0, argument.size() - call.input.size()) : argument);
     } else if (i == call.outputIndex) {
       const size_t dot = argument.rfind('.');
       const bool inName = dot != std::string::npos && argument.find_first_of("/\\", dot) == std::string::npos;

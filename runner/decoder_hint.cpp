@@ -57,7 +57,7 @@ void InsertHint(ConvertCall& call, const PictureSize& hint) {
 // input as the picture is read, so "-resize 640x480 IN -auto-orient" resizes first.)
 size_t OnlyResize(const ConvertCall& call) {
   constexpr std::string_view kAside[] = {"-font",    "-pointsize", "+profile",
-                                            "-quality", "-interlace", "-sampling-factor"};
+                                         "-quality", "-interlace", "-sampling-factor"};
   size_t resize = std::string::npos;
   const auto& a = call.arguments;
   for (size_t i = 0; i < a.size(); ++i) {

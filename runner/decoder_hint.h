@@ -2,14 +2,14 @@
 // The decoder hint of the ImageMagick that wizard.bat was written for: "-size WxH" in front of a JPEG let the
 // decoder read the picture already scaled down by 1/2, 1/4 or 1/8. Today's ImageMagick spells it
 // "-define jpeg:size=WxH"; the runner passes that, and leaves the script as it is.
-#include "runner/jpeg_size.h"
-#include "runner/script_line.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runner/jpeg_size.h"
+#include "runner/script_line.h"
 
 namespace quillmora {
 

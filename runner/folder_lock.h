@@ -27,7 +27,7 @@ class FolderLock {
   /// the result is held and gives nothing up when it goes. `cancelled` is asked while waiting. Never throws; the
   /// outcome is in `state`.
   static FolderLock Acquire(const std::string& folder, const std::string& lockFolder,
-                                const std::function<bool()>& cancelled, pid_t handOver = 0);
+                            const std::function<bool()>& cancelled, pid_t handOver = 0);
 
   /// /tmp/quillmora-<user id>, whatever the environment says: every run of the user finds it, even one without
   /// XDG_RUNTIME_DIR or HOME. Acquire uses it only when the user owns it and nobody else may enter it.

@@ -1,5 +1,3 @@
-#include "runner/folder_lock.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +12,7 @@
 #include <mutex>
 #include <set>
 
+#include "runner/folder_lock.h"
 #include "runner/lock_name.h"
 
 namespace quillmora {
@@ -84,7 +83,7 @@ enum class WaitFor { Ok, Failures, Cancelled, NotEnded };
 
 // Locks `byte`, stopping every process that holds it meanwhile. `holds` gets the last holder.
 WaitFor TryLock(int fd, off_t byte, const std::function<bool()>& cancelled, pid_t handOver, pid_t& holds,
-               std::string& reason) {
+                std::string& reason) {
   pid_t stopped = 0;
   bool killed = false;
   Clock::time_point since{};
@@ -133,7 +132,7 @@ std::string FolderLock::File(const std::string& lockFolder, const std::string& f
 }
 
 FolderLock FolderLock::Acquire(const std::string& folder, const std::string& lockFolder,
-                                      const std::function<bool()>& cancelled, pid_t handOver) {
+                               const std::function<bool()>& cancelled, pid_t handOver) {
   const std::string where = lockFolder.empty() ? DefaultFolder() : lockFolder;
   if (const int error = MakeFolders(where)) return {State::NoLock, where + ": " + ErrorText(error), -1, ""};
   if (const std::string unsafe = UnsafeFolder(where); !unsafe.empty()) {

@@ -1,13 +1,12 @@
-#include "runner/folder_ownership.h"
-
 #include <signal.h>
 
 #include <cstdlib>
 #include <optional>
 
-#include "runner/folder_lock.h"
-#include "text/path.h"
 #include "platform/stop_request.h"
+#include "runner/folder_lock.h"
+#include "runner/folder_ownership.h"
+#include "text/path.h"
 
 namespace quillmora {
 namespace {

@@ -20,14 +20,14 @@ struct Job {
   uint64_t memoryNeed = 0;  ///< memory it is expected to need, in bytes
   size_t picture = 0;       ///< which input file, counted from 0 in the order of first use
   std::optional<PictureSize> pictureSize;  ///< the input's size from its header; nullopt when it is no JPEG
-  bool withinLimits = true;  ///< the input's size is within ImageMagick's limits, so a decoder hint may scale it
-  bool quarterTurned = false;  ///< the input's orientation tag turns it a quarter (JpegHeader::quarterTurned)
+  bool withinLimits = true;     ///< the input's size is within ImageMagick's limits, so a decoder hint may scale it
+  bool quarterTurned = false;   ///< the input's orientation tag turns it a quarter (JpegHeader::quarterTurned)
   uint64_t decoderBuffers = 0;  ///< what the decoder holds besides the picture (DecoderBuffers)
-  std::string refusal;      ///< why the line fails without a convert (no regular file, no picture); empty: it runs
-  ConvertCall written;      ///< the call as the script has it (FitUpright applied) with its decoder, before planning
-                            ///< adds the hint
-  std::string cacheKey;     ///< its picture's key in the conversion cache; empty: converted and not stored
-  bool cached = false;      ///< its picture came from the conversion cache before anything ran
+  std::string refusal;          ///< why the line fails without a convert (no regular file, no picture); empty: it runs
+  ConvertCall written;   ///< the call as the script has it (FitUpright applied) with its decoder, before planning
+                         ///< adds the hint
+  std::string cacheKey;  ///< its picture's key in the conversion cache; empty: converted and not stored
+  bool cached = false;   ///< its picture came from the conversion cache before anything ran
 };
 
 /// One convert: a job alone, the two jobs of a picture made from one decode (ShareDecode), or several such

@@ -62,8 +62,8 @@ std::optional<std::string> ExpandPercent(std::string_view line, const LineContex
         return std::nullopt;
       }
       reason = end == std::string_view::npos
-                  ? "a single % is not run (the script writes %%): " + std::string(line.substr(i))
-                  : "variable " + std::string(line.substr(i, end - i + 1)) + " is not run";
+                   ? "a single % is not run (the script writes %%): " + std::string(line.substr(i))
+                   : "variable " + std::string(line.substr(i, end - i + 1)) + " is not run";
       return std::nullopt;
     }
   }

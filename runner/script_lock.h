@@ -31,7 +31,7 @@ inline constexpr const char* kHandOverVariable = "QUILLMORA_GALLERY_PID";
 /// `lockFolder` (empty: the standard folder); the gallery run named by kHandOverVariable is waited for, not
 /// stopped. `cancelled` is asked while waiting. Never throws.
 [[nodiscard]] ScriptLock LockScriptFolder(const std::string& nativePath, const std::string& lockFolder,
-                                 const std::function<bool()>& cancelled);
+                                          const std::function<bool()>& cancelled);
 
 /// Stops a conversion that still runs in the folder `nativeFolder` and waits until it has ended; returns the
 /// reason when it did not end, else the empty text (also when the folder does not exist).

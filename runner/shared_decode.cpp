@@ -67,8 +67,7 @@ std::optional<SharedDecode> ThumbnailAndCopy(const ConvertCall& thumbnail, const
   auto& out = shared.arguments;
   // With respected parentheses a setting of the thumbnail's own (its -quality) stays with the thumbnail, as in its
   // line alone, instead of reaching the copy written after it.
-  out = {"-respect-parentheses", "-define", "jpeg:size=" + copy.arguments[resize + 1],
-         copy.arguments[copy.inputIndex]};
+  out = {"-respect-parentheses", "-define", "jpeg:size=" + copy.arguments[resize + 1], copy.arguments[copy.inputIndex]};
   out.push_back("(");
   out.push_back("+clone");
   out.insert(out.end(), exactThumbnail.arguments.begin() + static_cast<std::ptrdiff_t>(exactThumbnail.inputIndex) + 1,

@@ -47,8 +47,8 @@ class CliIntegration : public ::testing::Test {
 
   Call Quillmora(const std::string& arguments) {
     const std::string command = std::string(QUILLMORA_BINARY) + " " + arguments + " >" +
-                               Quote((folder_ / "aus").string()) + " 2>" + Quote((folder_ / "fehler").string()) +
-                               " </dev/null";
+                                Quote((folder_ / "aus").string()) + " 2>" + Quote((folder_ / "fehler").string()) +
+                                " </dev/null";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(folder_ / "aus"), ReadWholeFile(folder_ / "fehler")};
   }
@@ -283,7 +283,7 @@ TEST_F(CliIntegration, AFolderWithDotsIsTheFolderItNames) {
   for (const char* folder : {".", "../Bilder", "./"}) {
     SCOPED_TRACE(folder);
     const Call inFolder = Quillmora("--version >/dev/null; cd " + Pictures() + " && " + QUILLMORA_BINARY +
-                                      " gallery --no-convert " + folder);
+                                    " gallery --no-convert " + folder);
     EXPECT_EQ(inFolder.status, 0) << inFolder.errors;
     EXPECT_NE(ReadWholeFile(folder_ / "Bilder" / "wizard.bat").find("\"" + (folder_ / "Bilder").string() + "\\a.jpg\""),
               std::string::npos)
@@ -294,7 +294,7 @@ TEST_F(CliIntegration, AFolderWithDotsIsTheFolderItNames) {
 
 TEST_F(CliIntegration, WithoutArgumentsAndWithoutADisplayItSaysWhatWorks) {
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(QUILLMORA_BINARY) +
-                             " >/dev/null 2>" + Quote((folder_ / "fehler").string());
+                              " >/dev/null 2>" + Quote((folder_ / "fehler").string());
   const int raw = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2);
   const std::string errors = ReadWholeFile(folder_ / "fehler");
@@ -324,8 +324,8 @@ TEST_F(CliIntegration, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfIts
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.arguments);
     const std::string command = "cd " + Quote(folder_.string()) +
-                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                               std::string(QUILLMORA_BINARY) + " " + testCase.arguments + " >/dev/null 2>fehler";
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                std::string(QUILLMORA_BINARY) + " " + testCase.arguments + " >/dev/null 2>fehler";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2);
     const std::string errors = ReadWholeFile(folder_ / "fehler");
@@ -368,7 +368,8 @@ TEST_F(CliIntegration, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysS
   ASSERT_EQ(posix_spawn(&older, argv[0], &actions, &attribute, argv, pointer.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attribute);
-  for (int i = 0; i < 500 && ReadWholeFile(pids).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && ReadWholeFile(pids).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(ReadWholeFile(pids).empty()) << "the older run's conversion did not start";
 
   // The newer run stamps a copyright: its viewer page names _c copies, which only its own script makes.
@@ -384,7 +385,8 @@ TEST_F(CliIntegration, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysS
   }
   EXPECT_NE(ReadWholeFile(folder_ / "Bilder" / "picture.htm").find("a_c.jpg"), std::string::npos);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(ReadWholeFile(folder_ / "aelter.fehler").find("superseded by a newer run in this folder"), std::string::npos)
+  EXPECT_NE(ReadWholeFile(folder_ / "aelter.fehler").find("superseded by a newer run in this folder"),
+            std::string::npos)
       << ReadWholeFile(folder_ / "aelter.fehler");
 }
 
@@ -399,11 +401,12 @@ TEST_F(CliIntegration, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     const Call call = Quillmora("--version >/dev/null; env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(path) + " " +
-                                    QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
+                                QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
     EXPECT_EQ(call.status, 0) << call.errors;
     EXPECT_EQ(call.errors, "");
     const auto finished = [&] {
-      return !ReadWholeFile(folder_ / "Bilder" / "a_t.jpg").empty() && !ReadWholeFile(folder_ / "Bilder" / "b_t.jpg").empty();
+      return !ReadWholeFile(folder_ / "Bilder" / "a_t.jpg").empty() &&
+             !ReadWholeFile(folder_ / "Bilder" / "b_t.jpg").empty();
     };
     for (int i = 0; i < 500 && !finished(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -417,7 +420,7 @@ TEST_F(CliIntegration, ARunThatDoesNotWaitSaysWhenNothingCanConvert) {
   std::ofstream(folder_ / "Bilder" / "a.jpg") << "a";
   fs::create_directories(folder_ / "leer");
   const Call call = Quillmora("--version >/dev/null; env PATH=" + Quote((folder_ / "leer").string()) + " " +
-                                  QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
+                              QUILLMORA_BINARY + " gallery " + Pictures() + " --no-wait");
   EXPECT_EQ(call.status, 1);
   EXPECT_NE(call.errors.find("wizard.bat: not started: ImageMagick is not installed"), std::string::npos)
       << call.errors;

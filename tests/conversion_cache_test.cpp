@@ -63,7 +63,11 @@ TEST_F(ConversionCacheTest, ADamagedEntryIsNeverServedAndIsRemoved) {
       {"cut short", [](std::string e) { return e.substr(0, e.size() - 1); }},
       {"cut in its header", [](std::string e) { return e.substr(0, 10); }},
       {"empty", [](std::string) { return std::string(); }},
-      {"a byte of the picture changed", [](std::string e) { e[e.size() / 2] ^= 1; return e; }},
+      {"a byte of the picture changed",
+       [](std::string e) {
+         e[e.size() / 2] ^= 1;
+         return e;
+       }},
       {"longer than it says", [](std::string e) { return e + "x"; }},
       {"not an entry at all", [](std::string e) { return std::string(e.size(), 'x'); }},
   };
@@ -140,8 +144,8 @@ TEST_F(ConversionCacheTest, TrimRemovesTheLeastRecentlyUsedBeyondTheCap) {
 
   const uint64_t entry = fs::file_size(store / (kKey + ".qmc"));
   ConversionCache(store.string(), 2 * entry + entry / 2).Trim();
-  EXPECT_EQ(Names(store), (std::vector<std::string>{".quillmora-1-1.tmp", kKey + ".qmc", keys[3] + ".qmc",
-                                                    "notes.txt"}));
+  EXPECT_EQ(Names(store),
+            (std::vector<std::string>{".quillmora-1-1.tmp", kKey + ".qmc", keys[3] + ".qmc", "notes.txt"}));
 }
 
 TEST(DefaultCacheFolder, IsInTheUsersCacheFolder) {
@@ -170,8 +174,8 @@ class CacheKeyTest : public ConversionCacheTest {
     ConvertCall call;
     call.input = Path(input);
     call.output = Path(output);
-    call.arguments = {"-resize", width, call.input, "-font", Path("font.ttf"), "-draw",
-                      "text 3,10 '" + copyright + "'", call.output};
+    call.arguments = {
+        "-resize", width, call.input, "-font", Path("font.ttf"), "-draw", "text 3,10 '" + copyright + "'", call.output};
     call.inputIndex = 2;
     call.outputIndex = 7;
     return call;
@@ -191,13 +195,12 @@ TEST_F(CacheKeyTest, ChangesWithWhatDecidesThePicturesBytesAndOnlyWithThat) {
   const Case cases[] = {
       // A new title, column count or order of the pictures changes neither the line nor the picture.
       {"the same line again", [] {}, [&] { return with(Call("a.jpg", "640x480", "Anna")); }, true},
-      {"the same bytes under another name", [] {},
-       [&] { return with(Call("b.jpg", "640x480", "Anna", "b_a.jpg")); }, true},
+      {"the same bytes under another name", [] {}, [&] { return with(Call("b.jpg", "640x480", "Anna", "b_a.jpg")); },
+       true},
       {"another width", [] {}, [&] { return with(Call("a.jpg", "800x600", "Anna")); }, false},
       {"another copyright", [] {}, [&] { return with(Call("a.jpg", "640x480", "Ben")); }, false},
       {"another output format", [] {}, [&] { return with(Call("a.jpg", "640x480", "Anna", "a_a.png")); }, false},
-      {"another decoder for the input",
-       [] {},
+      {"another decoder for the input", [] {},
        [&] {
          ConvertCall call = Call("a.jpg", "640x480", "Anna");
          call.arguments[call.inputIndex] = "png:" + call.input;

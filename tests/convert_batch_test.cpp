@@ -15,8 +15,8 @@ using Arguments = std::vector<std::string>;
 Task OneDecode(size_t job, const std::string& folder = "/f", uint64_t memory = 10) {
   const std::string name = folder + "/p" + std::to_string(job);
   return {{job, job + 100},
-          {"-respect-parentheses", name + ".jpg", "(", "+clone", "-write", name + "_t.jpg", "+delete", ")",
-           "-quality", "5", name + "_a.jpg"},
+          {"-respect-parentheses", name + ".jpg", "(", "+clone", "-write", name + "_t.jpg", "+delete", ")", "-quality",
+           "5", name + "_a.jpg"},
           name + ".jpg",
           memory,
           true,
@@ -65,10 +65,30 @@ TEST(BatchTasks, KeepsEachPicturesSettingsInItsParenthesesAndItsOwnTask) {
   ASSERT_EQ(joined.size(), 3u);
   const Task& task = joined[0];
   const Arguments expected = {"-respect-parentheses",
-                              "(", "/f/p1.jpg", "(", "+clone", "-write", "/f/p1_t.jpg", "+delete", ")",
-                              "-quality", "5", "-write", "/f/p1_a.jpg", "+delete", ")",
-                              "/f/p2.jpg", "(", "+clone", "-write", "/f/p2_t.jpg", "+delete", ")",
-                              "-quality", "5", "/f/p2_a.jpg"};
+                              "(",
+                              "/f/p1.jpg",
+                              "(",
+                              "+clone",
+                              "-write",
+                              "/f/p1_t.jpg",
+                              "+delete",
+                              ")",
+                              "-quality",
+                              "5",
+                              "-write",
+                              "/f/p1_a.jpg",
+                              "+delete",
+                              ")",
+                              "/f/p2.jpg",
+                              "(",
+                              "+clone",
+                              "-write",
+                              "/f/p2_t.jpg",
+                              "+delete",
+                              ")",
+                              "-quality",
+                              "5",
+                              "/f/p2_a.jpg"};
   EXPECT_EQ(task.arguments, expected);
   EXPECT_EQ(task.jobs, (std::vector<size_t>{1, 101, 2, 102}));
   EXPECT_EQ(task.memoryNeed, 30u);  // one picture after the other

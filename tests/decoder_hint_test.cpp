@@ -214,7 +214,7 @@ TEST(ImageMagickLimits, ReadsTheListOfResourcesAndHintsNothingPastThem) {
   EXPECT_TRUE(limits.Allow({4000, 3000}));
   EXPECT_TRUE(limits.Allow({15900, 8000}));
   EXPECT_FALSE(limits.Allow({30000, 30000}));
-  EXPECT_FALSE(limits.Allow({100, 16000}));  // at the rounded limit: it may stand for less
+  EXPECT_FALSE(limits.Allow({100, 16000}));    // at the rounded limit: it may stand for less
   EXPECT_FALSE(limits.Allow({12000, 12000}));  // within width and height, past the area
   EXPECT_TRUE(PictureLimits{}.Allow({65535, 65535}));
 }

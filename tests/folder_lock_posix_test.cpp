@@ -1,5 +1,3 @@
-#include "runner/folder_lock.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +13,8 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "runner/folder_lock.h"
 
 namespace quillmora {
 namespace {

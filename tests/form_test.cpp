@@ -107,11 +107,14 @@ TEST(FormCheckTest, ThePagesThisProgramWritesAreRecognisedWhateverTheirTitle) {
       {"gallery, another title", otherTitle, PageKind::Gallery},
       {"overview", overviewPage, PageKind::Overview},
       {"gallery, a head line missing", missingLine, PageKind::Foreign},
-      {"gallery with LF only", [&] {
+      {"gallery with LF only",
+       [&] {
          std::string lf;
-         for (char c : galleryPage) if (c != '\r') lf += c;
+         for (char c : galleryPage)
+           if (c != '\r') lf += c;
          return lf;
-       }(), PageKind::Foreign},
+       }(),
+       PageKind::Foreign},
       {"a person's own page", "<html>\r\n<head><title>Meine Seite</title></head><body>Hallo</body></html>\r\n",
        PageKind::Foreign},
       {"empty", "", PageKind::Foreign},
@@ -146,11 +149,19 @@ TEST(FormCheckTest, ConcernsBeforeARun) {
       {"pictures, no page", nullptr, "a.jpg", {}, {}},
       {"pictures, own gallery", galleryPage.c_str(), "a.jpg", {}, {C::OverwritesGallery}},
       {"pictures, overview", overviewPage.c_str(), "a.jpg", {C::OverwritesOverview}, {}},
-      {"pictures, someone's page", "<html>mine</html>", "a.jpg", {C::OverwritesForeignPage}, {C::OverwritesForeignPage}},
+      {"pictures, someone's page",
+       "<html>mine</html>",
+       "a.jpg",
+       {C::OverwritesForeignPage},
+       {C::OverwritesForeignPage}},
       {"no pictures", nullptr, nullptr, {C::NoPictures}, {}},
       {"thumbnails only", nullptr, "a_t.jpg", {C::NoPictures}, {}},
       {".jpeg only", nullptr, "a.jpeg", {C::NoPictures}, {}},
-      {"someone's page, no pictures", "x", nullptr, {C::OverwritesForeignPage, C::NoPictures}, {C::OverwritesForeignPage}},
+      {"someone's page, no pictures",
+       "x",
+       nullptr,
+       {C::OverwritesForeignPage, C::NoPictures},
+       {C::OverwritesForeignPage}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,8 +419,8 @@ TEST(FormStatusTest, EveryProblemHasAGermanLineOfItsOwn) {
     EXPECT_EQ(shown.find("Zugriff verweigert"), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "control characters are shown escaped: " << shown;
     if (problem.kind == K::Fault || problem.kind == K::NoFolder) continue;
-    const bool names = shown.find("x\\x1b.htm") != std::string::npos ||
-                       shown.find("p\\x1b.jpg") != std::string::npos || problem.kind == K::TooManySubfolders;
+    const bool names = shown.find("x\\x1b.htm") != std::string::npos || shown.find("p\\x1b.jpg") != std::string::npos ||
+                       problem.kind == K::TooManySubfolders;
     EXPECT_TRUE(names) << shown;
   }
 }

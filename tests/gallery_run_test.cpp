@@ -1,15 +1,16 @@
 // The gallery run on a file system in memory: the pages and the script byte for byte, and what a run does when a
 // step fails.
+#include "gallery/gallery_run.h"
+
 #include <gtest/gtest.h>
 
-#include "file_helpers.h"
 #include "fake_file_system.h"
-#include "gallery/gallery_run.h"
+#include "file_helpers.h"
 #include "gallery/index_page.h"
 #include "gallery/script_lines.h"
-#include "text/path.h"
 #include "runner/script_line.h"
 #include "text/codepage.h"
+#include "text/path.h"
 
 namespace quillmora {
 namespace {
@@ -133,7 +134,7 @@ TEST(Bildhoehe, FollowsTheRatio) {
     int16_t height;
   };
   const Case cases[] = {{640, 1, 480},   {640, 2, 429}, {800, 1, 600}, {800, 2, 536},
-                         {-640, 1, -480}, {0, 1, 0},     {640, 3, 0},   {32767, 1, 24575}};
+                        {-640, 1, -480}, {0, 1, 0},     {640, 3, 0},   {32767, 1, 24575}};
   for (const Case& testCase : cases) {
     SCOPED_TRACE(std::to_string(testCase.width) + " " + std::to_string(testCase.ratio));
     EXPECT_EQ(Bildhoehe(testCase.width, static_cast<Ratio>(testCase.ratio)), testCase.height);
@@ -291,8 +292,8 @@ TEST(WizardZeilen, ReadBackToExactlyTheFolderAndNamesTheyWereWrittenFor) {
     context.arialSubstitute = [] { return std::string("arial.ttf"); };
     const std::string separator = testCase.windows ? "\\" : "/";
     const std::string picture = std::string(testCase.readFolder).ends_with(separator)
-                                 ? testCase.readFolder + std::string("a b.jpg")
-                                 : testCase.readFolder + separator + "a b.jpg";
+                                    ? testCase.readFolder + std::string("a b.jpg")
+                                    : testCase.readFolder + separator + "a b.jpg";
     for (const std::string& line : WizardZeilen(testCase.folder, "a b.jpg", 640, 480, "Anna", false)) {
       const std::string read = Decode(Encode(line, Codepage::Cp850).value(), Codepage::Cp850);
       asked.clear();
@@ -374,7 +375,7 @@ TEST_F(GalleryRunTest, TitleIsTheUsersOwnMarkupButNamesCannotChangeThePage) {
   EXPECT_NE(page.find("<img src=\"J\xFCrgen_t.jpg\" alt=\"J\xFCrgen.jpg\" border=0></a><br>J\xFCrgen.jpg"),
             std::string::npos);
   EXPECT_NE(page.find("<img src=\"Peter%27s %231 %26 %3Cb%3E_t.jpg\" alt=\"Peter&#39;s #1 &amp; &lt;b&gt;.jpg\" "
-                       "border=0></a><br>Peter&#39;s #1 &amp; &lt;b&gt;.jpg"),
+                      "border=0></a><br>Peter&#39;s #1 &amp; &lt;b&gt;.jpg"),
             std::string::npos);
   const std::string viewer = File("picture.htm");
   EXPECT_NE(viewer.find("\"Peter%27s %231 %26 %3Cb%3E.jpg\");"), std::string::npos);
@@ -388,10 +389,10 @@ TEST_F(GalleryRunTest, ViewerListsTheCopyTheScriptMakes) {
     const char* entry;
   };
   const Case cases[] = {{"", false, "\"haus.alt.jpg\");"},
-                         {"", true, "\"haus_a.alt_a.jpg\");"},
-                         {"Muster", true, "\"haus_a.alt_a.jpg\");"},
-                         {"Muster", false, "\"haus_c.alt_c.jpg\");"},
-                         {" ", false, "\"haus_c.alt_c.jpg\");"}};
+                        {"", true, "\"haus_a.alt_a.jpg\");"},
+                        {"Muster", true, "\"haus_a.alt_a.jpg\");"},
+                        {"Muster", false, "\"haus_c.alt_c.jpg\");"},
+                        {" ", false, "\"haus_c.alt_c.jpg\");"}};
   Pictures({"haus.alt.jpg"});
   for (const Case& testCase : cases) {
     SCOPED_TRACE(std::string("'") + testCase.copyright + "' " + (testCase.resize ? "resized" : "as is"));
@@ -532,7 +533,8 @@ TEST_F(GalleryRunTest, NamesBrowsersWouldMisreadAreLinkedToTheirOwnFile) {
   const std::string viewer = File("picture.htm");
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    EXPECT_NE(index.find(std::string("<img src=\"") + testCase.thumbnail + "\" alt=\"" + testCase.name + "\""), std::string::npos);
+    EXPECT_NE(index.find(std::string("<img src=\"") + testCase.thumbnail + "\" alt=\"" + testCase.name + "\""),
+              std::string::npos);
     EXPECT_NE(viewer.find(std::string("\r\n") + testCase.viewer + "\r\n"), std::string::npos);
   }
 }

@@ -131,8 +131,9 @@ TEST(GrafikBytes, SixteenColourPicturesFollowTheirLayout) {
   EXPECT_EQ(Byte(LineGif(), 85), 0x0D);
 }
 
-// tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see GrafikDecodeIntegration).
-// They are the reference for builds without ImageMagick; never regenerate them from the tables.
+// tests/golden/gif holds the four files as they were proven pixel by pixel with ImageMagick (see
+// GrafikDecodeIntegration). They are the reference for builds without ImageMagick; never regenerate them from the
+// tables.
 TEST(GrafikBytes, MatchTheGoldenFiles) {
   for (const File& d : kFiles) {
     SCOPED_TRACE(d.name);
@@ -237,11 +238,8 @@ TEST(Grafik, StopsAtTheFirstFileThatCannotBeWritten) {
           fs.AddFile(second, "alt");
           fs.MakeReadOnly(second);
           break;
-        case Obstacle::FirstIsFolder:
-          fs.AddFolder(first);
-          break;
-        case Obstacle::FolderMissing:
-          break;
+        case Obstacle::FirstIsFolder: fs.AddFolder(first); break;
+        case Obstacle::FolderMissing: break;
       }
       const Problem expected = !f.firstReason.empty() ? Problem{Problem::Kind::NotWritten, first, f.firstReason}
                                                       : Problem{Problem::Kind::NotWritten, second, f.secondReason};
@@ -276,8 +274,7 @@ class GrafikDecodeIntegration : public ::testing::Test {
     if (!std::filesystem::exists(kConvert) || !std::filesystem::exists(kIdentify)) {
       GTEST_FAIL() << "ImageMagick is not installed at " << kConvert << " (package imagemagick)";
     }
-    folder_ = std::filesystem::temp_directory_path() /
-              ("quillmora_grafik_" + std::to_string(std::random_device{}()));
+    folder_ = std::filesystem::temp_directory_path() / ("quillmora_grafik_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {

@@ -1,5 +1,3 @@
-#include "runner/jpeg_size.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "file_helpers.h"
+#include "runner/jpeg_size.h"
 
 namespace quillmora {
 namespace {

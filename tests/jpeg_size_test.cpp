@@ -19,14 +19,22 @@ namespace fs = std::filesystem;
 // A segment: FF, the marker, the length (two bytes, itself included) and the content.
 std::string Segment(unsigned char marker, const std::string& content) {
   const size_t length = content.size() + 2;
-  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)} +
+  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                     static_cast<char>(length & 0xFF)} +
          content;
 }
 
 // A frame header's content: precision 8, height, width, one component.
 std::string Frame(unsigned height, unsigned width) {
-  return std::string{8, static_cast<char>(height >> 8), static_cast<char>(height & 0xFF), static_cast<char>(width >> 8),
-                     static_cast<char>(width & 0xFF), 1, 1, 0x11, 0};
+  return std::string{8,
+                     static_cast<char>(height >> 8),
+                     static_cast<char>(height & 0xFF),
+                     static_cast<char>(width >> 8),
+                     static_cast<char>(width & 0xFF),
+                     1,
+                     1,
+                     0x11,
+                     0};
 }
 
 const std::string kStart("\xFF\xD8", 2);
@@ -38,7 +46,8 @@ TEST(ReadJpegSize, ReadsTheFrameHeaderOfHandMadeHeaders) {
     std::optional<PictureSize> size;
   };
   const Case cases[] = {
-      {"baseline behind APP0", kStart + Segment(0xE0, "JFIF") + Segment(0xC0, Frame(3000, 4000)), PictureSize{4000, 3000}},
+      {"baseline behind APP0", kStart + Segment(0xE0, "JFIF") + Segment(0xC0, Frame(3000, 4000)),
+       PictureSize{4000, 3000}},
       {"progressive", kStart + Segment(0xC2, Frame(480, 640)), PictureSize{640, 480}},
       {"fill bytes before a marker", kStart + "\xFF\xFF" + Segment(0xC0, Frame(1, 2)), PictureSize{2, 1}},
       {"DHT is no frame header", kStart + Segment(0xC4, std::string(20, '\0')) + Segment(0xC1, Frame(5, 6)),
@@ -104,8 +113,8 @@ TEST(ReadJpegHeader, TellsAPictureTurnedAQuarterByItsOrientationTag) {
 
 // A frame header's content with three components sampled as given (H<<4|V each).
 std::string ColourFrame(unsigned height, unsigned width, unsigned char y, unsigned char cb, unsigned char cr) {
-  return Frame(height, width).substr(0, 5) + std::string{3, 1, static_cast<char>(y), 0, 2, static_cast<char>(cb), 1,
-                                                         3, static_cast<char>(cr), 1};
+  return Frame(height, width).substr(0, 5) +
+         std::string{3, 1, static_cast<char>(y), 0, 2, static_cast<char>(cb), 1, 3, static_cast<char>(cr), 1};
 }
 
 TEST(ReadJpegHeader, TellsAProgressivePictureAndHowItsColoursAreSampled) {
@@ -122,8 +131,8 @@ TEST(ReadJpegHeader, TellsAProgressivePictureAndHowItsColoursAreSampled) {
       {"progressive 4:4:4", kStart + Segment(0xC2, ColourFrame(1000, 2000, 0x11, 0x11, 0x11)),
        JpegHeader{{2000, 1000}, false, true, 768}, 12'000'000},
       {"progressive grey", kStart + Segment(0xC2, Frame(100, 100)), JpegHeader{{100, 100}, false, true, 256}, 20'000},
-      {"arithmetic-coded progressive", kStart + Segment(0xCA, Frame(100, 100)), JpegHeader{{100, 100}, false, true, 256},
-       20'000},
+      {"arithmetic-coded progressive", kStart + Segment(0xCA, Frame(100, 100)),
+       JpegHeader{{100, 100}, false, true, 256}, 20'000},
       {"baseline: nothing besides the picture", kStart + Segment(0xC0, ColourFrame(3000, 4000, 0x22, 0x11, 0x11)),
        JpegHeader{{4000, 3000}, false, false, 384}, 0},
       {"components cut off: counted as full-size colour", kStart + Segment(0xC2, Frame(100, 100).substr(0, 5) + "\3"),

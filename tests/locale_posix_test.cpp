@@ -23,7 +23,8 @@ class GermanLocaleTest : public testing::Test {
     saved_ = std::setlocale(LC_ALL, nullptr);
     // Made by scripts/lib.sh (locale-gen); without it this test cannot show anything and fails.
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the locale de_DE.UTF-8 is not installed";
-    folder_ = fs::temp_directory_path() / ("quillmora-locale-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    folder_ = fs::temp_directory_path() /
+              ("quillmora-locale-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "Leer");
     fs::create_directories(folder_ / "Alpen");
@@ -56,7 +57,8 @@ TEST_F(GermanLocaleTest, TheOverviewLeavesOutAFolderWithoutAGallerySilently) {
 TEST_F(GermanLocaleTest, TheFormNamesTheFolderInItsOwnWords) {
   const std::string missing = (folder_ / "Sommer").string();
   EXPECT_EQ(CheckFolder(files_, missing).state, FolderCheck::State::Missing);
-  EXPECT_EQ(German(*FolderMessage(CheckFolder(files_, missing), missing)), "Der Ordner " + missing + " existiert nicht.");
+  EXPECT_EQ(German(*FolderMessage(CheckFolder(files_, missing), missing)),
+            "Der Ordner " + missing + " existiert nicht.");
 
   const OverviewOutcome outcome = RunOverview(files_, "Reisen", folder_.string());
   EXPECT_EQ(outcome.withoutGallery, std::vector<std::string>{"Leer"});

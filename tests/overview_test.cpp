@@ -1,10 +1,9 @@
 // The overview run on a file system in memory.
-#include "overview/overview_run.h"
-
 #include <gtest/gtest.h>
 
-#include "file_helpers.h"
 #include "fake_file_system.h"
+#include "file_helpers.h"
+#include "overview/overview_run.h"
 #include "text/path.h"
 
 namespace quillmora {
@@ -77,9 +76,12 @@ TEST_F(OverviewTest, TitlesComeFromTheGalleryPageByteForByte) {
       {"</title><title>verkehrt", "unknown"},
       {"<title></title>", ""},
       {"<title>Zeile 1\r\nZeile 2</title>", "Zeile 1\r\nZeile 2"},
-      {"<title>Zeile 1\rZeile 2</title>", "Zeile 1\r\nZeile 2"},              // a lone CR ends a line
-      {"<title>LF\nbleibt</title>", "LF\nbleibt"},                            // a lone LF does not
-      {"<title>Gr\xFC\xDF" "e \x81\x8D</title>", "Gr\xFC\xDF" "e \x81\x8D"},  // bytes without a character too
+      {"<title>Zeile 1\rZeile 2</title>", "Zeile 1\r\nZeile 2"},  // a lone CR ends a line
+      {"<title>LF\nbleibt</title>", "LF\nbleibt"},                // a lone LF does not
+      {"<title>Gr\xFC\xDF"
+       "e \x81\x8D</title>",
+       "Gr\xFC\xDF"
+       "e \x81\x8D"},  // bytes without a character too
       {"<title><i>Markup</i></title>", "<i>Markup</i>"},
   };
   for (const Case& testCase : cases) {
@@ -117,7 +119,7 @@ TEST_F(OverviewTest, EveryGalleryKeepsFiveCellsAndItsLink) {
     for (int i = 0; i < 5; ++i) {
       const std::string t = std::string(1, char('a' + i)) + "_t.jpg";
       EXPECT_EQ(lines[6 + i], i < k ? "<td><img src='G/" + t + "' alt='" + t + "' border=0 width=80></td>"
-                                     : std::string("<td></td>"));
+                                    : std::string("<td></td>"));
     }
     EXPECT_EQ(lines[11], "<td><a href='G/index.htm'>weiter ...</a></td>");
     EXPECT_EQ(lines[12], "</tr>");
@@ -136,8 +138,9 @@ TEST_F(OverviewTest, ItsOwnGalleryPageIsReplacedAndOddNamesStayLinks) {
   RunOf();
   const std::vector<std::string> lines = Lines();
   EXPECT_EQ(lines[2], "<td colspan=6 valign=bottom><a href='Meine Reise %232 %26 100%25/index.htm'><b>R</b></a></td>");
-  EXPECT_EQ(lines[6], "<td><img src='Meine Reise %232 %26 100%25/%3Cb%3E_t.jpg' alt='&lt;b&gt;_t.jpg' border=0 "
-                       "width=80></td>");
+  EXPECT_EQ(lines[6],
+            "<td><img src='Meine Reise %232 %26 100%25/%3Cb%3E_t.jpg' alt='&lt;b&gt;_t.jpg' border=0 "
+            "width=80></td>");
 }
 
 TEST_F(OverviewTest, FoldersBrowsersWouldMisreadAreLinkedToTheirOwnGallery) {

@@ -283,7 +283,7 @@ TEST_F(RealFileSystemTest, ListFiltersByKindVisibilityAndPattern) {
 TEST_F(RealFileSystemTest, ListGivesTheNamesInTheOrderOfAWindowsListing) {
   // Made out of name order, so that readdir's or creation order would show as a difference.
   const std::vector<std::string> order = {"a.jpg", "a_t.jpg", "B.jpg",  "bild1.jpg",    "bild10.jpg",   "bild2.jpg",
-                                            "c.jpg", "Zweig",   "_x.jpg", "\xC3\xA4.jpg", "\xC3\x9F.jpg", "\xFF.jpg"};
+                                          "c.jpg", "Zweig",   "_x.jpg", "\xC3\xA4.jpg", "\xC3\x9F.jpg", "\xFF.jpg"};
   for (size_t k = 0; k < order.size(); ++k) {
     const std::string& name = order[(k * 5) % order.size()];
     if (name == "Zweig") {
@@ -363,8 +363,8 @@ TEST_F(RealFileSystemTest, DeleteMatchingTakesOnlyVisibleOrdinaryFilesOfThatFold
   std::vector<std::string> rest;
   for (const auto& entry : fs::directory_iterator(folder_)) rest.push_back(entry.path().filename().string());
   // The link goes, the picture it pointed to stays.
-  EXPECT_EQ(Sorted(rest), (std::vector<std::string>{".h_t.jpg", "a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg",
-                                                       "sub"}));
+  EXPECT_EQ(Sorted(rest),
+            (std::vector<std::string>{".h_t.jpg", "a.jpg", "a_c.jpg", "a_t.jpg.bak", "ordner_t.jpg", "sub"}));
   EXPECT_TRUE(fs::exists(folder_ / "sub" / "s_t.jpg"));
   EXPECT_EQ(files_.DeleteMatching(Path("fehlt\\*_t.jpg")), std::vector<std::string>{});
 }

@@ -53,7 +53,7 @@ TEST(HtmlText, LeavesOrdinaryNamesAloneAndDisarmsTheRest) {
   EXPECT_EQ(UrlPart("a%#?\"'<>&\\b\tc"), "a%25%23%3F%22%27%3C%3E%26%5Cb%09c");
   // Browsers trim outer spaces and read "x:" in front of the first "/" as a scheme.
   const std::pair<const char*, const char*> cases[] = {
-      {" a b .jpg ", "%20a b .jpg%20"}, {"   ", "%20%20%20"},           {"png:b.jpg", "./png:b.jpg"},
+      {" a b .jpg ", "%20a b .jpg%20"},     {"   ", "%20%20%20"},           {"png:b.jpg", "./png:b.jpg"},
       {"C:x/index.htm", "./C:x/index.htm"}, {"a/png:b.jpg", "a/png:b.jpg"}, {" x/ y ", "%20x/ y%20"},
   };
   for (const auto& [name, url] : cases) EXPECT_EQ(UrlPart(name), url) << name;

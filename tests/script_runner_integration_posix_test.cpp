@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include "app/console/console.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,12 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "app/console/console.h"
 #include "file_helpers.h"
 #include "runner/folder_lock.h"
 #include "runner/script_runner.h"
@@ -163,7 +162,6 @@ class ScriptRunnerIntegration : public testing::Test {
   std::string folder_;
 };
 
-
 TEST_F(ScriptRunnerIntegration, KeepsNamesWithPercentSignsPatternsAndDoubleSeparators) {
   // Folder text ending in "/" (so "/\" in every path); "%" written as "%%", which ImageMagick must not see as
   // a frame number either. One command at a time, the lowest limit.
@@ -189,9 +187,6 @@ TEST_F(ScriptRunnerIntegration, KeepsNamesWithPercentSignsPatternsAndDoubleSepar
   EXPECT_EQ(Size("Urlaub [2]_t.jpg"), "120x90");
 }
 
-
-
-
 TEST_F(ScriptRunnerIntegration, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
   // Opening a FIFO for reading waits for a writer; the runner would hang there, deaf to SIGTERM.
   ASSERT_EQ(mkfifo(Path("wizard.bat").c_str(), 0600), 0);
@@ -209,7 +204,6 @@ TEST_F(ScriptRunnerIntegration, AScriptThatIsAFifoFailsAtOnceAndNamesIt) {
   EXPECT_NE(text.find(folder_ + "\\wizard.bat: not a regular file"), std::string::npos) << text;
 }
 
-
 TEST_F(ScriptRunnerIntegration, RunScriptCommandExitsWithOneWhenAPictureFailed) {
   // The subcommand finds ImageMagick on PATH itself.
   Picture("a.jpg", "64x48");
@@ -221,12 +215,7 @@ TEST_F(ScriptRunnerIntegration, RunScriptCommandExitsWithOneWhenAPictureFailed) 
   EXPECT_EQ(RunScriptCommand(Script({}, folder_)), 0);
 }
 
-
 // The detached start, with a stand-in for the program that notes how it was started.
-
-
-
-
 
 TEST_F(ScriptRunnerIntegration, ResizedCopiesKeepTheSizeOfAFullDecode) {
   // Sizes where the decoder's rounding would move the fitted size by a pixel (301x200: 64x43 in full, 64x42
@@ -380,8 +369,6 @@ std::string StampedCopy(const std::string& dir, const std::string& name, const s
          copyright + "' fill white text 3,11 '\xB8" + copyright + "'\" \"" + dir + "\\" + copy + "\"";
 }
 
-
-
 // The PSNR of two pictures in dB as ImageMagick's compare gives it (inf for equal ones).
 double Psnr(const std::string& a, const std::string& b) {
   const std::string command = "compare -metric PSNR '" + a + "' '" + b + "' null: 2>&1";
@@ -419,15 +406,16 @@ TEST_F(ScriptRunnerIntegration, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMa
     if (c.picture.ends_with(".jpg")) {
       fs::copy_file(fs::path(QUILLMORA_EXAMPLES_DIR) / "photos" / c.picture, Path("p.jpg"));
     } else {
-      const std::string make = std::string(kConvert) + " -seed 7 -size " + c.picture + " plasma:fractal -blur 0x1 '" +
-                               Path("p.jpg") + "'";
+      const std::string make =
+          std::string(kConvert) + " -seed 7 -size " + c.picture + " plasma:fractal -blur 0x1 '" + Path("p.jpg") + "'";
       ASSERT_EQ(std::system(make.c_str()), 0);
     }
     std::string thumbnail = Preview(folder_, "p.jpg", "p_t.jpg");
     thumbnail.insert(thumbnail.rfind(" \"") + 1, c.thumbnailSettings);
     const std::string copy = StampedCopy(folder_, "p.jpg", "p_a.jpg", c.frame);
     // Each line alone first; the thumbnail as plain convert makes it from the full picture, too.
-    for (const std::string& line : {thumbnail, copy}) ASSERT_TRUE(RunScript(Script({line}, folder_), options).AllDone());
+    for (const std::string& line : {thumbnail, copy})
+      ASSERT_TRUE(RunScript(Script({line}, folder_), options).AllDone());
     const std::string plain = std::string(kConvert) + " -size 120x160 '" + Path("p.jpg") + "' -resize 120x120 " +
                               c.thumbnailSettings + "+profile '*' '" + Path("plain_t.jpg") + "'";
     ASSERT_EQ(std::system(plain.c_str()), 0) << plain;
@@ -521,13 +509,12 @@ TEST_F(ScriptRunnerIntegration, PicturesJoinedInOneConvertComeOutAsEachAloneAndK
   }
 }
 
-
 TEST_F(ScriptRunnerIntegration, APictureThatIsAFifoFailsItsLineAtOnceAndTheOthersAreMade) {
   // A hand-written script whose line reads a FIFO: opening it would wait for a writer that never comes.
   ASSERT_EQ(mkfifo(Path("p.jpg").c_str(), 0644), 0);
   Picture("a.jpg");
-  const pid_t runner = StartRunner(
-      Script({Preview(folder_, "p.jpg", "p_t.jpg"), Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), true);
+  const pid_t runner =
+      StartRunner(Script({Preview(folder_, "p.jpg", "p_t.jpg"), Preview(folder_, "a.jpg", "a_t.jpg")}, folder_), true);
   int status = 0;
   const bool ended = WaitUntil([&] { return waitpid(runner, &status, WNOHANG) == runner; });
   if (!ended) {

@@ -30,19 +30,39 @@ ConvertCall Thumbnail() {
               "/in_t.jpg");
 }
 ConvertCall StampedCopy(const std::string& frame = "640x480") {
-  return Call({"-resize", frame, "/in.jpg", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14", "-draw", kDraw,
-               "/in_a.jpg"},
-              "/in_a.jpg");
+  return Call(
+      {"-resize", frame, "/in.jpg", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14", "-draw", kDraw, "/in_a.jpg"},
+      "/in_a.jpg");
 }
 
 TEST(SharedDecode, MakesThumbnailAndCopyFromOneDecodeAtTheCopysScale) {
   const std::optional<SharedDecode> shared = ShareDecode(Thumbnail(), StampedCopy(), {4000, 3000}, false);
   ASSERT_TRUE(shared);
-  const Arguments expected = {"-respect-parentheses", "-define", "jpeg:size=640x480", "/in.jpg",
-                              "(", "+clone", "-auto-orient", "-resize", "120x90!", "+profile", "*",
-                              "-write", "/in_t.jpg", "+delete", ")",
-                              "-resize", "640x480!", "-auto-orient", "-font", "/f.ttf", "-pointsize", "14",
-                              "-draw", kDraw, "/in_a.jpg"};
+  const Arguments expected = {"-respect-parentheses",
+                              "-define",
+                              "jpeg:size=640x480",
+                              "/in.jpg",
+                              "(",
+                              "+clone",
+                              "-auto-orient",
+                              "-resize",
+                              "120x90!",
+                              "+profile",
+                              "*",
+                              "-write",
+                              "/in_t.jpg",
+                              "+delete",
+                              ")",
+                              "-resize",
+                              "640x480!",
+                              "-auto-orient",
+                              "-font",
+                              "/f.ttf",
+                              "-pointsize",
+                              "14",
+                              "-draw",
+                              kDraw,
+                              "/in_a.jpg"};
   EXPECT_EQ(shared->arguments, expected);
   EXPECT_EQ(shared->arguments.at(shared->outputIndex[0]), "/in_t.jpg");
   EXPECT_EQ(shared->arguments.at(shared->outputIndex[1]), "/in_a.jpg");

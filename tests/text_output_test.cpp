@@ -50,7 +50,9 @@ TEST(TextOutput, EndsEveryLineWithCrLf) {
   file.Line("<html>");
   file.Line("");
   file.Line("Grüße");
-  EXPECT_EQ(file.Bytes(), "<html>\r\n\r\nGr\xFC\xDF" "e\r\n");
+  EXPECT_EQ(file.Bytes(),
+            "<html>\r\n\r\nGr\xFC\xDF"
+            "e\r\n");
   EXPECT_EQ(file.FirstUnencodableLine(), 0);
 }
 

@@ -13,9 +13,11 @@ PathParts SplitPath(std::string_view path) {
 std::string NativePath(std::string_view path) {
   std::string native(path);
 #ifdef _WIN32
-  for (char& c : native) if (c == '/') c = '\\';
+  for (char& c : native)
+    if (c == '/') c = '\\';
 #else
-  for (char& c : native) if (c == '\\') c = '/';
+  for (char& c : native)
+    if (c == '\\') c = '/';
 #endif
   return native;
 }

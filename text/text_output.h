@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "text/codepage.h"
 #include "text/file_system.h"
 #include "text/report.h"
-#include "text/codepage.h"
 
 namespace quillmora {
 

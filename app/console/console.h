@@ -14,8 +14,8 @@ ScriptResult RunScriptWithProgressLine(const std::string& path, const RunScriptO
 /// Names every failed or skipped line, each warning and each hint on stderr, then prints SummaryText on stdout.
 void PrintScriptSummary(const ScriptResult& result);
 
-/// `quillmora run-script [--no-cache] PATH`: runs the script with progress on stderr, then names every failed or skipped line
-/// and prints a summary. Returns the exit status: 0 when every line made its picture, else 1; stopped by a
+/// `quillmora run-script [--no-cache] PATH`: runs the script with progress on stderr, then names every failed or
+/// skipped line and prints a summary. Returns the exit status: 0 when every line made its picture, else 1; stopped by a
 /// signal, ends the process by it after the summary. On Windows a console opened for the runner alone waits for a
 /// key before it closes.
 int RunScriptCommand(const std::string& path, const RunScriptOptions& options = {});

@@ -119,9 +119,9 @@ FormText ConcernQuestion(const Concern& concern, const std::string& Verzeichnis)
   const FormArg folder(ShownFolder(Verzeichnis));
   switch (concern.kind) {
     case Concern::OverwritesForeignPage:
-      return {QT_TRANSLATE_NOOP("Form",
-                                "In %1 gibt es schon eine index.htm, die nicht von QuillMora ist. Überschreiben?"),
-              {folder}};
+      return {
+          QT_TRANSLATE_NOOP("Form", "In %1 gibt es schon eine index.htm, die nicht von QuillMora ist. Überschreiben?"),
+          {folder}};
     case Concern::OverwritesGallery:
       return {QT_TRANSLATE_NOOP("Form", "In %1 steht eine Galerie (index.htm). Mit der Übersicht überschreiben?"),
               {folder}};
@@ -136,8 +136,7 @@ FormText ConcernQuestion(const Concern& concern, const std::string& Verzeichnis)
           {folder, FormArg(EscapeControls(names))}};
     }
     case Concern::NoPictures:
-      return {QT_TRANSLATE_NOOP("Form", "Keine JPEG-Bilder in %1. Trotzdem eine leere Galerie schreiben?"),
-              {folder}};
+      return {QT_TRANSLATE_NOOP("Form", "Keine JPEG-Bilder in %1. Trotzdem eine leere Galerie schreiben?"), {folder}};
   }
   return {"%1", {folder}};
 }

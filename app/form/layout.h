@@ -13,16 +13,16 @@ struct ControlPlace {
 };
 
 inline constexpr ControlPlace kLayout[] = {
-    {"Label1", 120, 120, 1095, 255},       {"Seitentitel", 1440, 120, 3255, 285},
-    {"drvList", 1440, 480, 3255, 315},     {"dirList", 1440, 840, 3255, 1440},
-    {"Label4", 120, 2280, 1215, 255},      {"Verzeichnis", 1440, 2280, 3255, 285},
-    {"Label2", 120, 2760, 975, 255},       {"Spalten", 1440, 2760, 375, 285},
+    {"Label1", 120, 120, 1095, 255},        {"Seitentitel", 1440, 120, 3255, 285},
+    {"drvList", 1440, 480, 3255, 315},      {"dirList", 1440, 840, 3255, 1440},
+    {"Label4", 120, 2280, 1215, 255},       {"Verzeichnis", 1440, 2280, 3255, 285},
+    {"Label2", 120, 2760, 975, 255},        {"Spalten", 1440, 2760, 375, 285},
     {"Verhaeltnis", 3240, 2640, 1455, 495}, {"Option1", 120, 240, 735, 195},
-    {"Option2", 720, 240, 615, 195},       {"Label3", 120, 3120, 975, 255},
-    {"Bildbreite", 1440, 3120, 495, 285},  {"chkAnpassen", 2040, 3120, 1215, 195},
-    {"Label5", 120, 3480, 1215, 255},      {"CopyrightTxt", 1440, 3480, 3255, 285},
-    {"Command1", 1440, 3960, 1575, 375},   {"Uebersicht", 3120, 3960, 1575, 375},
-    {"prgVersion", 1680, 4440, 3015, 255}, {"Statuszeile", 120, 4740, 4575, 510},
+    {"Option2", 720, 240, 615, 195},        {"Label3", 120, 3120, 975, 255},
+    {"Bildbreite", 1440, 3120, 495, 285},   {"chkAnpassen", 2040, 3120, 1215, 195},
+    {"Label5", 120, 3480, 1215, 255},       {"CopyrightTxt", 1440, 3480, 3255, 285},
+    {"Command1", 1440, 3960, 1575, 375},    {"Uebersicht", 3120, 3960, 1575, 375},
+    {"prgVersion", 1680, 4440, 3015, 255},  {"Statuszeile", 120, 4740, 4575, 510},
 };
 
 /// The place of the control called `name`; a name the form does not have is a fault of the program (nullptr).

@@ -26,10 +26,10 @@ const std::vector<Form>& Shapes() {
       {false, 6, 6, 4, 3, kRed},             // release button
       {false, 11, 5, 10, 5, kGrey},          // viewfinder hump
       {false, 3, 9, 25, 16, kGrey},          // body
-      {false, 3, 21, 25, 1, kBlack},       // grip band
+      {false, 3, 21, 25, 1, kBlack},         // grip band
       {false, 22, 11, 4, 2, kWhite},         // flash window
-      {true, 15, 17, 7, 7, kLightGrey},       // lens: mount
-      {true, 15, 17, 5, 5, kBlack},        // barrel
+      {true, 15, 17, 7, 7, kLightGrey},      // lens: mount
+      {true, 15, 17, 5, 5, kBlack},          // barrel
       {true, 15, 17, 3, 3, kBlue},           // glass
       {false, 13, 15, 2, 2, kWhite, false},  // reflection
   };
@@ -91,7 +91,7 @@ QByteArray AppPictureSvg() {
   for (const Form& form : Shapes()) {
     const QRectF f = Area(form);
     const QByteArray colour = " fill=\"" + form.colour.name().toLatin1() + "\"" +
-                             (form.outlined ? " stroke=\"" + kBlack.name().toLatin1() + "\"" : QByteArray());
+                              (form.outlined ? " stroke=\"" + kBlack.name().toLatin1() + "\"" : QByteArray());
     if (form.circle) {
       svg += "  <ellipse cx=\"" + QByteArray::number(f.center().x()) + "\" cy=\"" + QByteArray::number(f.center().y()) +
              "\" rx=\"" + QByteArray::number(f.width() / 2) + "\" ry=\"" + QByteArray::number(f.height() / 2) + "\"" +

@@ -10,7 +10,8 @@ QString Translated(const char* source) { return QCoreApplication::translate(kFor
 
 QString Translated(const FormText& text) {
   std::vector<std::string> args;
-  for (const FormArg& arg : text.args) args.push_back(arg.translatable ? ToUtf8(Translated(arg.text.c_str())) : arg.text);
+  for (const FormArg& arg : text.args)
+    args.push_back(arg.translatable ? ToUtf8(Translated(arg.text.c_str())) : arg.text);
   // Filled after the translation, so a translator may move the arguments; the names in them stay as they are.
   return ToQString(Fill(ToUtf8(Translated(text.source)), args));
 }

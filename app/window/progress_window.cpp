@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -120,8 +120,7 @@ void ProgressWindow::Finished(const ScriptResult& result) {
   for (const ScriptMessage& warning : result.warnings) raw << ToQString(ShownDetail(WarningText(warning)));
   for (const std::string& hint : result.hints) raw << ToQString(ShownDetail(hint));
   if (!lines.isEmpty() || !raw.isEmpty()) {
-    failures_->setPlainText(lines.isEmpty() ? Translated(RemarksText(result))
-                                            : lines.join(QLatin1Char('\n')));
+    failures_->setPlainText(lines.isEmpty() ? Translated(RemarksText(result)) : lines.join(QLatin1Char('\n')));
     failures_->setVisible(true);
     details_->setPlainText(raw.join(QLatin1Char('\n')));
     showDetails_->setVisible(!raw.isEmpty());

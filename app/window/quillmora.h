@@ -105,8 +105,8 @@ class Quillmora : public QWidget, private FormView {
   /// the list still shows the outer tree, and a failed change goes back to it.
   QString listDrive_;
   std::function<bool(const QUrl&)> browser_;
-  bool follow_ = true;       ///< the list keeps the current folder in view until the user touches it
-  bool typing_ = false;      ///< the list follows Verzeichnis, so its change must not rewrite the text
+  bool follow_ = true;   ///< the list keeps the current folder in view until the user touches it
+  bool typing_ = false;  ///< the list follows Verzeichnis, so its change must not rewrite the text
   QTimer* followTimer_;
   FocusMark* focusMark_;
 

@@ -1,8 +1,8 @@
 #include "app/window/run_window.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QFile>
+#include <QSettings>
 
 #include "app/form/conversion_starter.h"
 #include "app/window/app_icon.h"

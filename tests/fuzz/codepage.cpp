@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input as UTF-8 text: what can be written reads back as the same text.
     if (const auto bytes = Encode(input, codepage)) {
       FUZZ_CHECK(bytes->size() <= input.size(), Show(input) + " grew to " + Show(*bytes));
-      FUZZ_CHECK(Decode(*bytes, codepage) == input,
-                 Show(input) + " read back as " + Show(Decode(*bytes, codepage)));
+      FUZZ_CHECK(Decode(*bytes, codepage) == input, Show(input) + " read back as " + Show(Decode(*bytes, codepage)));
     }
     // The input as bytes of a file: a file read and written again keeps its bytes.
     const std::string text = Decode(input, codepage);

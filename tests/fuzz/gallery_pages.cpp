@@ -96,11 +96,11 @@ void CheckLinks(const RunOf& run, const GalleryFields& fields) {
     const std::string& name = list.names[p];
     const std::string thumbnail = DerivedName(name, "_t.");
     const std::string copy = replacement.empty() ? name : DerivedName(name, replacement);
-    FUZZ_CHECK(BrowserReads(pictures[p - 1]) == thumbnail, Show(name) + ": the thumbnail's link " + Show(pictures[p - 1]) +
-                                                          " names " + Show(BrowserReads(pictures[p - 1])));
-    FUZZ_CHECK(BrowserReads(entries[p - 1]) == copy, Show(name) + ": the viewer's entry " +
-                                                            Show(entries[p - 1]) + " names " +
-                                                            Show(BrowserReads(entries[p - 1])));
+    FUZZ_CHECK(BrowserReads(pictures[p - 1]) == thumbnail, Show(name) + ": the thumbnail's link " +
+                                                               Show(pictures[p - 1]) + " names " +
+                                                               Show(BrowserReads(pictures[p - 1])));
+    FUZZ_CHECK(BrowserReads(entries[p - 1]) == copy, Show(name) + ": the viewer's entry " + Show(entries[p - 1]) +
+                                                         " names " + Show(BrowserReads(entries[p - 1])));
   }
 }
 
@@ -113,9 +113,7 @@ void CheckScript(const RunOf& run, const GalleryFields& fields, size_t linesPerP
   };
   // The runner's own check of a line's folder is by file identity; here it is the folder's text.
   context.workingFolder = folder;
-  context.sameFolder = [&](const std::string& linesFolder) {
-    return FakeFileSystem::Normal(linesFolder) == folder;
-  };
+  context.sameFolder = [&](const std::string& linesFolder) { return FakeFileSystem::Normal(linesFolder) == folder; };
   context.arialSubstitute = [] { return std::string("/usr/share/fonts/arial.ttf"); };
 
   std::map<std::string, int> read, written;
@@ -144,9 +142,8 @@ void CheckScript(const RunOf& run, const GalleryFields& fields, size_t linesPerP
   }
   FUZZ_CHECK(read.size() == pictures.size(), "listed pictures missing from the script");
   for (const auto& [file, count] : written) {
-    FUZZ_CHECK(count == 1 && derivedNames.count(file), "the script writes " + Show(file) + " " +
-                                                            std::to_string(count) + " times; the folder is " +
-                                                            Show(fields.Verzeichnis));
+    FUZZ_CHECK(count == 1 && derivedNames.count(file), "the script writes " + Show(file) + " " + std::to_string(count) +
+                                                           " times; the folder is " + Show(fields.Verzeichnis));
   }
   FUZZ_CHECK(written.size() == pictures.size() * linesPerPicture, "derived files missing from the script");
 }

@@ -4,9 +4,6 @@
 // refused, never a crash.
 #include "runner/jpeg_size.h"
 
-#include "runner/image_magick.h"
-#include "runner/memory_estimate.h"
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +11,8 @@
 #include <fstream>
 
 #include "fuzzer-common.h"
+#include "runner/image_magick.h"
+#include "runner/memory_estimate.h"
 
 using namespace quillmora;
 using fuzz::Show;

@@ -30,14 +30,12 @@ LineContext Context(bool windowsPaths) {
 
 void CheckCall(const ConvertCall& call, const std::string& line) {
   const auto& a = call.arguments;
-  FUZZ_CHECK(
-      call.inputIndex < a.size() && call.outputIndex < a.size() && call.inputIndex != call.outputIndex,
-      "file places out of the arguments for " + Show(line));
-  FUZZ_CHECK(a[call.inputIndex] == call.input, Show(line) + ": input " + Show(call.input) +
-                                                           " but the argument is " + Show(a[call.inputIndex]));
-  FUZZ_CHECK(
-      a[call.outputIndex] == AsOutputArgument(call.output),
-      Show(line) + ": output " + Show(call.output) + " but the argument is " + Show(a[call.outputIndex]));
+  FUZZ_CHECK(call.inputIndex < a.size() && call.outputIndex < a.size() && call.inputIndex != call.outputIndex,
+             "file places out of the arguments for " + Show(line));
+  FUZZ_CHECK(a[call.inputIndex] == call.input,
+             Show(line) + ": input " + Show(call.input) + " but the argument is " + Show(a[call.inputIndex]));
+  FUZZ_CHECK(a[call.outputIndex] == AsOutputArgument(call.output),
+             Show(line) + ": output " + Show(call.output) + " but the argument is " + Show(a[call.outputIndex]));
 }
 
 // A file directly in `folder`: its name after the folder and one separator, with no separator of its own.
@@ -53,7 +51,7 @@ void CheckFolder(const ConvertCall& call, const std::string& line, bool windowsP
   const std::string picture = NameIn(call.input, context.workingFolder, separator);
   const std::string output = NameIn(call.output, context.workingFolder, separator);
   FUZZ_CHECK(!picture.empty() && !output.empty(), Show(line) + " reads " + Show(call.input) + " and writes " +
-                                                    Show(call.output) + ", not both in the script's folder");
+                                                      Show(call.output) + ", not both in the script's folder");
   std::string lower = picture;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   FUZZ_CHECK(lower.ends_with(".jpg"), Show(line) + " reads " + Show(picture) + ", not a .jpg picture");

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The fields are read in this order; the first one refused is the one reported.
   const std::pair<const char*, const std::string*> numberFields[] = {{"Spalten", &fields.Spalten},
-                                                                   {"Bildbreite", &fields.Bildbreite}};
+                                                                     {"Bildbreite", &fields.Bildbreite}};
   for (const auto& [field, text] : numberFields) {
     const bool width = std::string_view(field) == "Bildbreite";
     const auto expected = Expected(*text, width ? 1 : 0);

@@ -26,7 +26,7 @@ bool Comparison(std::string_view name, std::string_view pattern) {
     for (size_t j = 1; j <= pattern.size(); ++j) {
       const char m = pattern[j - 1];
       fits[i][j] = m == '*' ? fits[i - 1][j] || fits[i][j - 1]
-                             : fits[i - 1][j - 1] && (m == '?' || Lower(m) == Lower(name[i - 1]));
+                            : fits[i - 1][j - 1] && (m == '?' || Lower(m) == Lower(name[i - 1]));
     }
   }
   return fits[name.size()][pattern.size()];
@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& pattern = fields[1];
 
   const bool fits = MatchesWildcard(name, pattern);
-  FUZZ_CHECK(fits == Comparison(name, pattern),
-             Show(name) + (fits ? " matched " : " did not match ") + Show(pattern));
+  FUZZ_CHECK(fits == Comparison(name, pattern), Show(name) + (fits ? " matched " : " did not match ") + Show(pattern));
   FUZZ_CHECK(MatchesWildcard(name, "*"), Show(name) + " did not match *");
   if (name.find_first_of("*?") == std::string::npos) {
     FUZZ_CHECK(MatchesWildcard(name, name) && MatchesWildcard(Gross(name), name) && MatchesWildcard(name, Gross(name)),

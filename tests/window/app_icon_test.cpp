@@ -13,10 +13,10 @@ TEST(AppIconTest, ACameraOnCyanInSixteenColours) {
   ASSERT_EQ(picture.size(), QSize(32, 32));
 
   // The 16 colours of the classic icon palette.
-  const QSet<QRgb> palette = {qRgb(0, 0, 0),     qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                              qRgb(0, 0, 128),   qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
+  const QSet<QRgb> palette = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                              qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
                               qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-                              qRgb(0, 0, 255),   qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
+                              qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
   int cyan = 0;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
@@ -44,8 +44,8 @@ TEST(AppIconTest, TheThemeIconsShowTheWindowsPicture) {
     int lens = 0, lensSame = 0;
     for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
-        const bool same = (large.pixel(x * cell + cell / 2, y * cell + cell / 2) | 0xff000000u) ==
-                            (small.pixel(x, y) | 0xff000000u);
+        const bool same =
+            (large.pixel(x * cell + cell / 2, y * cell + cell / 2) | 0xff000000u) == (small.pixel(x, y) | 0xff000000u);
         if ((x - 15) * (x - 15) + (y - 17) * (y - 17) <= 9 * 9) {
           ++lens;
           lensSame += same;

@@ -231,11 +231,21 @@ TEST_F(QuillmoraTest, EveryControlSitsWhereTheFormPutsIt) {
     const char* name;
     const char* text;
   } texts[] = {
-      {"Label1", "Seiten&titel:"}, {"Seitentitel", "Meine Bilder"}, {"Label4", "&Verzeichnis:"},
-      {"Label2", "S&palten:"},     {"Spalten", "5"},                {"Verhaeltnis", "Verhältnis"},
-      {"Option1", "&4:3"},         {"Option2", "&3:2"},             {"Label3", "&Bildbreite:"},
-      {"Bildbreite", "640"},       {"chkAnpassen", "&Anpassen"},    {"Label5", "&Copyright:"},
-      {"CopyrightTxt", ""},        {"Command1", "&Start"},          {"Uebersicht", "&Übersicht"},
+      {"Label1", "Seiten&titel:"},
+      {"Seitentitel", "Meine Bilder"},
+      {"Label4", "&Verzeichnis:"},
+      {"Label2", "S&palten:"},
+      {"Spalten", "5"},
+      {"Verhaeltnis", "Verhältnis"},
+      {"Option1", "&4:3"},
+      {"Option2", "&3:2"},
+      {"Label3", "&Bildbreite:"},
+      {"Bildbreite", "640"},
+      {"chkAnpassen", "&Anpassen"},
+      {"Label5", "&Copyright:"},
+      {"CopyrightTxt", ""},
+      {"Command1", "&Start"},
+      {"Uebersicht", "&Übersicht"},
   };
   const auto textOf = [&](std::string_view name) -> const char* {
     for (const auto& t : texts) {
@@ -294,8 +304,8 @@ TEST_F(QuillmoraTest, TheWindowLooksAsTheFormSays) {
 
   const QColor navy(0, 0, 128), white(255, 255, 255), lightYellow(255, 255, 128);
   EXPECT_EQ(window_->palette().color(QPalette::Window), navy);
-  for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Verhaeltnis", "Option1", "Option2",
-                           "chkAnpassen"}) {
+  for (const char* name :
+       {"Label1", "Label2", "Label3", "Label4", "Label5", "Verhaeltnis", "Option1", "Option2", "chkAnpassen"}) {
     SCOPED_TRACE(name);
     const QWidget& control = Control<QWidget>(name);
     EXPECT_EQ(control.palette().color(QPalette::WindowText), white);
@@ -686,7 +696,10 @@ TEST_F(QuillmoraTest, UebersichtWritesTheOverviewAndNamesTheSubfoldersWithoutAGa
   Click("Uebersicht");
 
   const std::string page = Content(a_ + "/index.htm");
-  EXPECT_NE(page.find("Gr\xFC\xDF" "e"), std::string::npos) << "the title is not in the page, in Windows-1252";
+  EXPECT_NE(page.find("Gr\xFC\xDF"
+                      "e"),
+            std::string::npos)
+      << "the title is not in the page, in Windows-1252";
   EXPECT_NE(page.find("Urlaub am Meer"), std::string::npos);
   EXPECT_NE(page.find("x_t.jpg"), std::string::npos);
   EXPECT_TRUE(Status().startsWith("Übersicht geschrieben, 1 Ordner ohne Galerie.")) << Status().toStdString();
@@ -781,8 +794,11 @@ TEST_F(QuillmoraTest, TheKeyboardReachesEverything) {
   const struct {
     const char* label;
     const char* field;
-  } buddies[] = {{"Label1", "Seitentitel"}, {"Label4", "Verzeichnis"}, {"Label2", "Spalten"},
-                 {"Label3", "Bildbreite"},  {"Label5", "CopyrightTxt"}};
+  } buddies[] = {{"Label1", "Seitentitel"},
+                 {"Label4", "Verzeichnis"},
+                 {"Label2", "Spalten"},
+                 {"Label3", "Bildbreite"},
+                 {"Label5", "CopyrightTxt"}};
   for (const auto& b : buddies) {
     SCOPED_TRACE(b.label);
     EXPECT_EQ(Control<QLabel>(b.label).buddy(), &Control<QWidget>(b.field));

@@ -79,7 +79,7 @@ int main() {
   }
   if (Lower(FileNameOf(input)) == L"kaputt.jpg") {
     Tell(L"convert: Premature end of JPEG file `" + input + L"' @ warning/jpeg.c/JPEGWarningHandler/389.\n" +
-           L"convert: no images defined `" + output + L"' @ error/convert.c/ConvertImageCommand/3258.\n");
+         L"convert: no images defined `" + output + L"' @ error/convert.c/ConvertImageCommand/3258.\n");
     return 1;
   }
   if (GetEnvironmentVariableW(L"QUILLMORA_FAKE_LANGSAM", nullptr, 0) > 0) Sleep(60000);

@@ -227,8 +227,7 @@ TEST_F(RealFileSystemWin32Test, ListLeavesOutHiddenAndSystemEntriesByAttribute) 
 
   EXPECT_EQ(Sorted(Listing("*.jpg", false)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg"}));
   EXPECT_EQ(Sorted(Listing("*", true)), (std::vector<std::string>{"a.jpg", "schreibgeschuetzt.jpg", "sub"}));
-  EXPECT_EQ(files_.DeleteMatching(Path("*.jpg")),
-            std::vector<std::string>{"schreibgeschuetzt.jpg: Permission denied"});
+  EXPECT_EQ(files_.DeleteMatching(Path("*.jpg")), std::vector<std::string>{"schreibgeschuetzt.jpg: Permission denied"});
   // Hidden and system pictures are not the gallery's to delete.
   for (const char* stays : {"versteckt.jpg", "system.jpg", "beides.jpg", "schreibgeschuetzt.jpg"}) {
     EXPECT_TRUE(fs::exists(Native(stays))) << stays;
@@ -278,21 +277,21 @@ TEST_F(RealFileSystemWin32Test, NamesTravelAsUtf16BothWays) {
   EXPECT_EQ(Sorted(Listing("*.jpg", false)), Sorted(names));
   fs::create_directory(
       Native("Reise S\xC3\xBC"
-            "d"));
+             "d"));
   Write(Native("Reise S\xC3\xBC"
-                  "d") /
-                L"\x00D6l_t.jpg",
-            "x");
+               "d") /
+            L"\x00D6l_t.jpg",
+        "x");
   EXPECT_EQ(Listing("Reise S\xC3\xBC"
-                  "d\\*_t.jpg",
-                  false),
+                    "d\\*_t.jpg",
+                    false),
             std::vector<std::string>{"\xC3\x96l_t.jpg"});
   EXPECT_EQ(files_.DeleteMatching(Path("Reise S\xC3\xBC"
-                                         "d\\*_t.jpg")),
+                                       "d\\*_t.jpg")),
             std::vector<std::string>{});
   EXPECT_TRUE(
       fs::is_empty(Native("Reise S\xC3\xBC"
-                         "d")));
+                          "d")));
 }
 
 TEST_F(RealFileSystemWin32Test, ListKeepsTheOrderOfFindNextFile) {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "runner/script_runner.h"
 #include "platform/utf16_win32.h"
 #include "runner/script_line.h"
+#include "runner/script_runner.h"
 #include "text/codepage.h"
 
 namespace quillmora {
@@ -191,7 +191,7 @@ TEST(ScriptLineWindowsPaths, ReadsOnlyTheScriptsFolderAndNamesItsFilesThere) {
   ScriptLine command = ParseScriptLine(stampLine, context);
   ASSERT_EQ(command.kind, ScriptLine::Kind::Call) << command.reason;
   EXPECT_EQ(command.call.arguments, (std::vector<std::string>{"C:\\a.jpg", "-font", "C:\\windows\\Fonts\\arial.ttf",
-                                                               "-pointsize", "14", "C:\\a_c.jpg"}));
+                                                              "-pointsize", "14", "C:\\a_c.jpg"}));
   arial.clear();
   command = ParseScriptLine(stampLine, context);
   EXPECT_TRUE(command.call.noFont);
