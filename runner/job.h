@@ -15,6 +15,7 @@ namespace quillmora {
 /// One convert line as it will be run.
 struct Job {
   int line = 0;             ///< the script line, counted from 1
+  size_t script = 0;        ///< which script of the run, counted from 0
   ConvertCall call;         ///< input, output and arguments, the decoder hint added by planning
   std::string temporary;    ///< the hidden name convert writes to, renamed to `call.output` when it succeeded
   uint64_t memoryNeed = 0;  ///< memory it is expected to need, in bytes

@@ -161,6 +161,16 @@ LineOutcome EndOf(FileSystem& files, const ProcessEnd& end, const Job& job, cons
 
 // ---- The steps of a run ----
 
+// One script of a run: what became of it, its folder's lock, and its lines in the run's pool.
+struct ScriptRun {
+  ScriptResult result;
+  ScriptLock lock;
+  LineContext context;
+  bool askedFont = false;  // a line asked for the Arial substitute
+  size_t jobs = 0;         // its understood lines
+  bool pooled = false;     // read, understood and locked: its lines run in the pool
+};
+
 // Reads the script's bytes (a regular file only: a FIFO would keep the runner waiting); false, with the message in
 // `result`, when it cannot be read.
 bool ReadScript(FileSystem& files, const std::string& path, std::string& bytes, ScriptResult& result) {
@@ -173,9 +183,10 @@ bool ReadScript(FileSystem& files, const std::string& path, std::string& bytes, 
 }
 
 // What the lines are read against; false, with the message in `result`, when the script's folder is unknown.
-// `font` is the Arial substitute, once a line asked for it.
+// `font` is the Arial substitute, looked for once a line of any script asked for it; `asked` turns true when a line
+// of this script did.
 bool MakeLineContext(const std::string& path, const std::string& nativePath, LineContext& context,
-                     std::optional<ArialSubstitute>& font, ScriptResult& result) {
+                     std::optional<ArialSubstitute>& font, bool& asked, ScriptResult& result) {
   context.variable = EnvironmentVariable;
   context.windowsPaths = WindowsPaths();
   std::string reason;
@@ -187,7 +198,8 @@ bool MakeLineContext(const std::string& path, const std::string& nativePath, Lin
   }
   context.sameFolder = [folder = context.workingFolder](const std::string& other) { return SameFolder(other, folder); };
   // Looked for once, and only when a line asks for it.
-  context.arialSubstitute = [&font]() {
+  context.arialSubstitute = [&font, &asked]() {
+    asked = true;
     if (!font) font = FindArialSubstitute();
     return font->file;
   };
@@ -235,18 +247,6 @@ ScriptLock LockFolder(const std::string& nativePath, const std::string& lockFold
     result.messages.push_back({0, "", lock.reason});
   }
   return lock;
-}
-
-// ImageMagick's convert with the arguments in front of a line's own; empty, with every job failed, when there is
-// none.
-std::vector<std::string> FindConvert(const RunScriptOptions& options, size_t jobs, ScriptResult& result) {
-  std::vector<std::string> program = ImageMagickCommandLine(options);
-  if (program.empty()) {
-    result.failed += static_cast<int>(jobs);
-    result.noImageMagick = true;
-    result.messages.push_back({0, "", NoImageMagick()});
-  }
-  return program;
 }
 
 // Why a line fails before any convert reads its picture.
@@ -322,20 +322,20 @@ struct CacheUse {
 // The cache the options name, keyed for this ImageMagick; nullopt when there is none, or (with a hint) when
 // ImageMagick does not tell its version.
 std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan& plan, ProcessRunner& processes,
-                                  ScriptResult& result) {
+                                  std::vector<std::string>& hints) {
   if (options.cacheFolder.empty()) return std::nullopt;
   ConversionCache store(options.cacheFolder, options.cacheLimit);
   std::string reason;
   const std::string scratch = store.MakeScratchFolder(reason);
   if (scratch.empty()) {
-    result.hints.push_back(CacheNotWritten(options.cacheFolder, reason));
+    hints.push_back(CacheNotWritten(options.cacheFolder, reason));
     return std::nullopt;
   }
   std::string version = ImageMagickVersion(plan.program, processes, scratch, reason);
   store.RemoveScratchFolder(scratch);
   if (version.empty()) {
     if (!processes.Stopped()) {
-      result.hints.push_back("the conversion cache is not used: ImageMagick gave no version: " + reason);
+      hints.push_back("the conversion cache is not used: ImageMagick gave no version: " + reason);
     }
     return std::nullopt;
   }
@@ -360,7 +360,7 @@ void TakeFromCache(RunPlan& plan, CacheUse& cache, const ProcessRunner& processe
   }
 }
 
-// Stores a picture a job has just made; says once when the store cannot be written.
+// Stores a picture a job has just made; says once (to the job's script) when the store cannot be written.
 void StoreInCache(FileSystem& files, CacheUse& cache, const Job& job, ScriptResult& result) {
   // Changed while it was converted: what was made may be of other bytes than the key's.
   if (job.cacheKey.empty() || !cache.keys.Unchanged(job.call.input)) return;
@@ -414,9 +414,9 @@ void PlanTasks(RunPlan& plan) {
 // Runs the tasks, at most `plan.concurrency` at once and within `plan.memory`, and collects every failure; the
 // cached jobs count as done first. `made` is called for each picture a convert made without a warning (one it warned
 // about is not kept for a rerun, which would not hear the warning again). A stop ends the running
-// ones and leaves the rest undone.
+// ones and leaves the rest undone. Each line's outcome goes to its script's result.
 void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const ScriptProgressCallback& progress,
-             const std::function<void(const Job&)>& made, ScriptResult& result) {
+             const std::function<void(const Job&)>& made, std::vector<ScriptRun>& scripts) {
   std::vector<Job>& jobs = plan.jobs;
   std::vector<Task>& tasks = plan.tasks;
   SetConvertEnvironment(processes, plan.concurrency > 1 && tasks.size() > 1);
@@ -426,7 +426,12 @@ void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const S
   int linesDone = 0;
   int picturesDone = 0;
   std::vector<int> openPerPicture(plan.pictures, 0);
-  for (const Job& job : jobs) ++openPerPicture[job.picture];
+  std::vector<int> openPerScript(scripts.size(), 0);
+  for (const Job& job : jobs) {
+    ++openPerPicture[job.picture];
+    ++openPerScript[job.script];
+  }
+  int scriptsDone = static_cast<int>(std::ranges::count(openPerScript, 0));
   const int lines = static_cast<int>(jobs.size());
 
   auto report = [&](size_t index, bool started, const LineOutcome& outcome) {
@@ -434,10 +439,11 @@ void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const S
     const ConvertCall& call = jobs[index].call;
     progress({linesDone, lines, picturesDone, static_cast<int>(plan.pictures), FileNameOf(call.output),
               FileNameOf(call.input), started, !started && outcome.errors.empty(), !outcome.warning.empty(),
-              jobs[index].cached});
+              jobs[index].cached, jobs[index].script, scriptsDone, static_cast<int>(scripts.size())});
   };
   auto finish = [&](size_t index, const LineOutcome& outcome) {
     const Job& job = jobs[index];
+    ScriptResult& result = scripts[job.script].result;
     const std::string file = FileNameOf(job.call.output);
     if (!outcome.errors.empty()) {
       ++result.failed;
@@ -449,6 +455,7 @@ void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const S
     }
     ++linesDone;
     if (--openPerPicture[job.picture] == 0) ++picturesDone;
+    if (--openPerScript[job.script] == 0) ++scriptsDone;
     report(index, false, outcome);
   };
 
@@ -502,14 +509,10 @@ void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const S
   }
 
   if (!processes.Stopped()) return;
-  // Stopped: end what runs, and leave nothing half-written behind.
-  result.stopped = true;
-  result.notDone = 0;
+  // Stopped: end what runs, and leave nothing half-written behind. What is left undone Summarise counts.
   for (const size_t index : processes.EndAll()) {
     for (const size_t job : tasks[index].jobs) files.Remove(jobs[job].temporary);
-    result.notDone += static_cast<int>(tasks[index].jobs.size());
   }
-  for (size_t index = next; index < tasks.size(); ++index) result.notDone += static_cast<int>(tasks[index].jobs.size());
 }
 
 // Counts what a stop left undone, names the signal, and puts the messages in line order.
@@ -567,54 +570,102 @@ std::string SummaryText(const ScriptResult& result) {
 
 ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
                        const ScriptProgressCallback& progress) {
-  // From the start, so that a stop asked for at once is not lost.
-  ProcessSet processes;
-  RealFileSystem files(RealFileSystem::Hidden::Listed);
-  return RunScript(path, options, progress, processes, files);
+  return RunScripts({path}, options, progress).front();
 }
 
 ScriptResult RunScript(const std::string& path, const RunScriptOptions& options, const ScriptProgressCallback& progress,
                        ProcessRunner& processes, FileSystem& files) {
-  ScriptResult result;
-  const std::string nativePath = NativePath(path);
-  std::string bytes;
-  LineContext context;
+  return RunScripts({path}, options, progress, processes, files).front();
+}
+
+std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths, const RunScriptOptions& options,
+                                     const ScriptProgressCallback& progress) {
+  // From the start, so that a stop asked for at once is not lost.
+  ProcessSet processes;
+  RealFileSystem files(RealFileSystem::Hidden::Listed);
+  return RunScripts(paths, options, progress, processes, files);
+}
+
+std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths, const RunScriptOptions& options,
+                                     const ScriptProgressCallback& progress, ProcessRunner& processes,
+                                     FileSystem& files) {
+  // Never resized: each script's line context refers to its own flag.
+  std::vector<ScriptRun> scripts(paths.size());
   std::optional<ArialSubstitute> font;
-  if (!ReadScript(files, path, bytes, result) || !MakeLineContext(path, nativePath, context, font, result)) {
-    return result;
-  }
   RunPlan plan;
-  plan.jobs = ParseLines(bytes, context, result);
-  if (font && !font->file.empty() && !font->sameMetrics) {
-    result.hints.push_back("no Arial-compatible font found (package fonts-liberation): the copyright is drawn in " +
-                           font->family + " (" + font->file + ")");
+  for (size_t index = 0; index < paths.size(); ++index) {
+    ScriptRun& script = scripts[index];
+    ScriptResult& result = script.result;
+    const std::string nativePath = NativePath(paths[index]);
+    std::string bytes;
+    if (!ReadScript(files, paths[index], bytes, result) ||
+        !MakeLineContext(paths[index], nativePath, script.context, font, script.askedFont, result)) {
+      continue;
+    }
+    std::vector<Job> jobs = ParseLines(bytes, script.context, result);
+    script.jobs = jobs.size();
+    script.lock = LockFolder(nativePath, options.lockFolder, processes, files, jobs.size(), result);
+    if (script.lock.state == ScriptLock::State::NotEnded) continue;
+    script.pooled = true;
+    for (Job& job : jobs) {
+      job.script = index;
+      plan.jobs.push_back(std::move(job));
+    }
   }
-  const ScriptLock lock = LockFolder(nativePath, options.lockFolder, processes, files, plan.jobs.size(), result);
-  if (lock.state == ScriptLock::State::NotEnded) return result;
+  for (ScriptRun& script : scripts) {
+    if (script.askedFont && font && !font->file.empty() && !font->sameMetrics) {
+      script.result.hints.push_back(
+          "no Arial-compatible font found (package fonts-liberation): the copyright is drawn in " + font->family +
+          " (" + font->file + ")");
+    }
+  }
 
   if (!plan.jobs.empty() && !processes.Stopped()) {
-    plan.program = FindConvert(options, plan.jobs.size(), result);
-    if (!plan.program.empty()) {
-      PlanJobs(plan, options, processes, context.workingFolder);
+    plan.program = ImageMagickCommandLine(options);
+    if (plan.program.empty()) {
+      for (ScriptRun& script : scripts) {
+        if (!script.pooled || script.jobs == 0) continue;
+        script.result.failed += static_cast<int>(script.jobs);
+        script.result.noImageMagick = true;
+        script.result.messages.push_back({0, "", NoImageMagick()});
+      }
+    } else {
+      PlanJobs(plan, options, processes, scripts[plan.jobs.front().script].context.workingFolder);
       std::optional<CacheUse> cache;
-      if (!processes.Stopped()) cache = OpenCache(options, plan, processes, result);
+      if (!processes.Stopped()) {
+        // What concerns the cache concerns every script that has lines.
+        std::vector<std::string> hints;
+        cache = OpenCache(options, plan, processes, hints);
+        for (ScriptRun& script : scripts) {
+          if (script.pooled && script.jobs > 0)
+            script.result.hints.insert(script.result.hints.end(), hints.begin(), hints.end());
+        }
+      }
       if (cache) TakeFromCache(plan, *cache, processes, files);
       if (!processes.Stopped()) {
         PlanTasks(plan);
         Execute(
             plan, processes, files, progress,
             [&](const Job& job) {
-              if (cache) StoreInCache(files, *cache, job, result);
+              if (cache) StoreInCache(files, *cache, job, scripts[job.script].result);
             },
-            result);
+            scripts);
       }
       if (cache && cache->stored) cache->store.Trim();
     }
   }
-  Summarise(processes, plan.jobs.size(), result);
-  // Asked while the lock is still held: a newer run waits for it until this run has given it up.
-  result.superseded = result.signal != 0 && lock.otherWaits && lock.otherWaits();
-  return result;
+  std::vector<ScriptResult> results;
+  results.reserve(scripts.size());
+  for (ScriptRun& script : scripts) {
+    ScriptResult& result = script.result;
+    if (script.pooled) {
+      Summarise(processes, script.jobs, result);
+      // Asked while the lock is still held: a newer run waits for it until this run has given it up.
+      result.superseded = result.signal != 0 && script.lock.otherWaits && script.lock.otherWaits();
+    }
+    results.push_back(std::move(result));
+  }
+  return results;
 }
 
 }  // namespace quillmora

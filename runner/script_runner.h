@@ -58,7 +58,8 @@ struct ScriptResult {
   bool AllDone() const { return failed == 0 && skipped == 0 && notDone == 0 && !stopped && messages.empty(); }
 };
 
-/// One line that has just started or ended, for a progress display.
+/// One line that has just started or ended, for a progress display. Run with several scripts, the counts of lines
+/// and pictures are over all of them.
 struct ScriptProgress {
   int linesDone = 0;     ///< lines ended so far
   int lines = 0;         ///< lines to run
@@ -70,6 +71,9 @@ struct ScriptProgress {
   bool ok = false;
   bool warning = false;  ///< ended with its picture made, but convert warned (see ScriptResult::warnings)
   bool cached = false;   ///< ended with its picture taken from the conversion cache, nothing converted
+  size_t script = 0;     ///< which of the scripts run together the line belongs to (an index into their paths)
+  int scriptsDone = 0;   ///< scripts whose every line has ended
+  int scripts = 0;       ///< scripts run together
 };
 
 using ScriptProgressCallback = std::function<void(const ScriptProgress&)>;
@@ -105,5 +109,17 @@ std::string SummaryText(const ScriptResult& result);
 [[nodiscard]] ScriptResult RunScript(const std::string& path, const RunScriptOptions& options,
                                      const ScriptProgressCallback& progress, ProcessRunner& processes,
                                      FileSystem& files);
+
+/// RunScript for several scripts at once: the lines of all share the converts, the memory cap and the conversion
+/// cache; ImageMagick is asked its version and limits once. Each script's folder lock is held while its pictures are
+/// made (all are taken before the first convert starts); a lock that cannot be taken fails that script's lines
+/// only, and a stop ends every script. One result per path, in the order of `paths`.
+[[nodiscard]] std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths,
+                                                   const RunScriptOptions& options,
+                                                   const ScriptProgressCallback& progress, ProcessRunner& processes,
+                                                   FileSystem& files);
+[[nodiscard]] std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths,
+                                                   const RunScriptOptions& options = {},
+                                                   const ScriptProgressCallback& progress = {});
 
 }  // namespace quillmora

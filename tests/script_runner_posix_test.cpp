@@ -366,6 +366,100 @@ TEST_F(ScriptRunnerTest, RunsSeveralAtOnceWithinTheMemoryCap) {
   }
 }
 
+TEST_F(ScriptRunnerTest, SeveralScriptsShareOnePoolAndEachGetsItsOwnOutcome) {
+  // Three gallery folders: two pictures, one good and one convert refuses, and one whose script is missing.
+  const auto preview = [](const std::string& folder, const std::string& name) {
+    return std::string(kProgram) + "-size 120x160 \"" + folder + "\\" + name + ".jpg\" -resize 120x120 \"" + folder +
+           "\\" + name + "_t.jpg\"";
+  };
+  std::vector<std::string> paths;
+  for (const std::string name : {"one", "two", "three"}) {
+    const std::string folder = Path(name);
+    fs::create_directory(folder);
+    if (name == "three") {
+      paths.push_back(folder + "\\wizard.bat");
+      continue;
+    }
+    std::string script;
+    for (const std::string picture : {"p", "q"}) {
+      File(name + "/" + picture + ".jpg", JpegHeader(400, 300) + name + picture);
+      script += preview(folder, picture) + "\r\n";
+    }
+    File(name + "/wizard.bat", script);
+    paths.push_back(folder + "\\wizard.bat");
+  }
+  processes_.program = [this](const std::vector<std::string>& argv) {
+    for (const std::string& argument : argv) {
+      if (argument.ends_with("two/q.jpg")) return FakeEnd{1, 0, "convert: Not a JPEG file"};
+    }
+    return Convert(argv);
+  };
+  options_.concurrency = 4;
+  options_.memory = uint64_t{1} << 40;
+  options_.cacheFolder = Path("cache");
+  std::vector<ScriptProgress> steps;
+  const std::vector<ScriptResult> results = RunScripts(
+      paths, options_, [&](const ScriptProgress& p) { steps.push_back(p); }, processes_, files_);
+
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].done, 2);
+  EXPECT_TRUE(results[0].AllDone());
+  EXPECT_EQ(results[1].done, 1);
+  EXPECT_EQ(results[1].failed, 1);
+  ASSERT_EQ(results[1].messages.size(), 1u);
+  EXPECT_EQ(MessageText(results[1].messages[0]), "line 2, q_t.jpg: convert: Not a JPEG file");
+  ASSERT_EQ(results[2].messages.size(), 1u);
+  EXPECT_EQ(results[2].messages[0].line, 0);
+  EXPECT_EQ(results[2].done + results[2].failed, 0);
+  for (const char* made : {"one/p_t.jpg", "one/q_t.jpg", "two/p_t.jpg"}) EXPECT_TRUE(fs::exists(Path(made))) << made;
+  EXPECT_FALSE(fs::exists(Path("two/q_t.jpg")));
+  // The four lines of two folders ran at once; ImageMagick was asked its version and limits once for all.
+  EXPECT_EQ(processes_.mostAtOnce, 4u);
+  EXPECT_EQ(std::ranges::count_if(processes_.started, [](const auto& argv) { return Has(argv, "%[version]"); }), 1);
+  EXPECT_EQ(std::ranges::count_if(processes_.started, [](const auto& argv) { return Has(argv, "-list"); }), 1);
+
+  // Progress counts over the whole, and names each line's script.
+  ASSERT_FALSE(steps.empty());
+  int scriptsDone = 0;
+  for (const ScriptProgress& step : steps) {
+    EXPECT_EQ(step.lines, 4);
+    EXPECT_EQ(step.pictures, 4);
+    EXPECT_EQ(step.scripts, 3);
+    EXPECT_GE(step.scriptsDone, scriptsDone);
+    scriptsDone = step.scriptsDone;
+    ASSERT_LT(step.script, 2u);
+  }
+  // The missing script has nothing to wait for: done from the start.
+  EXPECT_EQ(steps.front().scriptsDone, 1);
+  EXPECT_EQ(steps.back().linesDone, 4);
+  EXPECT_EQ(steps.back().picturesDone, 4);
+  EXPECT_EQ(steps.back().scriptsDone, 3);
+  const auto ended = [&](size_t script) {
+    return std::ranges::count_if(steps, [&](const ScriptProgress& p) { return !p.started && p.script == script; });
+  };
+  EXPECT_EQ(ended(0), 2);
+  EXPECT_EQ(ended(1), 2);
+
+  // A stop ends every script: what did not end counts as not done in its own script.
+  for (const char* made : {"one/p_t.jpg", "one/q_t.jpg", "two/p_t.jpg"}) fs::remove(Path(made));
+  fs::remove_all(Path("cache"));
+  Fresh();
+  options_.concurrency = 1;
+  processes_.stopAfter = 3;  // the version, the limits and one picture
+  const std::vector<ScriptResult> stopped = RunScripts(paths, options_, {}, processes_, files_);
+  EXPECT_TRUE(stopped[0].stopped);
+  EXPECT_TRUE(stopped[1].stopped);
+  EXPECT_EQ(stopped[0].done + stopped[0].notDone, 2);
+  EXPECT_EQ(stopped[0].done, 1);
+  EXPECT_EQ(stopped[1].notDone, 2);
+  EXPECT_EQ(stopped[1].signal, SIGTERM);
+  for (const char* folder : {"one", "two"}) {
+    for (const auto& entry : fs::directory_iterator(Path(folder))) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
+    }
+  }
+}
+
 TEST_F(ScriptRunnerTest, ConvertWritesAHiddenNameThatBecomesThePictureOnlyOnSuccess) {
   File("gross.jpg", JpegHeader(4000, 3000));
   File("gross.JPG", JpegHeader(4000, 3000));
