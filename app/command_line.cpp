@@ -16,8 +16,11 @@
 #include "app/form/form_checks.h"
 #include "app/form/form_runs.h"
 #include "gallery/gallery_run.h"
+#include "library/library_run.h"
 #include "platform/machine.h"
 #include "platform/real_file_system.h"
+#include "platform/stop_request.h"
+#include "runner/folder_ownership.h"
 #include "runner/script_starters.h"
 #include "text/escape_controls.h"
 #include "text/path.h"
@@ -47,6 +50,13 @@ constexpr const char* kUsage =
     "                         pictures\n"
     "  quillmora overview FOLDER [--title TEXT] [--force]\n"
     "                                     link every subfolder's gallery on one page (what \"Uebersicht\" does)\n"
+    "  quillmora library FOLDER [options] make the gallery of every subfolder of FOLDER with *.jpg pictures\n"
+    "                                     (keeping a gallery's title, else the folder's name), then their overview\n"
+    "      --title TEXT       the overview's title (default \"Meine Bilder\")\n"
+    "      --columns, --width, --ratio, --resize, --copyright, --no-convert, --no-cache\n"
+    "                         for every gallery, as for gallery\n"
+    "      --force            make galleries where a subfolder holds files QuillMora did not write, and overwrite\n"
+    "                         an index.htm in FOLDER that is no overview of QuillMora's\n"
     "  quillmora --help | --version\n";
 
 int UsageError(const std::string& text) {
@@ -77,6 +87,12 @@ std::string Reason(const SettingsError& errors) {
     case G::Empty: return "is empty";
   }
   return "";
+}
+
+int SettingsErrorStatus(const SettingsError& errors) {
+  std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(errors.field).c_str(),
+               EscapeControls(errors.text).c_str(), Reason(errors).c_str(), errors.field.c_str());
+  return 2;
 }
 
 // Why the run would overwrite or write what the user may not want, for the command line (the window asks instead):
@@ -146,6 +162,10 @@ std::string ProblemText(const Problem& problem) {
     case K::UnnameableSubfolder: return path + ": left out of the overview, the page cannot name this folder";
     case K::ThumbnailsNotListed: return path + ": " + problem.reason + " (no thumbnails shown)";
     case K::TooManySubfolders: return count + " subfolders left out: an overview holds at most " + limit;
+    case K::UnnameableFolder:
+      return path +
+             ": no gallery made, the conversion script cannot name this folder (\", control characters, a "
+             "leading - or +, or characters outside code page 850)";
     case K::NoFolder: return "Verzeichnis: no folder given";
     case K::Fault: break;
   }
@@ -271,11 +291,7 @@ int GalleryCommand(int argc, char** argv) {
                  EscapeControls(outcome.superseded).c_str());
     return 1;
   }
-  if (const auto& errors = outcome.settingsError) {
-    std::fprintf(stderr, "quillmora: %s: '%s' %s (field %s)\n", Option(errors->field).c_str(),
-                 EscapeControls(errors->text).c_str(), Reason(*errors).c_str(), errors->field.c_str());
-    return 2;
-  }
+  if (const auto& errors = outcome.settingsError) return SettingsErrorStatus(*errors);
   std::vector<std::string> warnings;
   std::vector<std::string> failures;
   if (conversion == Conversion::Wait) {
@@ -310,6 +326,127 @@ int OverviewCommand(int argc, char** argv) {
   return status;
 }
 
+// The problems of one gallery of a library: those that name no file get the folder in front.
+void AddGalleryProblems(const std::string& folder, const Report& report, std::vector<std::string>& warnings,
+                        std::vector<std::string>& failures) {
+  const auto text = [&folder](const Problem& problem) {
+    const std::string said = ProblemText(problem);
+    return problem.path.empty() ? NativePath(folder) + ": " + said : said;
+  };
+  for (const Problem& warning : report.warnings) warnings.push_back(text(warning));
+  for (const Problem& failure : report.errors) failures.push_back(text(failure));
+}
+
+int LibraryCommand(int argc, char** argv) {
+  Arguments args;
+  if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
+                                   {"--resize", "--no-convert", "--no-cache", "--force"}, args)) {
+    return UsageError(*errors);
+  }
+  GalleryFields fields;
+  fields.Verzeichnis = WithoutDotParts(args.folder[0]);
+  const std::string root = fields.Verzeichnis;
+  std::string title = "Meine Bilder";
+  bool convert = true;
+  bool cache = true;
+  bool force = false;
+  for (const auto& [name, value] : args.options) {
+    if (name == "--force") force = true;
+    if (name == "--title") title = *value;
+    if (name == "--columns") fields.Spalten = *value;
+    if (name == "--width") fields.Bildbreite = *value;
+    if (name == "--copyright") fields.CopyrightTxt = *value;
+    if (name == "--resize") fields.Anpassen = true;
+    if (name == "--no-convert") convert = false;
+    if (name == "--no-cache") cache = false;
+    if (name == "--ratio") {
+      if (*value != "4:3" && *value != "3:2") return UsageError("--ratio: '" + *value + "' is neither 4:3 nor 3:2");
+      fields.fourThree = *value == "4:3";
+    }
+  }
+  // The settings every gallery takes, checked once before anything is written.
+  if (const auto settings = ReadSettings(fields); std::holds_alternative<SettingsError>(settings)) {
+    return SettingsErrorStatus(std::get<SettingsError>(settings));
+  }
+  RealFileSystem fs;
+  const LibraryPlan plan = PlanLibrary(fs, root);
+  if (plan.problem) return Tell({{*plan.problem}, {}});
+  if (const int refused = Refuse(OverviewConcerns(fs, root), root, force)) return refused;
+
+  std::vector<std::string> warnings;
+  std::vector<std::string> failures;
+  bool leftAlone = false;
+  for (const LibraryFolder& folder : plan.folders) {
+    if (folder.kind == LibraryFolder::Kind::Failed && folder.problem) failures.push_back(ProblemText(*folder.problem));
+    if (folder.kind != LibraryFolder::Kind::Foreign || force) continue;
+    for (const std::string& file : folder.foreign) {
+      failures.push_back(NativePath(root + "\\" + folder.name + "\\" + file) + ": not overwritten: " +
+                         (file == "index.htm" ? "it is no gallery of QuillMora's" : "QuillMora did not write it") +
+                         " (no gallery made)");
+    }
+    leftAlone = true;
+  }
+
+  NoStart stopsEarlier;  // the conversions run below, all at once
+  const LibraryResult made = RunLibraryGalleries(fs, stopsEarlier, plan, fields, force);
+  std::vector<std::string> folders;  // each script's folder, for the progress line
+  int pictures = 0;
+  size_t written = 0;
+  for (const LibraryGallery& gallery : made.galleries) {
+    if (gallery.result.settingsError) return SettingsErrorStatus(*gallery.result.settingsError);
+    if (gallery.result.indexWritten) ++written;
+    AddGalleryProblems(root + "\\" + gallery.name, gallery.result.report, warnings, failures);
+  }
+  for (const std::string& script : made.scripts)
+    folders.push_back(EscapeControls(SplitPath(SplitPath(script).folder).name));
+  for (const LibraryFolder& folder : plan.folders) {
+    if (MakesGallery(folder, force)) pictures += folder.pictures;
+  }
+
+  if (convert && !made.scripts.empty()) {
+    LibraryProgressLine line(folders);
+    const std::vector<ScriptResult> results =
+        RunScripts(made.scripts, CacheOptions(cache), [&line](const ScriptProgress& progress) { line(progress); });
+    line.End();
+    std::vector<std::string> once;  // what concerns every script (no ImageMagick, no font) is said once
+    for (size_t i = 0; i < results.size(); ++i) {
+      const ScriptResult& result = results[i];
+      const std::string folder = NativePath(SplitPath(made.scripts[i]).folder);
+      if (result.superseded) failures.push_back(folder + ": " + kSuperseded);
+      for (const ScriptMessage& message : result.messages) {
+        const std::string text = message.line == 0 ? message.text : folder + ": " + MessageText(message);
+        if (message.line != 0) {
+          failures.push_back(text);
+        } else if (std::find(once.begin(), once.end(), text) == once.end()) {
+          once.push_back(text);
+          failures.push_back(NativePath(made.scripts[i]) + ": not run: " + text);
+        }
+      }
+      for (const ScriptMessage& warning : result.warnings) warnings.push_back(folder + ": " + MessageText(warning));
+      for (const std::string& hint : result.hints) {
+        if (std::find(once.begin(), once.end(), hint) == once.end()) {
+          once.push_back(hint);
+          warnings.push_back(hint);
+        }
+      }
+    }
+    // Stopped by the user: the overview would link galleries without their pictures.
+    for (const ScriptResult& result : results) {
+      if (!result.superseded) EndBySignal(result.signal);
+    }
+  }
+
+  // Last, so that it shows the thumbnails the conversion has just made.
+  const OverviewOutcome overview = RunOverview(fs, title, root);
+  AddGalleryProblems(root, overview.report, warnings, failures);
+  if (leftAlone) failures.push_back("--force makes their galleries anyway");
+  const int status = Tell({}, warnings, failures);
+  std::fprintf(stderr, "quillmora: %zu %s written, %d pictures%s\n", written, written == 1 ? "gallery" : "galleries",
+               pictures, overview.report.Succeeded() ? ", and the overview" : "; the overview was not written");
+  if (overview.report.Succeeded()) std::printf("%s\n", EscapeControls(NativePath(root + "\\index.htm")).c_str());
+  return status;
+}
+
 }  // namespace
 
 const char* UsageText() { return kUsage; }
@@ -318,7 +455,7 @@ bool IsJustFolder(int argc, char** argv) {
   if (argc != 2) return false;
   const std::string arg = argv[1];
   // A command wins over a folder of the same name in the working folder.
-  for (const char* command : {"gallery", "overview", "run-script", "help", "-h", "--help", "--version"}) {
+  for (const char* command : {"gallery", "overview", "library", "run-script", "help", "-h", "--help", "--version"}) {
     if (arg == command) return false;
   }
   std::error_code errors;
@@ -339,6 +476,7 @@ int RunCommandLine(int argc, char** argv) {
   }
   if (command == "gallery") return GalleryCommand(argc, argv);
   if (command == "overview") return OverviewCommand(argc, argv);
+  if (command == "library") return LibraryCommand(argc, argv);
   if (command == "run-script") {
     const bool cache = !(argc == 4 && std::string(argv[2]) == "--no-cache");
     if (argc != (cache ? 3 : 4)) return UsageError("run-script takes [--no-cache] and the script's path");

@@ -261,6 +261,86 @@ TEST_F(CliIntegration, AnotherKindOfPageOrAnEmptyFolderNeedsForce) {
   EXPECT_NE(overview.errors.find("it is a gallery, not an overview"), std::string::npos) << overview.errors;
 }
 
+TEST_F(CliIntegration, ALibraryGetsTheGalleryOfEachFolderWithPicturesThenTheOverviewLinkingThem) {
+  const fs::path library = folder_ / "Bilder";
+  const fs::path photos = QUILLMORA_EXAMPLES_DIR "/photos";
+  for (const char* name : {"Sommer", "Rom", "Leer", "Homepage"}) fs::create_directories(library / name);
+  fs::copy_file(photos / "Strand.jpg", library / "Sommer" / "Strand.jpg");
+  fs::copy_file(photos / "Wald.jpg", library / "Sommer" / "Wald.jpg");
+  fs::copy_file(photos / "Hafen.jpg", library / "Rom" / "Hafen.jpg");
+  fs::copy_file(photos / "Seeufer.jpg", library / "Homepage" / "Seeufer.jpg");
+  const std::string own = "<html><body>Annas Seite</body></html>";
+  std::ofstream(library / "Homepage" / "index.htm", std::ios::binary) << own;
+  ASSERT_EQ(Quillmora("gallery " + Quote((library / "Rom").string()) + " --title 'Urlaub in Rom' --no-convert").status,
+            0);
+
+  const Call call = Quillmora("library " + Pictures() + " --title Reisen --columns 3");
+  EXPECT_EQ(call.status, 1) << "the folder holding a page of its own is left alone and named";
+  EXPECT_NE(call.errors.find((library / "Homepage" / "index.htm").string() + ": not overwritten"), std::string::npos)
+      << call.errors;
+  EXPECT_NE(call.errors.find("--force"), std::string::npos) << call.errors;
+  EXPECT_NE(call.errors.find("2 galleries written"), std::string::npos) << call.errors;
+  EXPECT_NE(call.errors.find(": 2 of 2 folders, 3 of 3 pictures done\n"), std::string::npos)
+      << "plain progress lines over the whole";
+  EXPECT_EQ(call.output, (library / "index.htm").string() + "\n");
+  EXPECT_EQ(ReadWholeFile(library / "Homepage" / "index.htm"), own);
+  EXPECT_FALSE(fs::exists(library / "Leer" / "index.htm")) << "a folder without pictures is left alone";
+  for (const char* thumbnail : {"Sommer/Strand_t.jpg", "Sommer/Wald_t.jpg", "Rom/Hafen_t.jpg"}) {
+    EXPECT_EQ(Size(library / thumbnail).substr(0, 4), "120x") << thumbnail;
+  }
+  EXPECT_NE(ReadWholeFile(library / "Rom" / "index.htm").find("<title>Urlaub in Rom</title>"), std::string::npos)
+      << "a gallery keeps its title";
+  const std::string overview = ReadWholeFile(library / "index.htm");
+  for (const char* part : {"<title>Reisen</title>", "<b>Sommer</b>", "<b>Urlaub in Rom</b>", "'Sommer/Strand_t.jpg'",
+                           "'Rom/Hafen_t.jpg'"}) {
+    EXPECT_NE(overview.find(part), std::string::npos) << part << " in\n" << overview;
+  }
+
+  const Call forced = Quillmora("library " + Pictures() + " --title Reisen --force");
+  EXPECT_EQ(forced.status, 0) << forced.errors;
+  EXPECT_NE(ReadWholeFile(library / "Homepage" / "index.htm"), own);
+  EXPECT_NE(ReadWholeFile(library / "index.htm").find("<b>Homepage</b>"), std::string::npos);
+}
+
+TEST_F(CliIntegration, ALibraryRunSaysWhatItCannotUseWithTheCommandsStatuses) {
+  fs::create_directories(folder_ / "Bilder" / "Sommer");
+  std::ofstream(folder_ / "Bilder" / "Sommer" / "a.jpg") << "x";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"library", 2, "FOLDER is missing"},
+      {"library " + Pictures() + " --no-wait", 2, "unknown option --no-wait"},
+      {"library " + Pictures() + " --width breit", 2, "--width: 'breit' is not a number"},
+      {"library " + Pictures() + " --ratio 16:9", 2, "--ratio: '16:9' is neither 4:3 nor 3:2"},
+      {"library " + Quote((folder_ / "Fehlt").string()), 1,
+       (folder_ / "Fehlt").string() + ": the folder cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Call call = Quillmora(c.arguments);
+    EXPECT_EQ(call.status, c.status);
+    EXPECT_NE(call.errors.find(c.message), std::string::npos) << call.errors;
+    EXPECT_FALSE(fs::exists(folder_ / "Bilder" / "Sommer" / "index.htm")) << "nothing is written";
+  }
+  // The overview's place holds a gallery: asked first, as by the overview command.
+  std::ofstream(folder_ / "Bilder" / "b.jpg") << "x";
+  ASSERT_EQ(Quillmora("gallery " + Pictures() + " --no-convert").status, 0);
+  const Call onGallery = Quillmora("library " + Pictures() + " --no-convert");
+  EXPECT_EQ(onGallery.status, 1);
+  EXPECT_NE(onGallery.errors.find("it is a gallery, not an overview"), std::string::npos) << onGallery.errors;
+  EXPECT_FALSE(fs::exists(folder_ / "Bilder" / "Sommer" / "index.htm"));
+  if (::geteuid() != 0) {  // root writes anywhere
+    fs::remove(folder_ / "Bilder" / "index.htm");
+    fs::permissions(folder_ / "Bilder" / "Sommer", fs::perms::owner_read | fs::perms::owner_exec);
+    const Call unwritable = Quillmora("library " + Pictures() + " --no-convert");
+    fs::permissions(folder_ / "Bilder" / "Sommer", fs::perms::owner_all);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.errors.find("Sommer: the folder cannot be written"), std::string::npos) << unwritable.errors;
+  }
+}
+
 TEST_F(CliIntegration, WhatIsNormalExitsZero) {
   EXPECT_EQ(Quillmora("gallery " + Pictures() + " --columns 0 --force").status, 0);  // an empty folder, columns 0
   EXPECT_EQ(ReadWholeFile(folder_ / "Bilder" / "wizard.bat"), "");

@@ -30,6 +30,7 @@ struct Problem {
     UnnameableSubfolder,   ///< the subfolder `path` is left out of the overview: the page cannot name it
     ThumbnailsNotListed,   ///< the thumbnails of the subfolder `path` could not be listed: none shown
     TooManySubfolders,     ///< `count` subfolders are left out: an overview holds at most `limit`
+    UnnameableFolder,      ///< the folder `path` holds pictures, but the conversion script cannot name it
     NoFolder,              ///< the field Verzeichnis is empty
     Fault,                 ///< a fault of the program; `reason` is all there is
   };

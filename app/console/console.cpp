@@ -1,6 +1,9 @@
 #include "app/console/console.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/stop_request.h"
@@ -13,39 +16,20 @@
 namespace quillmora {
 namespace {
 
-// Progress on stderr: one line rewritten in place on a terminal or console, plain lines where it goes to a file or
-// pipe.
+// Progress on stderr: what each line of the script did.
 class ProgressLine {
  public:
-  ProgressLine() : terminal_(StderrIsTerminal()) {}
-
   void operator()(const ScriptProgress& progress) {
     if (progress.started) return;
     std::string text = EscapeControls(ProgressText(progress));
     if (!progress.ok) text += " (failed)";
     if (progress.warning) text += " (warning)";
-    if (!terminal_) {
-      std::fprintf(stderr, "%s\n", text.c_str());
-      return;
-    }
-    const size_t length = text.size();
-    if (text.size() < width_) text.append(width_ - text.size(), ' ');  // wipe the longer line before
-    width_ = length;
-    std::fprintf(stderr, "\r%s", text.c_str());
-    std::fflush(stderr);
-    open_ = true;
+    line_.Show(std::move(text));
   }
-
-  /// Ends the rewritten line, so that what follows starts on a line of its own.
-  void End() {
-    if (open_) std::fputc('\n', stderr);
-    open_ = false;
-  }
+  void End() { line_.End(); }
 
  private:
-  bool terminal_;
-  bool open_ = false;
-  size_t width_ = 0;
+  StatusOnStderr line_;
 };
 
 #ifdef _WIN32
@@ -70,6 +54,53 @@ ScriptResult RunScriptWithProgressLine(const std::string& path, const RunScriptO
   line.End();
   return result;
 }
+
+std::string LibraryProgressText(const std::string& folder, int scriptsDone, int scripts, int picturesDone, int pictures,
+                                double seconds) {
+  std::string text = folder + ": " + std::to_string(scriptsDone) + " of " + std::to_string(scripts) + " folders, " +
+                     std::to_string(picturesDone) + " of " + std::to_string(pictures) + " pictures done";
+  // Said once a picture has ended: before that nothing tells how long one takes.
+  if (picturesDone <= 0 || picturesDone >= pictures || seconds <= 0) return text;
+  const double left = seconds / picturesDone * (pictures - picturesDone);
+  if (left < 60) return text + ", about " + std::to_string(std::max(1L, std::lround(left))) + " s left";
+  return text + ", about " + std::to_string(std::lround(left / 60)) + " min left";
+}
+
+StatusOnStderr::StatusOnStderr() : terminal_(StderrIsTerminal()) {}
+
+void StatusOnStderr::Show(std::string text) {
+  if (!terminal_) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  const size_t length = text.size();
+  if (text.size() < width_) text.append(width_ - text.size(), ' ');  // wipe the longer line before
+  width_ = length;
+  std::fprintf(stderr, "\r%s", text.c_str());
+  std::fflush(stderr);
+  open_ = true;
+}
+
+void StatusOnStderr::End() {
+  if (open_) std::fputc('\n', stderr);
+  open_ = false;
+}
+
+LibraryProgressLine::LibraryProgressLine(std::vector<std::string> folders)
+    : folders_(std::move(folders)), start_(std::chrono::steady_clock::now()) {}
+
+void LibraryProgressLine::operator()(const ScriptProgress& progress) {
+  if (progress.started) return;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const std::string folder = progress.script < folders_.size() ? folders_[progress.script] : "";
+  std::string text = EscapeControls(LibraryProgressText(folder, progress.scriptsDone, progress.scripts,
+                                                        progress.picturesDone, progress.pictures, seconds));
+  if (!progress.ok) text += " (" + EscapeControls(progress.file) + " failed)";
+  if (progress.warning) text += " (" + EscapeControls(progress.file) + ": warning)";
+  line_.Show(std::move(text));
+}
+
+void LibraryProgressLine::End() { line_.End(); }
 
 void PrintScriptSummary(const ScriptResult& result) {
   for (const ScriptMessage& message : result.messages) {

@@ -1,5 +1,7 @@
 #include "app/form/conversion_starter.h"
 
+#include <algorithm>
+
 #include "runner/conversion_cache.h"
 #include "runner/script_starters.h"
 
@@ -30,6 +32,39 @@ ScriptResult ConversionStarter::Run(const std::string& path, const ScriptProgres
                                     const std::atomic<bool>& stop) {
   (void)stop;  // RunScript hears RequestStop itself
   return RunScript(path, CacheOptions(useCache_), progress);
+}
+
+ScriptResult ConversionStarter::RunAll(const std::vector<std::string>& paths, const ScriptProgressCallback& progress,
+                                       const std::atomic<bool>& stop) {
+  (void)stop;  // RunScripts hears RequestStop itself
+  return MergedResult(RunScripts(paths, CacheOptions(useCache_), progress));
+}
+
+ScriptResult MergedResult(const std::vector<ScriptResult>& results) {
+  ScriptResult merged;
+  for (const ScriptResult& result : results) {
+    merged.done += result.done;
+    merged.cached += result.cached;
+    merged.failed += result.failed;
+    merged.skipped += result.skipped;
+    merged.notDone += result.notDone;
+    if (merged.signal == 0) merged.signal = result.signal;
+    merged.stopped = merged.stopped || result.stopped;
+    merged.noImageMagick = merged.noImageMagick || result.noImageMagick;
+    merged.superseded = merged.superseded || result.superseded;
+    // What concerns a whole script (no ImageMagick) is the same for each: said once, first.
+    for (const ScriptMessage& message : result.messages) {
+      const bool whole = message.line == 0;
+      const auto same = [&](const ScriptMessage& m) { return m.line == 0 && m.text == message.text; };
+      if (whole && std::any_of(merged.messages.begin(), merged.messages.end(), same)) continue;
+      merged.messages.insert(whole ? merged.messages.begin() : merged.messages.end(), message);
+    }
+    merged.warnings.insert(merged.warnings.end(), result.warnings.begin(), result.warnings.end());
+    for (const std::string& hint : result.hints) {
+      if (std::find(merged.hints.begin(), merged.hints.end(), hint) == merged.hints.end()) merged.hints.push_back(hint);
+    }
+  }
+  return merged;
 }
 
 }  // namespace quillmora

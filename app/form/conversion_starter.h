@@ -2,8 +2,10 @@
 // A window's way of starting wizard.bat: the gallery run only notes the script; the window then runs it in this
 // process, on a thread of its own, and shows its progress, so that the status line can tell how it ended.
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gallery/script_starter.h"
 #include "runner/script_runner.h"
@@ -12,6 +14,10 @@ namespace quillmora {
 
 /// The runner's options for a conversion the user started: with the user's conversion cache, or with none.
 RunScriptOptions CacheOptions(bool useCache);
+
+/// The results of several scripts as one: the counts added up, the messages and warnings one after the other,
+/// each hint once.
+ScriptResult MergedResult(const std::vector<ScriptResult>& results);
 
 class ConversionStarter : public ScriptStarter {
  public:
@@ -30,6 +36,11 @@ class ConversionStarter : public ScriptStarter {
   /// cancels (RequestStop has been called too). By default RunScript, with the user's conversion cache.
   virtual ScriptResult Run(const std::string& path, const ScriptProgressCallback& progress,
                            const std::atomic<bool>& stop);
+
+  /// Runs several scripts as one conversion (a library's galleries), as Run does one, and returns their results as
+  /// one (MergedResult).
+  virtual ScriptResult RunAll(const std::vector<std::string>& paths, const ScriptProgressCallback& progress,
+                              const std::atomic<bool>& stop);
 
  private:
   bool useCache_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <variant>
 
 #include "app/form/form_checks.h"
@@ -108,6 +109,24 @@ GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryF
   }
   outcome.pictures = outcome.settingsError ? 0 : pictures.count;
   return outcome;
+}
+
+LibraryResult RunLibraryGalleries(FileSystem& fs, ScriptStarter& starter, const LibraryPlan& plan,
+                                  const GalleryFields& fields, bool force) {
+  const auto owned = [](const std::string& Verzeichnis, const std::function<void()>& write) -> std::string {
+    FolderOwnership ownership(Verzeichnis);
+    if (!ownership.Error().empty()) return ownership.Error();
+    write();
+    return FolderOwnership::CheckStop();
+  };
+  try {
+    return LibraryRun(fs, starter, plan, fields, force, owned);
+  } catch (const std::exception& fault) {  // a fault of the program; the form stays usable
+    LibraryResult result;
+    result.galleries.push_back({"", {}});
+    result.galleries.back().result.report.errors.push_back({Problem::Kind::Fault, "", fault.what()});
+    return result;
+  }
 }
 
 OverviewOutcome RunOverview(FileSystem& fs, const std::string& Titel, const std::string& Verzeichnis) {
@@ -360,6 +379,10 @@ FormText ProblemLine(const Problem& problem) {
     case K::TooManySubfolders:
       return {QT_TRANSLATE_NOOP("Form", "%1 Unterordner fehlen in der Übersicht: Sie fasst höchstens %2."),
               {count, limit}};
+    case K::UnnameableFolder:
+      return {QT_TRANSLATE_NOOP("Form",
+                                "Der Ordner %1 bekommt keine Galerie: Das Skript kann seinen Namen nicht schreiben."),
+              {path}};
     case K::NoFolder:
       return {QT_TRANSLATE_NOOP("Form", "%1: kein Ordner angegeben"), {FormArg(FieldLabel("Verzeichnis"), true)}};
     case K::Fault: break;

@@ -8,6 +8,7 @@
 #include "gallery/gallery_settings.h"
 #include "gallery/picture_list.h"
 #include "gallery/script_starter.h"
+#include "library/library_run.h"
 #include "runner/script_runner.h"
 #include "text/file_system.h"
 #include "text/report.h"
@@ -41,6 +42,11 @@ struct GalleryOutcome {
 /// "Start": takes the folder (stopping an earlier run there), writes the gallery, starts the script by `starter`.
 /// A fault of the program becomes a failure in the report. Call it on a thread that may wait.
 GalleryOutcome RunGallery(FileSystem& fs, ScriptStarter& starter, const GalleryFields& fields, Bilderliste& pictures);
+
+/// A library's galleries (LibraryRun), each folder taken for the run while its pages are written, as "Start" takes
+/// one. A fault of the program becomes a failure of a gallery without a name. Call it on a thread that may wait.
+LibraryResult RunLibraryGalleries(FileSystem& fs, ScriptStarter& starter, const LibraryPlan& plan,
+                                  const GalleryFields& fields, bool force);
 
 /// Whether the window converts the script the run noted: not when a newer run took over or no picture is listed.
 bool ConvertsAfter(const GalleryOutcome& outcome);
