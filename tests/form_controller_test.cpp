@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_file_system.h"
+#include "file_helpers.h"
 #include "platform/stop_request.h"
 #include "text/path.h"
 
@@ -27,6 +28,12 @@ class FakeStarter : public ConversionStarter {
     }
     return stop ? stopped : result;
   }
+  ScriptResult RunAll(const std::vector<std::string>& paths, const ScriptProgressCallback& progress,
+                      const std::atomic<bool>& stop) override {
+    runs.push_back(paths);
+    return Run(paths.back(), progress, stop);
+  }
+  std::vector<std::vector<std::string>> runs;  ///< the scripts of each RunAll
   std::vector<std::string> scripts;
   std::vector<ScriptProgress> lines;
   ScriptResult result;
@@ -307,6 +314,80 @@ TEST_F(FormControllerTest, ClosingWhenTheConversionEndsDuringTheQuestionClosesAt
   view.answers = {true};
   view.onQuestion = [this] { view.EndConversion(controller); };
   EXPECT_TRUE(controller.CloseRequested());
+}
+
+// "Übersicht" over subfolders with pictures but no gallery asks whether to make their galleries first.
+class LibraryQuestionTest : public FormControllerTest {
+ protected:
+  LibraryQuestionTest() {
+    fs.AddFolder("/home/anna/Reisen");
+    for (const char* folder : {"Sommer", "Winter", "Leer"}) fs.AddFolder(std::string("/home/anna/Reisen/") + folder);
+    fs.AddFile("/home/anna/Reisen/Sommer/a.jpg");
+    fs.AddFile("/home/anna/Reisen/Winter/b.jpg");
+    view.fields.Verzeichnis = "/home/anna/Reisen";
+    view.fields.Seitentitel = "Reisen";
+  }
+  std::string Overview() { return fs.Bytes("/home/anna/Reisen/index.htm"); }
+};
+
+TEST_F(LibraryQuestionTest, NoWritesTheOverviewAloneNamingTheFoldersWithoutAGallery) {
+  controller.Overview();
+  ASSERT_EQ(view.questions.size(), 1u);
+  EXPECT_EQ(view.questions[0],
+            "In /home/anna/Reisen haben 2 Ordner Bilder, aber keine Galerie: Sommer, Winter. Jetzt ihre Galerien mit "
+            "diesen Einstellungen schreiben, dann die Übersicht?");
+  EXPECT_FALSE(fs.Exists("/home/anna/Reisen/Sommer/index.htm"));
+  EXPECT_TRUE(starter.runs.empty());
+  EXPECT_NE(Overview().find("<h1>Reisen</h1>"), std::string::npos);
+  EXPECT_EQ(view.statuses.back(), "Übersicht geschrieben, 3 Ordner ohne Galerie.");
+}
+
+TEST_F(LibraryQuestionTest, YesMakesTheGalleriesConvertsThemInOneGoAndThenLinksThemInTheOverview) {
+  view.answers = {true};
+  view.fields.Spalten = "3";
+  starter.lines = {Ended(1, 2, "a.jpg", true), Ended(2, 2, "b.jpg", false)};
+  controller.Overview();
+  ASSERT_EQ(view.questions.size(), 1u);
+  ASSERT_EQ(starter.runs.size(), 0u) << "the conversion runs in the progress window";
+  ASSERT_TRUE(view.conversion);
+  EXPECT_EQ(view.conversionFolder, "/home/anna/Reisen");
+  EXPECT_EQ(view.statuses.back(), "Galerien geschrieben, die Bilder werden umgewandelt …");
+  EXPECT_FALSE(fs.Exists("/home/anna/Reisen/index.htm")) << "the overview waits for the thumbnails";
+  EXPECT_NE(fs.Bytes("/home/anna/Reisen/Sommer/index.htm").find("<title>Sommer</title>"), std::string::npos);
+  EXPECT_FALSE(fs.Exists("/home/anna/Reisen/Leer/index.htm"));
+
+  view.EndConversion(controller);
+  ASSERT_EQ(starter.runs.size(), 1u);
+  EXPECT_EQ(starter.runs[0], (std::vector<std::string>{"/home/anna/Reisen\\Sommer\\wizard.bat",
+                                                       "/home/anna/Reisen\\Winter\\wizard.bat"}));
+  EXPECT_FALSE(controller.Converting());
+  for (const char* link : {"<b>Sommer</b>", "<b>Winter</b>", "<title>Reisen</title>"}) {
+    EXPECT_NE(Overview().find(link), std::string::npos) << link;
+  }
+  EXPECT_EQ(view.statuses.back(), "Übersicht geschrieben, 1 Ordner ohne Galerie.");
+  ASSERT_FALSE(view.messages.empty());
+  EXPECT_EQ(German(view.messages.back().lines.front()), "Das Bild b.jpg wurde nicht umgewandelt.");
+}
+
+TEST_F(LibraryQuestionTest, NoneMissingOrCancelledAsksNothingOrWritesNoOverview) {
+  fs.AddFile("/home/anna/Reisen/Sommer/index.htm", Golden("galerie/index_n3_abcd.htm"));
+  fs.AddFile("/home/anna/Reisen/Winter/index.htm", Golden("galerie/index_n3_abcd.htm"));
+  controller.Overview();
+  EXPECT_TRUE(view.questions.empty());
+  EXPECT_NE(Overview().find("Sommer/index.htm"), std::string::npos);
+
+  fs.Remove("/home/anna/Reisen/index.htm");
+  fs.Remove("/home/anna/Reisen/Winter/index.htm");
+  view.answers = {true};
+  controller.Overview();
+  EXPECT_EQ(view.questions.back(),
+            "In /home/anna/Reisen hat der Ordner Winter Bilder, aber keine Galerie. Jetzt seine Galerie mit diesen "
+            "Einstellungen schreiben, dann die Übersicht?");
+  starter.stopped.stopped = true;
+  controller.CancelConversion();
+  view.EndConversion(controller);
+  EXPECT_FALSE(fs.Exists("/home/anna/Reisen/index.htm"));
+  EXPECT_EQ(view.last.outcome, StatusLine::Outcome::Cancelled);
 }
 
 TEST_F(FormControllerTest, AChosenFolderWithAGalleryOffersItsTitle) {

@@ -141,4 +141,22 @@ FormText ConcernQuestion(const Concern& concern, const std::string& Verzeichnis)
   return {"%1", {folder}};
 }
 
+FormText LibraryQuestion(const std::vector<std::string>& missing, const std::string& Verzeichnis) {
+  constexpr size_t kNamed = 3;
+  std::string names;
+  for (size_t i = 0; i < missing.size() && i < kNamed; ++i) names += (i == 0 ? "" : ", ") + missing[i];
+  if (missing.size() > kNamed) names += ", …";
+  const FormArg folder(ShownFolder(Verzeichnis));
+  if (missing.size() == 1) {
+    return {QT_TRANSLATE_NOOP("Form",
+                              "In %1 hat der Ordner %2 Bilder, aber keine Galerie. Jetzt seine Galerie mit diesen "
+                              "Einstellungen schreiben, dann die Übersicht?"),
+            {folder, FormArg(EscapeControls(names))}};
+  }
+  return {QT_TRANSLATE_NOOP("Form",
+                            "In %1 haben %2 Ordner Bilder, aber keine Galerie: %3. Jetzt ihre Galerien mit diesen "
+                            "Einstellungen schreiben, dann die Übersicht?"),
+          {folder, std::to_string(missing.size()), FormArg(EscapeControls(names))}};
+}
+
 }  // namespace quillmora

@@ -61,6 +61,10 @@ std::vector<Concern> OverviewConcerns(FileSystem& fs, const std::string& Verzeic
 /// The window's question for a concern: "Keine JPEG-Bilder in …" and the like.
 FormText ConcernQuestion(const Concern& concern, const std::string& Verzeichnis);
 
+/// The question of "Übersicht" when subfolders with pictures have no gallery yet (`missing`, their names): whether
+/// to make their galleries first. Names the first three.
+FormText LibraryQuestion(const std::vector<std::string>& missing, const std::string& Verzeichnis);
+
 /// The folder as the messages show it: native separators, control characters escaped.
 std::string ShownFolder(const std::string& Verzeichnis);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "app/form/form_checks.h"
 #include "gallery/index_page.h"
@@ -94,8 +95,55 @@ void FormController::Overview() {
   }
   if (!Confirmed(OverviewConcerns(fs_, folder), folder)) return;
 
+  LibraryPlan plan;
+  view_.RunBusy([&] { plan = PlanLibrary(fs_, folder); });
+  if (const std::vector<std::string> missing = MissingGalleries(plan); !missing.empty()) {
+    view_.ShowStatus(StatusLine{StatusLine::Outcome::Declined, {}, false}, folder);
+    if (view_.Ask(LibraryQuestion(missing, folder))) {
+      const Then then = MakeMissingGalleries(plan, fields, folder);
+      if (then == Then::AfterConversion) overviewAfter_ = fields.Seitentitel;
+      if (then != Then::Overview) return;
+    }
+  }
+  WriteOverview(fields.Seitentitel, folder);
+}
+
+FormController::Then FormController::MakeMissingGalleries(const LibraryPlan& plan, GalleryFields fields,
+                                                          const std::string& folder) {
+  fields.Verzeichnis = folder;
+  if (const auto settings = ReadSettings(fields); std::holds_alternative<SettingsError>(settings)) {
+    const SettingsError& error = std::get<SettingsError>(settings);
+    Refuse(
+        {SettingsMessage(error),
+         {QT_TRANSLATE_NOOP("Form", "Nichts geschrieben: %1 ist ungültig."), {FormArg(FieldLabel(error.field), true)}},
+         {}},
+        folder);
+    return Then::Nothing;  // the overview waits for settings its galleries can use
+  }
+  // Only the missing ones: the question was about them, and the galleries already there stay as they are.
+  LibraryPlan missing;
+  for (const LibraryFolder& each : plan.folders) {
+    if (each.kind == LibraryFolder::Kind::Pictures) missing.folders.push_back(each);
+  }
+  LibraryResult made;
+  view_.RunBusy([&] { made = RunLibraryGalleries(fs_, starter_, missing, fields, false); });
+  if (const std::optional<FormMessage> message = LibraryMessage(made)) view_.Tell(*message);
+  if (made.scripts.empty()) return Then::Overview;
+  conversionFolder_ = folder;
+  stop_ = false;
+  converting_ = true;
+  view_.ShowStatus(LibraryConvertingStatus(), folder);
+  const bool shown =
+      view_.ShowConversion(folder, [this, scripts = made.scripts](const ScriptProgressCallback& progress) {
+        return starter_.RunAll(scripts, progress, stop_);
+      });
+  converting_ = shown;
+  return shown ? Then::AfterConversion : Then::Overview;
+}
+
+void FormController::WriteOverview(const std::string& Titel, const std::string& folder) {
   OverviewOutcome outcome;
-  view_.RunBusy([&] { outcome = RunOverview(fs_, fields.Seitentitel, folder); });
+  view_.RunBusy([&] { outcome = RunOverview(fs_, Titel, folder); });
   view_.ShowStatus(OverviewStatus(outcome), folder);
   if (const std::optional<FormMessage> message = OverviewMessage(outcome)) view_.Tell(*message);
 }
@@ -110,6 +158,29 @@ void FormController::FolderChosen(const std::string& Verzeichnis) {
 
 void FormController::ConversionEnded(const ConversionTally& tally) {
   converting_ = false;
+  if (std::optional<std::string> Titel = std::exchange(overviewAfter_, std::nullopt)) {
+    // A stopped conversion leaves galleries without their pictures: the overview would link them as they are.
+    if (tally.Stopped()) {
+      view_.ShowStatus({StatusLine::Outcome::Cancelled,
+                        {QT_TRANSLATE_NOOP("Form",
+                                           "Abgebrochen: Die Galerien sind unvollständig, die Übersicht ist nicht "
+                                           "geschrieben."),
+                         {}},
+                        false},
+                       conversionFolder_);
+    } else {
+      WriteOverview(*Titel, conversionFolder_);
+    }
+    if (const std::vector<FormText> lines = ConversionLines(tally); !lines.empty()) {
+      view_.Tell({FormMessage::Kind::Warning,
+                  {QT_TRANSLATE_NOOP("Form", "Nicht alle Bilder der Galerien wurden umgewandelt."), {}},
+                  lines,
+                  {}});
+    }
+    if (const int signal = tally.EndingSignal(); signal != 0) EndBySignal(signal);
+    if (closeAfterConversion_) view_.Close();
+    return;
+  }
   const StatusLine status = GalleryStatus(lastGallery_, &tally, true);
   view_.ShowStatus(status, conversionFolder_);
   // A signal that no newer run sent ends the window as it ends an idle one, once the conversion has stopped.

@@ -4,6 +4,7 @@
 // messages is the controller's.
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ class FormController {
 
   /// "Start": the fields, the folder, the questions, the gallery run, its messages, then the conversion.
   void Start();
-  /// "Übersicht": the folder, the question, the overview run and its messages.
+  /// "Übersicht": the folder, the questions, the galleries of subfolders with pictures but none (when the user
+  /// wants them: one conversion for all), then the overview run and its messages.
   void Overview();
 
   /// A folder was chosen in the list: a gallery of this program there offers its title in Seitentitel.
@@ -71,6 +73,11 @@ class FormController {
  private:
   bool Confirmed(const std::vector<Concern>& concerns, const std::string& folder);
   void Refuse(const Refusal& refusal, const std::string& folder);
+  /// What "Übersicht" does after the galleries it made: the overview now, once their conversion has ended, or none.
+  enum class Then { Overview, AfterConversion, Nothing };
+  /// Makes the galleries of the planned folders that have none and starts their conversion.
+  Then MakeMissingGalleries(const LibraryPlan& plan, GalleryFields fields, const std::string& folder);
+  void WriteOverview(const std::string& Titel, const std::string& folder);
 
   FileSystem& fs_;
   ConversionStarter& starter_;
@@ -78,6 +85,7 @@ class FormController {
   Bilderliste pictures_;  ///< filled by a gallery run, kept between runs
   GalleryOutcome lastGallery_;
   std::string conversionFolder_;
+  std::optional<std::string> overviewAfter_;  ///< the overview's title, when it follows the conversion
   std::atomic<bool> stop_{false};
   bool converting_ = false;
   bool closeAfterConversion_ = false;

@@ -302,6 +302,23 @@ std::optional<FormMessage> GalleryMessage(const GalleryOutcome& outcome) {
                        QT_TRANSLATE_NOOP("Form", "Die Galerie ist geschrieben, mit Hinweisen."));
 }
 
+std::optional<FormMessage> LibraryMessage(const LibraryResult& result) {
+  Report all;
+  for (const LibraryGallery& gallery : result.galleries) {
+    const Report& report = gallery.result.report;
+    all.errors.insert(all.errors.end(), report.errors.begin(), report.errors.end());
+    all.warnings.insert(all.warnings.end(), report.warnings.begin(), report.warnings.end());
+  }
+  return ReportMessage(all, QT_TRANSLATE_NOOP("Form", "Nicht alles an den Galerien ist gelungen."),
+                       QT_TRANSLATE_NOOP("Form", "Die Galerien sind geschrieben, mit Hinweisen."));
+}
+
+StatusLine LibraryConvertingStatus() {
+  return {StatusLine::Outcome::Converting,
+          {QT_TRANSLATE_NOOP("Form", "Galerien geschrieben, die Bilder werden umgewandelt …"), {}},
+          false};
+}
+
 std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome) {
   std::optional<FormMessage> message =
       ReportMessage(outcome.report, QT_TRANSLATE_NOOP("Form", "Nicht alles an der Übersicht ist gelungen."),

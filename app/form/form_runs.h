@@ -144,6 +144,13 @@ struct FormMessage {
 /// What went wrong or should be known after "Start"; nothing when all went well.
 std::optional<FormMessage> GalleryMessage(const GalleryOutcome& outcome);
 
+/// What went wrong or should be known after the galleries "Übersicht" made of a library's folders; nothing when all
+/// went well.
+std::optional<FormMessage> LibraryMessage(const LibraryResult& result);
+
+/// The status line while the galleries "Übersicht" made are converted.
+StatusLine LibraryConvertingStatus();
+
 /// The same after "Übersicht", naming the subfolders without a gallery as information.
 std::optional<FormMessage> OverviewMessage(const OverviewOutcome& outcome);
 

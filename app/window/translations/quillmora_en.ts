@@ -481,6 +481,38 @@
         <source>Ein Fehler im Programm (siehe „Details“).</source>
         <translation>A fault of the program (see &quot;Details&quot;).</translation>
     </message>
+    <message>
+        <source>In %1 hat der Ordner %2 Bilder, aber keine Galerie. Jetzt seine Galerie mit diesen Einstellungen schreiben, dann die Übersicht?</source>
+        <translation>In %1 the folder %2 has pictures but no gallery. Write its gallery now with these settings, then the overview?</translation>
+    </message>
+    <message>
+        <source>In %1 haben %2 Ordner Bilder, aber keine Galerie: %3. Jetzt ihre Galerien mit diesen Einstellungen schreiben, dann die Übersicht?</source>
+        <translation>In %1, %2 folders have pictures but no gallery: %3. Write their galleries now with these settings, then the overview?</translation>
+    </message>
+    <message>
+        <source>Abgebrochen: Die Galerien sind unvollständig, die Übersicht ist nicht geschrieben.</source>
+        <translation>Cancelled: the galleries are incomplete, the overview is not written.</translation>
+    </message>
+    <message>
+        <source>Nicht alle Bilder der Galerien wurden umgewandelt.</source>
+        <translation>Not every picture of the galleries was converted.</translation>
+    </message>
+    <message>
+        <source>Nicht alles an den Galerien ist gelungen.</source>
+        <translation>Not all of the galleries worked.</translation>
+    </message>
+    <message>
+        <source>Die Galerien sind geschrieben, mit Hinweisen.</source>
+        <translation>The galleries are written, with notes.</translation>
+    </message>
+    <message>
+        <source>Galerien geschrieben, die Bilder werden umgewandelt …</source>
+        <translation>Galleries written, converting the pictures …</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 bekommt keine Galerie: Das Skript kann seinen Namen nicht schreiben.</source>
+        <translation>The folder %1 gets no gallery: the script cannot write its name.</translation>
+    </message>
 </context>
 <context>
     <name>quillmora::Quillmora</name>
