@@ -166,6 +166,7 @@ std::string ProblemText(const Problem& problem) {
       return path +
              ": no gallery made, the conversion script cannot name this folder (\", control characters, a "
              "leading - or +, or characters outside code page 850)";
+    case K::NotInOverview: return path + ": gallery made, but the overview lists no folder with a dot in its name";
     case K::NoFolder: return "Verzeichnis: no folder given";
     case K::Fault: break;
   }

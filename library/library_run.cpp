@@ -135,6 +135,10 @@ LibraryResult LibraryRun(FileSystem& fs, ScriptStarter& starter, const LibraryPl
       gallery.result.report.errors.push_back({Problem::Kind::FolderNotTaken, own.Verzeichnis, lost});
       collector.scripts.resize(noted);  // its script is the newer run's to convert
     }
+    // The overview takes only names without a dot (as the file system's "*." lists them).
+    if (gallery.result.indexWritten && folder.name.find('.') != std::string::npos) {
+      gallery.result.report.warnings.push_back({Problem::Kind::NotInOverview, own.Verzeichnis});
+    }
     const bool settingsError = gallery.result.settingsError.has_value();
     result.galleries.push_back(std::move(gallery));
     if (settingsError) break;  // the same fields fail in every folder

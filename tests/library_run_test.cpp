@@ -122,6 +122,7 @@ TEST_F(LibraryRunTest, TheRunWritesTheGalleriesItShouldAndNotesTheirScriptsWitho
   page = "<html>selbst gemacht</html>";
   Folder("Homepage", {"d.jpg", "index.htm"});
   Folder("Leer", {});
+  Folder("Fotos.alt", {"e.jpg"});
   GalleryFields fields;
   fields.Verzeichnis = "/home/anna/Bilder";
   fields.Spalten = "3";
@@ -137,8 +138,11 @@ TEST_F(LibraryRunTest, TheRunWritesTheGalleriesItShouldAndNotesTheirScriptsWitho
       EXPECT_TRUE(gallery.result.report.Succeeded()) << gallery.name;
       made.push_back(gallery.name);
     }
-    EXPECT_EQ(made, force ? (std::vector<std::string>{"Sommer", "Rom", "Homepage"})
-                          : (std::vector<std::string>{"Sommer", "Rom"}));
+    EXPECT_EQ(made, force ? (std::vector<std::string>{"Sommer", "Rom", "Homepage", "Fotos.alt"})
+                          : (std::vector<std::string>{"Sommer", "Rom", "Fotos.alt"}));
+    EXPECT_EQ(result.galleries.back().result.report.warnings,
+              (std::vector<Problem>{{Problem::Kind::NotInOverview, "/home/anna/Bilder\\Fotos.alt"}}))
+        << "made, but no overview can link it";
     EXPECT_EQ(result.scripts.front(), "/home/anna/Bilder\\Sommer\\wizard.bat");
     EXPECT_EQ(result.scripts.size(), made.size());
     EXPECT_NE(fs.Bytes("/home/anna/Bilder/Sommer/index.htm").find("<title>Sommer</title>"), std::string::npos);

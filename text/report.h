@@ -31,6 +31,7 @@ struct Problem {
     ThumbnailsNotListed,   ///< the thumbnails of the subfolder `path` could not be listed: none shown
     TooManySubfolders,     ///< `count` subfolders are left out: an overview holds at most `limit`
     UnnameableFolder,      ///< the folder `path` holds pictures, but the conversion script cannot name it
+    NotInOverview,         ///< the gallery `path` is made, but no overview lists it: its name holds a dot
     NoFolder,              ///< the field Verzeichnis is empty
     Fault,                 ///< a fault of the program; `reason` is all there is
   };

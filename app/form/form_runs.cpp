@@ -400,6 +400,12 @@ FormText ProblemLine(const Problem& problem) {
       return {QT_TRANSLATE_NOOP("Form",
                                 "Der Ordner %1 bekommt keine Galerie: Das Skript kann seinen Namen nicht schreiben."),
               {path}};
+    case K::NotInOverview:
+      return {
+          QT_TRANSLATE_NOOP("Form",
+                            "Die Galerie %1 ist geschrieben, aber die Übersicht nennt keinen Ordner mit einem Punkt "
+                            "im Namen."),
+          {path}};
     case K::NoFolder:
       return {QT_TRANSLATE_NOOP("Form", "%1: kein Ordner angegeben"), {FormArg(FieldLabel("Verzeichnis"), true)}};
     case K::Fault: break;

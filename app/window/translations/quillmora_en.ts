@@ -513,6 +513,10 @@
         <source>Der Ordner %1 bekommt keine Galerie: Das Skript kann seinen Namen nicht schreiben.</source>
         <translation>The folder %1 gets no gallery: the script cannot write its name.</translation>
     </message>
+    <message>
+        <source>Die Galerie %1 ist geschrieben, aber die Übersicht nennt keinen Ordner mit einem Punkt im Namen.</source>
+        <translation>The gallery %1 is written, but the overview names no folder with a dot in its name.</translation>
+    </message>
 </context>
 <context>
     <name>quillmora::Quillmora</name>
