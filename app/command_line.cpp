@@ -279,7 +279,8 @@ int GalleryCommand(int argc, char** argv) {
   NoStart noStart;
   DetachedRunnerStarter detached(OwnExecutable(), cache);
   const RunScriptOptions options = CacheOptions(cache);
-  WaitingRunner waiting([&options](const std::string& path) { return RunScriptWithProgressLine(path, options); });
+  WaitingRunner waiting([&options](const std::string& path) { return RunScriptWithProgressLine(path, options); },
+                        options);
   ScriptStarter& starter = conversion == Conversion::None     ? static_cast<ScriptStarter&>(noStart)
                            : conversion == Conversion::NoWait ? static_cast<ScriptStarter&>(detached)
                                                               : static_cast<ScriptStarter&>(waiting);

@@ -51,7 +51,7 @@ bool HTMLDateiIndex(FileSystem& fs, ScriptStarter& starter, const GalerieAuftrag
   if (const std::string error = starter.StopEarlierConversion(folder); !error.empty()) {
     report.errors.push_back({Problem::Kind::EarlierConversion, folder, error});
   }
-  DeleteDerivedPictures(fs, folder, report);
+  DeleteDerivedPictures(fs, folder, starter.KeptDerived(folder), report);
   const int16_t height = Bildhoehe(job.Bildbreite, job.Verhaeltnis);
 
   TextOutput index(Codepage::Windows1252);

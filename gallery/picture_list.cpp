@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "text/codepage.h"
 #include "text/control_characters.h"
@@ -46,19 +47,35 @@ std::optional<Problem::Kind> WhyUnnameable(const std::string& name) {
 
 }  // namespace
 
-void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, Report& report) {
-  std::vector<std::string> kept;
-  for (const char* pattern : kDerivedPatterns) {
-    for (std::string& error : fs.DeleteMatching(Verzeichnis + "\\" + pattern)) kept.push_back(std::move(error));
+void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, const std::vector<std::string>& kept,
+                           Report& report) {
+  std::vector<std::string> stayed;
+  const auto collect = [&stayed](std::vector<std::string> errors) {
+    for (std::string& error : errors) stayed.push_back(std::move(error));
+  };
+  if (kept.empty()) {
+    for (const char* pattern : kDerivedPatterns) collect(fs.DeleteMatching(Verzeichnis + "\\" + pattern));
+  } else {
+    std::vector<std::string> names;
+    for (const char* pattern : kDerivedPatterns) {
+      // A folder that cannot be listed is reported when the pictures are listed.
+      static_cast<void>(fs.List(Verzeichnis + "\\" + pattern, false, names));
+    }
+    const std::set<std::string> keep(kept.begin(), kept.end());
+    for (const std::string& name : names) {
+      // By its own name, which says why it stays. A name that matches others as a pattern (letter case, "*", "?")
+      // may take a kept one along: the conversion then makes that one again, as it would have.
+      if (!keep.contains(name)) collect(fs.DeleteMatching(Verzeichnis + "\\" + name));
+    }
   }
   // One line for all of them: they usually stay for one reason (read-only files, a folder of someone else's).
-  if (kept.empty()) return;
+  if (stayed.empty()) return;
   // The file system says "name: reason".
-  const std::string& first = kept.front();
+  const std::string& first = stayed.front();
   const size_t colon = first.find(": ");
   report.errors.push_back({Problem::Kind::DerivedKept, Verzeichnis,
                            colon == std::string::npos ? "" : first.substr(colon + 2), first.substr(0, colon),
-                           kept.size()});
+                           stayed.size()});
 }
 
 void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& pictures, Report& report) {

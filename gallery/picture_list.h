@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/file_system.h"
 #include "text/report.h"
@@ -16,9 +17,11 @@ struct Bilderliste {
   int16_t count = 0;
 };
 
-/// Deletes the thumbnails, stamped and resized copies of an earlier run ("*_t.jpg", "*_c.jpg", "*_a.jpg").
-/// Nothing to delete is normal; files that stay are noted as one failure (the script cannot replace them).
-void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, Report& report);
+/// Deletes the thumbnails, stamped and resized copies of an earlier run ("*_t.jpg", "*_c.jpg", "*_a.jpg") but the
+/// ones named in `kept` (which the conversion would make again as they are). Nothing to delete is normal; files
+/// that stay are noted as one failure (the script cannot replace them).
+void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, const std::vector<std::string>& kept,
+                           Report& report);
 
 /// Fills the list with the folder's "*.jpg" files in listing order, leaving out the derived pictures of an earlier
 /// run. A name the pages or the script could not carry (outside Windows-1252 or code page 850, with a double quote,

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the conversion script. The window starts it and goes on; the command line may wait for it.
 #include <string>
+#include <vector>
 
 namespace quillmora {
 
@@ -18,6 +19,14 @@ class ScriptStarter {
   virtual std::string StopEarlierConversion(const std::string& Verzeichnis) {
     (void)Verzeichnis;
     return "";
+  }
+
+  /// The derived pictures of the gallery folder (their names) that the conversion this starter runs would make
+  /// again byte for byte: the run keeps them instead of deleting them, and the conversion leaves them as they are.
+  /// Asked after StopEarlierConversion. By default none: every derived picture is deleted and made anew.
+  virtual std::vector<std::string> KeptDerived(const std::string& Verzeichnis) {
+    (void)Verzeichnis;
+    return {};
   }
 };
 

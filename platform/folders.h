@@ -15,4 +15,13 @@ bool SameFolder(const std::string& a, const std::string& b);
 /// "?", "*" or "[...]" only in the picture's own folder.
 std::string InputFolder(const std::string& input);
 
+/// What makes the folder at `nativePath` itself, whatever the path that names it: its device and inode (on Windows
+/// its volume's serial number and its file index), as "D-I"; empty when it is no folder or cannot be reached.
+std::string FolderIdentity(const std::string& nativePath);
+
+/// The user's folder for what QuillMora keeps between runs that is not a cache (emptying the cache keeps it):
+/// $XDG_STATE_HOME/quillmora (default ~/.local/state/quillmora), on Windows %LOCALAPPDATA%\QuillMora. Empty when
+/// none can be named (no home folder).
+std::string StateFolder();
+
 }  // namespace quillmora

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/folders.h"
 
@@ -34,6 +35,19 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
+std::string FolderIdentity(const std::string& nativePath) {
+  struct stat info {};
+  if (stat(nativePath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+  return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+}
+
+std::string StateFolder() {
+  // A relative XDG_STATE_HOME is to be ignored, as the XDG base directories have it.
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/quillmora";
+  const char* home = std::getenv("HOME");
+  return home && home[0] == '/' ? std::string(home) + "/.local/state/quillmora" : "";
+}
+
 // Paths are absolute already.
 std::string InputFolder(const std::string& input) {
   const size_t separator = input.rfind('/');

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/error_text_win32.h"
 #include "platform/folders.h"
+#include "platform/machine.h"
 #include "platform/utf16_win32.h"
 #include "platform/win32_handle.h"
 
@@ -48,6 +50,16 @@ std::optional<std::pair<DWORD, uint64_t>> FolderId(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string FolderIdentity(const std::string& nativePath) {
+  const auto id = FolderId(nativePath);
+  return id ? std::to_string(id->first) + "-" + std::to_string(id->second) : "";
+}
+
+std::string StateFolder() {
+  const std::optional<std::string> local = EnvironmentVariable("LOCALAPPDATA");
+  return local && !local->empty() ? *local + "\\QuillMora" : "";
+}
 
 bool SameFolder(const std::string& a, const std::string& b) {
   const auto first = FolderId(a);

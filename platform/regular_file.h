@@ -44,6 +44,10 @@ class RegularFile {
   bool notRegular_ = false;
 };
 
+/// RegularFile(path).Identity() with a status call alone: the file's content is not opened for reading. Empty when
+/// there is no regular file at `path`.
+std::string FileIdentity(const std::string& path);
+
 /// The message for a file that is there but is no regular file.
 inline constexpr const char* kNoRegularFile = "not a regular file";
 

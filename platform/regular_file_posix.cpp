@@ -53,13 +53,27 @@ size_t RegularFile::ReadAt(uint64_t place, void* target, size_t n) {
   return done;
 }
 
-std::string RegularFile::Identity() const {
-  struct stat info {};
-  if (fd_ < 0 || fstat(fd_, &info) != 0) return "";
-  // A write sets the change time, which no program can set back; a file put in its place is another inode.
+namespace {
+
+// A write sets the change time, which no program can set back; a file put in its place is another inode.
+std::string IdentityOf(const struct stat& info) {
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
          std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ":" +
          std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+}  // namespace
+
+std::string RegularFile::Identity() const {
+  struct stat info {};
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return "";
+  return IdentityOf(info);
+}
+
+std::string FileIdentity(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  return IdentityOf(info);
 }
 
 }  // namespace quillmora

@@ -58,20 +58,42 @@ size_t RegularFile::ReadAt(uint64_t place, void* target, size_t n) {
   return done;
 }
 
-std::string RegularFile::Identity() const {
+namespace {
+
+// A write sets the change time, which no program sets back as easily as the write time; a file put in its place has
+// another index. Where the system does not give the change time, the write time has to do.
+std::string IdentityOf(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!handle_ || !GetFileInformationByHandle(static_cast<HANDLE>(handle_), &information)) return "";
-  // A write sets the change time, which no program sets back as easily as the write time; a file put in its place
-  // has another index. Where the system does not give the change time, the write time has to do.
+  if (!GetFileInformationByHandle(file, &information)) return "";
   FILE_BASIC_INFO basic{};
-  const bool changeTime =
-      GetFileInformationByHandleEx(static_cast<HANDLE>(handle_), FileBasicInfo, &basic, sizeof basic);
+  const bool changeTime = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
   const auto number = [](DWORD high, DWORD low) { return std::to_string((uint64_t{high} << 32) | low); };
   return std::to_string(information.dwVolumeSerialNumber) + ":" +
          number(information.nFileIndexHigh, information.nFileIndexLow) + ":" +
          number(information.nFileSizeHigh, information.nFileSizeLow) + ":" +
          number(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime) + ":" +
          (changeTime ? std::to_string(basic.ChangeTime.QuadPart) : "");
+}
+
+}  // namespace
+
+std::string RegularFile::Identity() const { return handle_ ? IdentityOf(static_cast<HANDLE>(handle_)) : ""; }
+
+std::string FileIdentity(const std::string& path) {
+  const std::optional<std::wstring> wide = ToUtf16(path);
+  if (!wide) return "";
+  // Attributes only: no read access is asked for, and no other user of the file is in the way.
+  HANDLE file = CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION information{};
+  std::string identity;
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    identity = IdentityOf(file);
+  }
+  CloseHandle(file);
+  return identity;
 }
 
 }  // namespace quillmora

@@ -17,6 +17,16 @@ bool CacheKeys::Unchanged(const std::string& path) {
   return FileContentHash(path, &identity) == hashed->second.hash && identity == hashed->second.identity;
 }
 
+void CacheKeys::Known(const std::string& path, std::string identity, std::string hash) {
+  hashes_.insert_or_assign(path, Hashed{std::move(hash), std::move(identity)});
+}
+
+std::pair<std::string, std::string> CacheKeys::HashOf(const std::string& path) const {
+  const auto hashed = hashes_.find(path);
+  if (hashed == hashes_.end() || hashed->second.hash.empty()) return {};
+  return {hashed->second.hash, hashed->second.identity};
+}
+
 std::string CacheKeys::For(const ConvertCall& call) {
   // Each part ends in a NUL, which no argument holds, so that no two lists of parts run together alike.
   std::string text = "quillmora conversion 1";

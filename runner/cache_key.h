@@ -2,6 +2,7 @@
 // The conversion cache's key of a line: everything that decides the bytes of the picture the line makes.
 #include <map>
 #include <string>
+#include <utility>
 
 #include "runner/script_line.h"
 
@@ -22,6 +23,14 @@ class CacheKeys {
   /// Whether the file at `path` still holds the bytes its key was made of: the same file, not written since it was
   /// hashed, and the same content. A picture made while it changed must not be stored under the key.
   bool Unchanged(const std::string& path);
+
+  /// Takes `hash` as the content hash of the file at `path`, which was hashed before and is, as `identity` says,
+  /// the same file unchanged since: a rerun does not read it again.
+  void Known(const std::string& path, std::string identity, std::string hash);
+
+  /// The content hash of the file at `path` and its identity as the hashed bytes were read (or as Known took
+  /// them); both empty when it was not hashed or could not be read.
+  std::pair<std::string, std::string> HashOf(const std::string& path) const;
 
  private:
   struct Hashed {

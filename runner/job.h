@@ -28,7 +28,8 @@ struct Job {
   ConvertCall written;   ///< the call as the script has it (FitUpright applied) with its decoder, before planning
                          ///< adds the hint
   std::string cacheKey;  ///< its picture's key in the conversion cache; empty: converted and not stored
-  bool cached = false;   ///< its picture came from the conversion cache before anything ran
+  bool cached = false;   ///< its picture came from the conversion cache before anything ran, or was kept
+  bool kept = false;     ///< its picture was in place already as its folder's record says: nothing was written
 };
 
 /// One convert: a job alone, the two jobs of a picture made from one decode (ShareDecode), or several such

@@ -134,13 +134,14 @@ std::string DecoderPrefix(PictureFormat format) {
   return "";
 }
 
-PictureHead ReadPictureHead(const std::string& path) {
+PictureHead ReadPictureHead(const std::string& path, std::string* identity) {
   PictureHead head;
   RegularFile file(path);
   if (!file.Open()) {
     head.refusal = file.Reason();
     return head;
   }
+  const std::string before = identity ? file.Identity() : "";
   char first[12];
   head.format = FormatOf(std::string_view(first, file.ReadAt(0, first, sizeof first)));
   if (head.format == PictureFormat::None) {
@@ -148,6 +149,7 @@ PictureHead ReadPictureHead(const std::string& path) {
   } else if (head.format == PictureFormat::Jpeg) {
     head.header = ReadHeader(file);
   }
+  if (identity) *identity = file.Identity() == before ? before : "";
   return head;
 }
 

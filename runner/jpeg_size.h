@@ -52,8 +52,9 @@ struct PictureHead {
 };
 
 /// Opens the file at `path` (UTF-8) without waiting (a FIFO is refused at once, as is anything but a regular
-/// file) and reads its first bytes and, for a JPEG, its header up to the frame header.
-PictureHead ReadPictureHead(const std::string& path);
+/// file) and reads its first bytes and, for a JPEG, its header up to the frame header. `identity`, when given, gets
+/// the file's RegularFile::Identity when it did not change while its head was read, else the empty text.
+PictureHead ReadPictureHead(const std::string& path, std::string* identity = nullptr);
 
 /// The size in the frame header (SOF) of the JPEG file at `path`, its kind and its orientation, read without
 /// decoding. nullopt when the file cannot be read or is no regular file, is no JPEG, or its header ends or breaks

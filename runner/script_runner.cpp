@@ -20,6 +20,7 @@
 #include "runner/conversion_cache.h"
 #include "runner/convert_batch.h"
 #include "runner/decoder_hint.h"
+#include "runner/derived_record.h"
 #include "runner/image_magick.h"
 #include "runner/job.h"
 #include "runner/jpeg_size.h"
@@ -161,7 +162,8 @@ LineOutcome EndOf(FileSystem& files, const ProcessEnd& end, const Job& job, cons
 
 // ---- The steps of a run ----
 
-// One script of a run: what became of it, its folder's lock, and its lines in the run's pool.
+// One script of a run: what became of it, its folder's lock, its lines in the run's pool, and its folder's record
+// of what made the derived pictures.
 struct ScriptRun {
   ScriptResult result;
   ScriptLock lock;
@@ -169,7 +171,32 @@ struct ScriptRun {
   bool askedFont = false;  // a line asked for the Arial substitute
   size_t jobs = 0;         // its understood lines
   bool pooled = false;     // read, understood and locked: its lines run in the pool
+  std::string recordPath;  // where its folder's record is; empty: none is used (no cache, no lock held)
+  DerivedRecord record;    // as it was before the run
 };
+
+// A picture the lines read, as planning found it.
+struct PictureState {
+  size_t index = 0;  // counted from 0 in the order of first use
+  PictureHead head;
+  std::string identity;  // the file's identity as its head was read (or as its record has it)
+  std::string hash;      // its content hash, when its record vouches for it
+};
+
+// The picture's head from its folder's record when the picture is still the one recorded, so that a rerun reads
+// neither its head nor its bytes; else read from the picture.
+void ReadPicture(const std::string& input, const ScriptRun& script, PictureState& picture) {
+  if (!script.recordPath.empty()) {
+    const auto recorded = script.record.photos.find(FileNameOf(input));
+    if (recorded != script.record.photos.end() && FileIdentity(input) == recorded->second.identity) {
+      picture.head = {"", recorded->second.format, recorded->second.header};
+      picture.identity = recorded->second.identity;
+      picture.hash = recorded->second.hash;
+      return;
+    }
+  }
+  picture.head = ReadPictureHead(input, &picture.identity);
+}
 
 // Reads the script's bytes (a regular file only: a FIFO would keep the runner waiting); false, with the message in
 // `result`, when it cannot be read.
@@ -262,18 +289,14 @@ std::string Refusal(const PictureHead& head, const std::string& input) {
 // picture), and its hidden name; then how many run at once within what memory. A picture no convert may read fails its
 // lines here. ImageMagick's limits are asked of it (in `folder`) when the first JPEG needs them. Ends early when the
 // run is stopped.
-void PlanJobs(RunPlan& plan, const RunScriptOptions& options, ProcessRunner& processes, const std::string& folder) {
-  struct Picture {
-    size_t index = 0;
-    PictureHead head;
-  };
-  std::map<std::string, Picture> pictures;
+void PlanJobs(RunPlan& plan, const RunScriptOptions& options, ProcessRunner& processes, const std::string& folder,
+              const std::vector<ScriptRun>& scripts, std::map<std::string, PictureState>& pictures) {
   std::optional<PictureLimits> limits;
   const std::string runMark = RunMark();
   for (Job& job : plan.jobs) {
     if (processes.Stopped()) return;
-    auto [entry, isNew] = pictures.try_emplace(job.call.input, Picture{pictures.size(), {}});
-    if (isNew) entry->second.head = ReadPictureHead(job.call.input);
+    auto [entry, isNew] = pictures.try_emplace(job.call.input, PictureState{pictures.size(), {}, {}, {}});
+    if (isNew) ReadPicture(job.call.input, scripts[job.script], entry->second);
     const PictureHead& head = entry->second.head;
     job.picture = entry->second.index;
     job.temporary = TemporaryName(job.call.output, job.line, runMark);
@@ -342,14 +365,30 @@ std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan
   return CacheUse{std::move(store), CacheKeys(std::move(version))};
 }
 
-// Puts the pictures the cache holds in place, each as a copy under the job's hidden name and then its own, as a
-// convert's; those jobs are done. The others keep their keys for storing what they make.
-void TakeFromCache(RunPlan& plan, CacheUse& cache, const ProcessRunner& processes, FileSystem& files) {
+// Whether the job's picture is in place already: its folder's record says this key made it, and its file is still
+// the one made then.
+bool Kept(const Job& job, const ScriptRun& script) {
+  if (script.recordPath.empty()) return false;
+  const auto recorded = script.record.outputs.find(FileNameOf(job.call.output));
+  return recorded != script.record.outputs.end() && recorded->second.key == job.cacheKey &&
+         FileIdentity(job.call.output) == recorded->second.identity;
+}
+
+// Leaves the pictures in place that are there already as their key makes them, and puts the ones the cache holds
+// in place, each as a copy under the job's hidden name and then its own, as a convert's; those jobs are done. The
+// others keep their keys for storing what they make. A photo with a line left to convert converts its kept lines
+// with it: a full run makes them from one decode, and a line alone may come out a little otherwise.
+void TakeFromCache(RunPlan& plan, CacheUse& cache, const std::vector<ScriptRun>& scripts,
+                   const ProcessRunner& processes, FileSystem& files) {
   for (Job& job : plan.jobs) {
     if (processes.Stopped()) return;
     if (!job.refusal.empty()) continue;
     job.cacheKey = cache.keys.For(job.call);
     if (job.cacheKey.empty()) continue;
+    if (Kept(job, scripts[job.script])) {
+      job.cached = job.kept = true;
+      continue;
+    }
     const std::optional<std::string> picture = cache.store.Find(job.cacheKey);
     if (!picture) continue;
     if (files.WriteNewFile(job.temporary, *picture).Ok() && files.Rename(job.temporary, job.call.output).Ok()) {
@@ -358,18 +397,74 @@ void TakeFromCache(RunPlan& plan, CacheUse& cache, const ProcessRunner& processe
       files.Remove(job.temporary);  // converted instead, which then says what is wrong with the folder
     }
   }
+  std::vector<bool> converts(plan.pictures, false);
+  for (const Job& job : plan.jobs)
+    converts[job.picture] = converts[job.picture] || (!job.cached && job.refusal.empty());
+  for (Job& job : plan.jobs) {
+    if (job.kept && converts[job.picture]) job.kept = job.cached = false;
+  }
 }
 
-// Stores a picture a job has just made; says once (to the job's script) when the store cannot be written.
-void StoreInCache(FileSystem& files, CacheUse& cache, const Job& job, ScriptResult& result) {
+// Stores a picture a job has just made; says once (to the job's script) when the store cannot be written. Returns
+// whether the picture was made of the bytes its key names, so that its record may name the key.
+bool StoreInCache(FileSystem& files, CacheUse& cache, const Job& job, ScriptResult& result) {
   // Changed while it was converted: what was made may be of other bytes than the key's.
-  if (job.cacheKey.empty() || !cache.keys.Unchanged(job.call.input)) return;
+  if (job.cacheKey.empty() || !cache.keys.Unchanged(job.call.input)) return false;
   std::string picture;
-  if (!files.ReadFile(job.call.output, picture).Ok()) return;
+  if (!files.ReadFile(job.call.output, picture).Ok()) return true;
   if (const std::string reason = cache.store.Store(job.cacheKey, picture); !reason.empty()) {
     result.hints.push_back(CacheNotWritten(cache.store.Folder(), reason));
   }
   cache.stored = true;
+  return true;
+}
+
+// ---- The record of the derived pictures ----
+
+// The record's file for the script's folder, and what it holds; only with a cache (the keys) and while the
+// folder's lock is held, so that no other run writes the folder or the record meanwhile.
+void OpenRecord(const RunScriptOptions& options, ScriptRun& script) {
+  if (options.cacheFolder.empty() || options.recordFolder.empty() || script.lock.state != ScriptLock::State::Held) {
+    return;
+  }
+  script.recordPath = DerivedRecordPath(options.recordFolder, script.context.workingFolder);
+  if (!script.recordPath.empty()) script.record = ReadDerivedRecord(script.recordPath);
+}
+
+// Writes the folder's record anew once its lines have ended: each picture this run made of unchanged bytes, took
+// from the cache or kept, with its file as it is now, and each picture read whose hash was taken. A picture the old
+// record names that this run did not make or keep goes when its file is still the one made then: the gallery run
+// kept it, a full run would have left none (no line makes it any more, or its line failed or was not done).
+void RecordDerived(ScriptRun& script, size_t index, const RunPlan& plan,
+                   const std::map<std::string, PictureState>& pictures, const std::vector<bool>& made,
+                   const CacheKeys* keys, FileSystem& files) {
+  DerivedRecord next;
+  for (size_t i = 0; i < plan.jobs.size(); ++i) {
+    const Job& job = plan.jobs[i];
+    if (job.script != index) continue;
+    if (job.cached || made[i]) {
+      if (std::string identity = FileIdentity(job.call.output); !identity.empty()) {
+        next.outputs[FileNameOf(job.call.output)] = {job.cacheKey, std::move(identity)};
+      }
+    }
+    const auto picture = pictures.find(job.call.input);
+    if (!keys || picture == pictures.end() || !picture->second.head.refusal.empty()) continue;
+    auto [hash, identity] = keys->HashOf(job.call.input);
+    if (hash.empty() || identity != picture->second.identity) continue;
+    next.photos[FileNameOf(job.call.input)] = {std::move(identity), std::move(hash), picture->second.head.format,
+                                               picture->second.head.header};
+  }
+  const std::string separator = WindowsPaths() ? "\\" : "/";
+  for (const auto& [name, output] : script.record.outputs) {
+    if (next.outputs.contains(name)) continue;
+    const std::string path = script.context.workingFolder + separator + name;
+    if (FileIdentity(path) == output.identity) files.Remove(path);
+  }
+  if (next == script.record) return;
+  if (const std::string reason = WriteDerivedRecord(script.recordPath, next); !reason.empty()) {
+    script.result.hints.push_back("the record of the derived pictures " + script.recordPath +
+                                  " cannot be written: " + reason + ": the next run makes them again");
+  }
 }
 
 // ---- The converts ----
@@ -416,7 +511,7 @@ void PlanTasks(RunPlan& plan) {
 // about is not kept for a rerun, which would not hear the warning again). A stop ends the running
 // ones and leaves the rest undone. Each line's outcome goes to its script's result.
 void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const ScriptProgressCallback& progress,
-             const std::function<void(const Job&)>& made, std::vector<ScriptRun>& scripts) {
+             const std::function<void(size_t)>& made, std::vector<ScriptRun>& scripts) {
   std::vector<Job>& jobs = plan.jobs;
   std::vector<Task>& tasks = plan.tasks;
   SetConvertEnvironment(processes, plan.concurrency > 1 && tasks.size() > 1);
@@ -503,7 +598,7 @@ void Execute(RunPlan& plan, ProcessRunner& processes, FileSystem& files, const S
     const std::string stderrText = WithFinalNames(TrimRight(end->message), jobs, task);
     for (const size_t job : task.jobs) {
       const LineOutcome outcome = EndOf(files, *end, jobs[job], stderrText);
-      if (outcome.errors.empty() && outcome.warning.empty() && made) made(jobs[job]);
+      if (outcome.errors.empty() && outcome.warning.empty() && made) made(job);
       finish(job, outcome);
     }
   }
@@ -607,6 +702,7 @@ std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths, cons
     script.lock = LockFolder(nativePath, options.lockFolder, processes, files, jobs.size(), result);
     if (script.lock.state == ScriptLock::State::NotEnded) continue;
     script.pooled = true;
+    OpenRecord(options, script);
     for (Job& job : jobs) {
       job.script = index;
       plan.jobs.push_back(std::move(job));
@@ -620,6 +716,9 @@ std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths, cons
     }
   }
 
+  std::map<std::string, PictureState> pictures;
+  std::optional<CacheUse> cache;
+  std::vector<bool> made;
   if (!plan.jobs.empty() && !processes.Stopped()) {
     plan.program = ImageMagickCommandLine(options);
     if (plan.program.empty()) {
@@ -630,8 +729,7 @@ std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths, cons
         script.result.messages.push_back({0, "", NoImageMagick()});
       }
     } else {
-      PlanJobs(plan, options, processes, scripts[plan.jobs.front().script].context.workingFolder);
-      std::optional<CacheUse> cache;
+      PlanJobs(plan, options, processes, scripts[plan.jobs.front().script].context.workingFolder, scripts, pictures);
       if (!processes.Stopped()) {
         // What concerns the cache concerns every script that has lines.
         std::vector<std::string> hints;
@@ -641,19 +739,33 @@ std::vector<ScriptResult> RunScripts(const std::vector<std::string>& paths, cons
             script.result.hints.insert(script.result.hints.end(), hints.begin(), hints.end());
         }
       }
-      if (cache) TakeFromCache(plan, *cache, processes, files);
+      if (cache) {
+        // The pictures the records vouch for are not read again.
+        for (const auto& [input, picture] : pictures) {
+          if (!picture.hash.empty()) cache->keys.Known(input, picture.identity, picture.hash);
+        }
+        TakeFromCache(plan, *cache, scripts, processes, files);
+      }
+      made.assign(plan.jobs.size(), false);
       if (!processes.Stopped()) {
         PlanTasks(plan);
         Execute(
             plan, processes, files, progress,
-            [&](const Job& job) {
-              if (cache) StoreInCache(files, *cache, job, scripts[job.script].result);
+            [&](size_t index) {
+              const Job& job = plan.jobs[index];
+              if (cache) made[index] = StoreInCache(files, *cache, job, scripts[job.script].result);
             },
             scripts);
       }
-      if (cache && cache->stored) cache->store.Trim();
     }
   }
+  made.resize(plan.jobs.size(), false);
+  for (size_t index = 0; index < scripts.size(); ++index) {
+    if (!scripts[index].recordPath.empty()) {
+      RecordDerived(scripts[index], index, plan, pictures, made, cache ? &cache->keys : nullptr, files);
+    }
+  }
+  if (cache && cache->stored) cache->store.Trim();
   std::vector<ScriptResult> results;
   results.reserve(scripts.size());
   for (ScriptRun& script : scripts) {

@@ -30,6 +30,10 @@ struct RunScriptOptions {
   std::string cacheFolder;
   /// The conversion cache's size cap in bytes.
   uint64_t cacheLimit = kDefaultCacheLimit;
+  /// The folder of the records of what made each derived picture (DefaultDerivedRecordFolder: the user's); used
+  /// with a conversion cache only. A picture its record vouches for (the same key, its file unchanged) stays as it
+  /// is and counts as cached. Empty: no record is read or written.
+  std::string recordFolder;
 };
 
 /// One line that was not converted, or (line 0) something that concerns the whole script.

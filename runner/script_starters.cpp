@@ -6,6 +6,8 @@
 #include "platform/file_operations.h"
 #include "platform/machine.h"
 #include "platform/stop_request.h"
+#include "runner/conversion_cache.h"
+#include "runner/derived_record.h"
 #include "runner/folder_ownership.h"
 #include "runner/image_magick.h"
 #include "runner/script_lock.h"
@@ -27,6 +29,16 @@ std::string DetachedRunnerStarter::Start(const std::string& path) {
   if (!cache_) argv.push_back("--no-cache");
   argv.push_back(path);
   return StartDetached(argv, {std::string(kHandOverVariable) + "=" + std::to_string(OwnProcessId())});
+}
+
+std::vector<std::string> DetachedRunnerStarter::KeptDerived(const std::string& Verzeichnis) {
+  // The runner started with the user's cache uses the user's records.
+  RunScriptOptions options;
+  if (cache_) {
+    options.cacheFolder = DefaultCacheFolder();
+    options.recordFolder = DefaultDerivedRecordFolder();
+  }
+  return KeptDerivedPictures(options, Verzeichnis);
 }
 
 std::string WaitingRunner::Start(const std::string& path) {
@@ -58,6 +70,11 @@ std::vector<std::string> WaitingRunner::Warnings() const {
   if (!result_) return warnings;
   for (const ScriptMessage& warning : result_->warnings) warnings.push_back(MessageText(warning));
   return warnings;
+}
+
+std::vector<std::string> KeptDerivedPictures(const RunScriptOptions& options, const std::string& directory) {
+  if (options.cacheFolder.empty() || options.recordFolder.empty()) return {};
+  return UnchangedDerivedPictures(options.recordFolder, NativePath(directory));
 }
 
 std::string StopEarlierConversion(const std::string& directory) { return StopConversionIn(NativePath(directory)); }

@@ -16,6 +16,10 @@ namespace quillmora {
 /// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
 [[nodiscard]] std::string StopEarlierConversion(const std::string& directory);
 
+/// The derived pictures of the gallery folder `directory` (a folder text) that a conversion with `options` leaves
+/// as they are (UnchangedDerivedPictures): none without a conversion cache or a record folder.
+std::vector<std::string> KeptDerivedPictures(const RunScriptOptions& options, const std::string& directory);
+
 /// Starts `selfExecutable run-script PATH` as a detached process (StartDetached), with `--no-cache` when `cache` is
 /// false. Returns the reason when the script is unreadable, there is no ImageMagick, or the program cannot be
 /// started.
@@ -27,6 +31,7 @@ class DetachedRunnerStarter : public ScriptStarter {
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
     return quillmora::StopEarlierConversion(Verzeichnis);
   }
+  std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override;
 
  private:
   std::string selfExecutable_;
@@ -34,19 +39,22 @@ class DetachedRunnerStarter : public ScriptStarter {
 };
 
 /// Runs the script in this process (by `run`; RunScript with the options by default) and returns when every line
-/// is done. Returns the reason when nothing could run (unreadable script, no ImageMagick); each line's outcome is in
-/// `Result`.
-/// Stopped by a signal (a newer run in the same folder), it ends the process by that signal once the running
-/// commands are ended and their files removed: the caller's further pages would be the newer run's business.
+/// is done. The derived pictures it keeps are the ones a run with the options keeps. Returns the reason when nothing
+/// could run (unreadable script, no ImageMagick); each line's outcome is in `Result`. Stopped by a signal (a newer run
+/// in the same folder), it ends the process by that signal once the running commands are ended and their files removed:
+/// the caller's further pages would be the newer run's business.
 class WaitingRunner : public ScriptStarter {
  public:
   using Run = std::function<ScriptResult(const std::string& path)>;
   explicit WaitingRunner(RunScriptOptions options = {})
-      : run_([options](const std::string& path) { return RunScript(path, options); }) {}
-  explicit WaitingRunner(Run run) : run_(std::move(run)) {}
+      : run_([options](const std::string& path) { return RunScript(path, options); }), options_(std::move(options)) {}
+  explicit WaitingRunner(Run run, RunScriptOptions options = {}) : run_(std::move(run)), options_(std::move(options)) {}
   std::string Start(const std::string& path) override;
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
     return quillmora::StopEarlierConversion(Verzeichnis);
+  }
+  std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
+    return KeptDerivedPictures(options_, Verzeichnis);
   }
 
   /// The outcome of the last Start; empty before the first.
@@ -62,6 +70,7 @@ class WaitingRunner : public ScriptStarter {
 
  private:
   Run run_;
+  RunScriptOptions options_;
   std::optional<ScriptResult> result_;
 };
 

@@ -19,7 +19,9 @@
 
 #include "fake_process_runner.h"
 #include "file_helpers.h"
+#include "gallery/gallery_run.h"
 #include "platform/real_file_system.h"
+#include "platform/regular_file.h"
 #include "runner/image_magick.h"
 #include "runner/script_runner.h"
 #include "runner/script_starters.h"
@@ -753,6 +755,136 @@ TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheR
   EXPECT_TRUE(Hidden().empty());
   Fresh();
   EXPECT_EQ(SummaryText(Run(script("64x48", "Ben"))), "4 done (4 from the cache), 0 failed, 0 skipped");
+}
+
+// A gallery run that keeps the derived pictures its conversion would make again, and notes its script.
+class KeepingStarter : public ScriptStarter {
+ public:
+  explicit KeepingStarter(RunScriptOptions options) : options_(std::move(options)) {}
+  std::string Start(const std::string& path) override {
+    script = path;
+    return "";
+  }
+  std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
+    return KeptDerivedPictures(options_, Verzeichnis);
+  }
+  std::string script;
+
+ private:
+  RunScriptOptions options_;
+};
+
+TEST_F(ScriptRunnerTest, AGalleryRerunKeepsWhatItsRecordVouchesForAndEndsAsAFullRunDoes) {
+  options_.cacheFolder = Path("cache");
+  options_.recordFolder = Path("state");
+  fs::create_directory(Path("g"));
+  GalleryFields fields;
+  fields.CopyrightTxt = "Anna";
+  fields.Bildbreite = "200";
+  fields.Anpassen = true;
+  std::map<std::string, std::string> photos = {{"a.jpg", JpegHeader(400, 300) + "a"},
+                                               {"b.jpg", JpegHeader(300, 400) + "b"},
+                                               {"c.jpg", JpegHeader(640, 480) + "c"}};
+  const auto derived = [](const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with("_t.jpg") || name.ends_with("_a.jpg") || name.ends_with("_c.jpg")) {
+        files[name] = ReadWholeFile(entry.path());
+      }
+    }
+    return files;
+  };
+  // The gallery run and its conversion in `name`; with `keep` as the user's runs go, else as a full run: every
+  // derived picture deleted and converted, no cache.
+  const auto galleryRun = [&](const std::string& name, bool keep) {
+    fs::create_directories(Path(name));
+    for (const auto& entry : fs::directory_iterator(Path(name))) {
+      if (entry.path().extension() == ".jpg" && !photos.contains(entry.path().filename().string()) &&
+          !derived(Path(name)).contains(entry.path().filename().string())) {
+        fs::remove(entry.path());
+      }
+    }
+    for (const auto& [photo, bytes] : photos) {
+      if (!keep || ReadWholeFile(Path(name + "/" + photo)) != bytes) File(name + "/" + photo, bytes);
+    }
+    RealFileSystem galleryFiles;
+    KeepingStarter starter(keep ? options_ : RunScriptOptions{});
+    GalleryFields own = fields;
+    own.Verzeichnis = Path(name);
+    Bilderliste pictures;
+    const GalleryResult gallery = GalleryRun(galleryFiles, starter, own, pictures);
+    EXPECT_TRUE(gallery.report.Succeeded());
+    Fresh();
+    RunScriptOptions options = keep ? options_ : RunScriptOptions{};
+    options.program = options_.program;
+    return RunScript(starter.script, options, {}, processes_, files_);
+  };
+  const auto identities = [&] {
+    std::map<std::string, std::string> identity;
+    for (const auto& [name, bytes] : derived(Path("g"))) identity[name] = FileIdentity(Path("g/" + name));
+    return identity;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int converts;
+    std::set<std::string> untouched;  // derived pictures left as they were: not written, not deleted
+  };
+  const std::set<std::string> all = {"a_t.jpg", "a_a.jpg", "b_t.jpg", "b_a.jpg", "c_t.jpg", "c_a.jpg"};
+  const Step steps[] = {
+      {"the first run converts everything", [] {}, 6, {}},
+      {"a rerun with nothing changed converts and writes nothing", [] {}, 0, all},
+      {"nor with the cache emptied", [&] { fs::remove_all(Path("cache")); }, 0, all},
+      {"a photo changed: its pictures",
+       [&] { photos["a.jpg"] = JpegHeader(400, 300) + "A"; },
+       2,
+       {"b_t.jpg", "b_a.jpg", "c_t.jpg", "c_a.jpg"}},
+      // The thumbnails too: a full run makes a photo's pictures from one decode.
+      {"another width: the resized copies, with their thumbnails", [&] { fields.Bildbreite = "160"; }, 6, {}},
+      {"a picture the user wrote over is put back from the cache",
+       [&] { File("g/b_t.jpg", "the user's own"); },
+       0,
+       {"a_t.jpg", "a_a.jpg", "b_a.jpg", "c_t.jpg", "c_a.jpg"}},
+      {"a photo removed: its pictures go",
+       [&] { photos.erase("c.jpg"); },
+       0,
+       {"a_t.jpg", "a_a.jpg", "b_t.jpg", "b_a.jpg"}},
+      {"resizing turned off: the resized copies go, the stamped ones come", [&] { fields.Anpassen = false; }, 4, {}},
+      {"a damaged record keeps nothing: all from the cache",
+       [&] {
+         for (const auto& entry : fs::directory_iterator(Path("state"))) {
+           std::ofstream(entry.path(), std::ios::app) << "x";
+         }
+       },
+       0,
+       {}},
+      {"and then nothing again", [] {}, 0, {"a_t.jpg", "a_c.jpg", "b_t.jpg", "b_c.jpg"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const std::map<std::string, std::string> before = identities();
+    const ScriptResult result = galleryRun("g", true);
+    EXPECT_TRUE(result.AllDone()) << (result.messages.empty() ? "" : MessageText(result.messages[0]));
+    size_t outputs = 0;
+    for (const auto& argv : Converts()) outputs += Outputs(argv).size();
+    EXPECT_EQ(outputs, static_cast<size_t>(step.converts));
+    EXPECT_EQ(result.cached, result.done - step.converts);
+    std::set<std::string> untouched;
+    for (const auto& [name, identity] : identities()) {
+      if (before.contains(name) && before.at(name) == identity) untouched.insert(name);
+    }
+    EXPECT_EQ(untouched, step.untouched);
+    // Byte for byte what a full run makes.
+    fs::remove_all(Path("full"));
+    const ScriptResult full = galleryRun("full", false);
+    EXPECT_TRUE(full.AllDone());
+    EXPECT_EQ(derived(Path("g")), derived(Path("full")));
+    for (const auto& entry : fs::directory_iterator(Path("g"))) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
+    }
+  }
 }
 
 TEST_F(ScriptRunnerTest, ACacheThatCannotBeWrittenOrAnImageMagickWithoutAVersionConvertsEverything) {

@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "runner/conversion_cache.h"
+#include "runner/derived_record.h"
 #include "runner/script_starters.h"
 
 namespace quillmora {
 
 RunScriptOptions CacheOptions(bool useCache) {
   RunScriptOptions options;
-  if (useCache) options.cacheFolder = DefaultCacheFolder();
+  if (useCache) {
+    options.cacheFolder = DefaultCacheFolder();
+    options.recordFolder = DefaultDerivedRecordFolder();
+  }
   return options;
 }
 
@@ -20,6 +24,10 @@ std::string ConversionStarter::Start(const std::string& path) {
 
 std::string ConversionStarter::StopEarlierConversion(const std::string& Verzeichnis) {
   return quillmora::StopEarlierConversion(Verzeichnis);
+}
+
+std::vector<std::string> ConversionStarter::KeptDerived(const std::string& Verzeichnis) {
+  return KeptDerivedPictures(CacheOptions(useCache_), Verzeichnis);
 }
 
 std::optional<std::string> ConversionStarter::TakeScript() {

@@ -12,7 +12,8 @@
 
 namespace quillmora {
 
-/// The runner's options for a conversion the user started: with the user's conversion cache, or with none.
+/// The runner's options for a conversion the user started: with the user's conversion cache and records of the
+/// derived pictures, or with neither.
 RunScriptOptions CacheOptions(bool useCache);
 
 /// The results of several scripts as one: the counts added up, the messages and warnings one after the other,
@@ -28,6 +29,8 @@ class ConversionStarter : public ScriptStarter {
   std::string Start(const std::string& path) override;
   /// Stops a runner of another process in the folder (the command line's, an older window's).
   std::string StopEarlierConversion(const std::string& Verzeichnis) override;
+  /// With the cache: the derived pictures the folder's record vouches for, which the conversion leaves in place.
+  std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override;
 
   /// The script noted since the last call, and forgets it.
   std::optional<std::string> TakeScript();
