@@ -26,7 +26,7 @@ struct DerivedRecord {
   };
   /// A derived picture this program made (converted or took from the cache) without a warning.
   struct Output {
-    std::string key;       ///< the conversion cache's key of the line that made it
+    std::string key;       ///< the conversion cache's key of the picture as it was made
     std::string identity;  ///< FileIdentity of the file just after it was made
 
     bool operator==(const Output&) const = default;

@@ -17,6 +17,7 @@
 #include "platform/real_file_system.h"
 #include "platform/regular_file.h"
 #include "runner/cache_key.h"
+#include "runner/content_hash.h"
 #include "runner/conversion_cache.h"
 #include "runner/convert_batch.h"
 #include "runner/decoder_hint.h"
@@ -365,43 +366,76 @@ std::optional<CacheUse> OpenCache(const RunScriptOptions& options, const RunPlan
   return CacheUse{std::move(store), CacheKeys(std::move(version))};
 }
 
-// Whether the job's picture is in place already: its folder's record says this key made it, and its file is still
-// the one made then.
+// Whether the job's picture is in place already: its folder's record says it was made the way it is made now, and
+// its file is still the one made then.
 bool Kept(const Job& job, const ScriptRun& script) {
-  if (script.recordPath.empty()) return false;
+  if (script.recordPath.empty() || job.cacheKey.empty()) return false;
   const auto recorded = script.record.outputs.find(FileNameOf(job.call.output));
   return recorded != script.record.outputs.end() && recorded->second.key == job.cacheKey &&
          FileIdentity(job.call.output) == recorded->second.identity;
 }
 
-// Leaves the pictures in place that are there already as their key makes them, and puts the ones the cache holds
-// in place, each as a copy under the job's hidden name and then its own, as a convert's; those jobs are done. The
-// others keep their keys for storing what they make. A photo with a line left to convert converts its kept lines
-// with it: a full run makes them from one decode, and a line alone may come out a little otherwise.
+// Whether a full run makes the photo's pictures (the jobs, indexes into the plan's) from one decode. Such a picture
+// depends on the other line too (the size of the decode), so its key is made of both lines' keys: neither the cache
+// nor the record then stands in a picture made alone, which may come out a little otherwise.
+bool OneDecode(const RunPlan& plan, const std::vector<size_t>& jobs) {
+  if (jobs.size() != 2) return false;
+  const Job& first = plan.jobs[jobs[0]];
+  const Job& second = plan.jobs[jobs[1]];
+  return first.pictureSize && first.withinLimits &&
+         ShareDecode(first.written, second.written, *first.pictureSize, first.quarterTurned).has_value();
+}
+
+// Leaves the pictures in place that are there already as they are made now, and puts the ones the cache holds in
+// place, each as a copy under the job's hidden name and then its own, as a convert's; those jobs are done. The
+// others keep their keys for storing what they make. Where a full run makes a photo's two pictures from one decode,
+// both are kept or taken, or neither, so that they still come from one decode.
 void TakeFromCache(RunPlan& plan, CacheUse& cache, const std::vector<ScriptRun>& scripts,
                    const ProcessRunner& processes, FileSystem& files) {
-  for (Job& job : plan.jobs) {
+  std::vector<std::vector<size_t>> perPicture(plan.pictures);
+  for (size_t i = 0; i < plan.jobs.size(); ++i) {
     if (processes.Stopped()) return;
+    Job& job = plan.jobs[i];
     if (!job.refusal.empty()) continue;
     job.cacheKey = cache.keys.For(job.call);
-    if (job.cacheKey.empty()) continue;
-    if (Kept(job, scripts[job.script])) {
-      job.cached = job.kept = true;
-      continue;
-    }
-    const std::optional<std::string> picture = cache.store.Find(job.cacheKey);
-    if (!picture) continue;
-    if (files.WriteNewFile(job.temporary, *picture).Ok() && files.Rename(job.temporary, job.call.output).Ok()) {
-      job.cached = true;
-    } else {
-      files.Remove(job.temporary);  // converted instead, which then says what is wrong with the folder
-    }
+    perPicture[job.picture].push_back(i);
   }
-  std::vector<bool> converts(plan.pictures, false);
-  for (const Job& job : plan.jobs)
-    converts[job.picture] = converts[job.picture] || (!job.cached && job.refusal.empty());
-  for (Job& job : plan.jobs) {
-    if (job.kept && converts[job.picture]) job.kept = job.cached = false;
+  for (const std::vector<size_t>& jobs : perPicture) {
+    if (processes.Stopped()) return;
+    const bool oneDecode = OneDecode(plan, jobs);
+    if (oneDecode && !plan.jobs[jobs[0]].cacheKey.empty() && !plan.jobs[jobs[1]].cacheKey.empty()) {
+      const std::string both =
+          std::string("one decode") + '\0' + plan.jobs[jobs[0]].cacheKey + '\0' + plan.jobs[jobs[1]].cacheKey + '\0';
+      plan.jobs[jobs[0]].cacheKey = ContentHash(both + "first");
+      plan.jobs[jobs[1]].cacheKey = ContentHash(both + "second");
+    }
+    // At most a photo's pictures are held at once.
+    std::vector<std::optional<std::string>> found(jobs.size());
+    bool all = true;
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      Job& job = plan.jobs[jobs[k]];
+      if (job.cacheKey.empty()) {
+        all = false;
+      } else if (Kept(job, scripts[job.script])) {
+        job.cached = job.kept = true;
+      } else {
+        found[k] = cache.store.Find(job.cacheKey);
+        all = all && found[k].has_value();
+      }
+    }
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      Job& job = plan.jobs[jobs[k]];
+      if (oneDecode && !all) {
+        job.cached = job.kept = false;
+        continue;
+      }
+      if (!found[k]) continue;
+      if (files.WriteNewFile(job.temporary, *found[k]).Ok() && files.Rename(job.temporary, job.call.output).Ok()) {
+        job.cached = true;
+      } else {
+        files.Remove(job.temporary);  // converted instead, which then says what is wrong with the folder
+      }
+    }
   }
 }
 

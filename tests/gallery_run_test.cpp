@@ -576,6 +576,38 @@ TEST_F(GalleryRunTest, ThumbnailsThatCannotBeDeletedAreNoPicturesAndAreNamedOnce
             (std::vector<Problem>{{Problem::Kind::DerivedKept, kFolder, "Permission denied", "a_t.jpg", 3}}));
 }
 
+TEST_F(GalleryRunTest, DerivedPicturesTheConversionKeepsStayAndTheOthersGoAsBefore) {
+  // A conversion that would make a_t.jpg and b_a.jpg again as they are, asked once the earlier one was stopped.
+  class Keeping : public RecordingStarter {
+   public:
+    std::string StopEarlierConversion(const std::string&) override {
+      stopped = true;
+      return "";
+    }
+    std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
+      EXPECT_TRUE(stopped);
+      EXPECT_EQ(Verzeichnis, kFolder);
+      return {"a_t.jpg", "b_a.jpg", "gone_t.jpg"};
+    }
+    bool stopped = false;
+  } keeping;
+  Pictures({"a.jpg", "a_t.jpg", "a_c.jpg", "b.jpg", "b_t.jpg", "b_a.jpg", "c_t.jpg", "c_c.jpg"});
+  fs.MakeReadOnly(std::string(kFolder) + "\\c_c.jpg");
+  fs.MakeReadOnly(std::string(kFolder) + "\\c_t.jpg");
+  GalleryFields fields;
+  fields.Verzeichnis = kFolder;
+  const GalleryResult result = GalleryRun(fs, keeping, fields, list);
+  EXPECT_EQ(fs.Names(kFolder),
+            (std::vector<std::string>{"a.jpg", "a_t.jpg", "b.jpg", "b_a.jpg", "c_t.jpg", "c_c.jpg", "film.gif",
+                                      "blank.gif", "wizard.bat", "index.htm", "picture.htm"}));
+  // The kept ones are no pictures of the list either; the ones that could not go are named as before.
+  EXPECT_EQ(list.count, 2);
+  ASSERT_EQ(result.report.errors.size(), 1u);
+  EXPECT_EQ(result.report.errors[0].kind, Problem::Kind::DerivedKept);
+  EXPECT_EQ(result.report.errors[0].reason, "Permission denied");
+  EXPECT_EQ(result.report.errors[0].count, 2u);
+}
+
 TEST_F(GalleryRunTest, AReadOnlyIndexStaysWhileTheRestIsWrittenAndTheUserIsTold) {
   Pictures({"a.jpg"});
   fs.AddFile(std::string(kFolder) + "\\index.htm", "old page");

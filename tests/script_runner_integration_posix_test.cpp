@@ -18,6 +18,9 @@
 
 #include "app/console/console.h"
 #include "file_helpers.h"
+#include "gallery/gallery_run.h"
+#include "platform/real_file_system.h"
+#include "platform/regular_file.h"
 #include "runner/folder_lock.h"
 #include "runner/script_runner.h"
 #include "runner/script_starters.h"
@@ -441,6 +444,119 @@ TEST_F(ScriptRunnerIntegration, ThumbnailAndCopyFromOneDecodeMatchWhatEachLineMa
     }
   }
   EXPECT_TRUE(Hidden().empty());
+}
+
+TEST_F(ScriptRunnerIntegration, ARerunThatKeepsPicturesLeavesTheFolderAsAFullRunDoes) {
+  // A convert that notes each start that writes pictures (not the version question).
+  Program("echo \"$out\" >> '" + Path("starts") + "'\nexec " + kConvert + " \"$@\"\n");
+  RunScriptOptions keeping;
+  keeping.program = Path("bin/convert");
+  keeping.cacheFolder = Path("cache");
+  keeping.recordFolder = Path("state");
+  RunScriptOptions full;
+  full.program = kConvert;
+  for (const char* name : {"kept", "full"}) fs::create_directory(Path(name));
+  const auto photo = [&](const std::string& name, int seed) {
+    const std::string make = std::string(kConvert) + " -seed " + std::to_string(seed) +
+                             " -size 640x427 plasma:fractal -blur 0x1 '" + Path("kept/" + name) + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  };
+  // Writes the gallery and converts its pictures in `folder`; a full run deletes the derived pictures first and
+  // converts them all without cache or record.
+  const auto galleryRun = [&](const std::string& folder, const RunScriptOptions& options, const GalleryFields& base) {
+    class Starter : public ScriptStarter {
+     public:
+      explicit Starter(const RunScriptOptions& options) : options_(options) {}
+      std::string Start(const std::string& path) override {
+        script = path;
+        return "";
+      }
+      std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
+        return KeptDerivedPictures(options_, Verzeichnis);
+      }
+      std::string script;
+
+     private:
+      const RunScriptOptions& options_;
+    } starter(options);
+    RealFileSystem files;
+    GalleryFields fields = base;
+    fields.Verzeichnis = Path(folder);
+    Bilderliste pictures;
+    EXPECT_TRUE(GalleryRun(files, starter, fields, pictures).report.Succeeded());
+    fs::remove(Path("starts"));
+    EXPECT_TRUE(RunScript(starter.script, options).AllDone());
+    std::ifstream starts(Path("starts"));
+    long converts = 0;
+    for (std::string line; std::getline(starts, line);) converts += line.find(".quillmora-tmp") != std::string::npos;
+    return converts;
+  };
+  const auto folder = [&](const std::string& name) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(Path(name)))
+      files[entry.path().filename()] = ReadWholeFile(entry.path());
+    return files;
+  };
+  const auto identities = [&] {
+    std::map<std::string, std::string> identity;
+    for (const auto& entry : fs::directory_iterator(Path("kept"))) {
+      identity[entry.path().filename()] = FileIdentity(entry.path());
+    }
+    return identity;
+  };
+  photo("a.jpg", 1);
+  photo("b.jpg", 2);
+  GalleryFields fields;
+  fields.CopyrightTxt = "Anna";
+  fields.Anpassen = true;
+  fields.Bildbreite = "320";
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    long converts;  // converts started: one per picture at 320 wide, one per photo (from one decode) at 240
+  };
+  const Step steps[] = {
+      {"the first run", [] {}, 4},
+      {"nothing changed", [] {}, 0},
+      {"nothing changed, the cache emptied", [&] { fs::remove_all(Path("cache")); }, 0},
+      {"another width", [&] { fields.Bildbreite = "240"; }, 2},
+      {"a photo changed", [&] { photo("b.jpg", 3); }, 1},
+      {"a photo removed", [&] { fs::remove(Path("kept/b.jpg")); }, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const auto before = identities();
+    EXPECT_EQ(galleryRun("kept", keeping, fields), step.converts);
+    if (step.converts == 0) {
+      for (const auto& [name, identity] : identities()) {
+        if (name.ends_with("_t.jpg") || name.ends_with("_a.jpg")) {
+          EXPECT_EQ(identity, before.at(name)) << name;
+        }
+      }
+    }
+    fs::remove_all(Path("full"));
+    fs::create_directory(Path("full"));
+    for (const auto& entry : fs::directory_iterator(Path("kept"))) {
+      const std::string name = entry.path().filename();
+      if (name.ends_with(".jpg") && !name.ends_with("_t.jpg") && !name.ends_with("_a.jpg")) {
+        fs::copy_file(entry.path(), Path("full/" + name));
+      }
+    }
+    galleryRun("full", full, fields);
+    std::map<std::string, std::string> kept = folder("kept"), made = folder("full");
+    // The pages and the script name their own folder.
+    for (auto* files : {&kept, &made}) {
+      for (const char* page : {"index.htm", "picture.htm", "wizard.bat"}) files->erase(page);
+    }
+    const auto names = [](const std::map<std::string, std::string>& files) {
+      std::vector<std::string> list;
+      for (const auto& [name, bytes] : files) list.push_back(name);
+      return list;
+    };
+    ASSERT_EQ(names(kept), names(made));
+    for (const auto& [name, bytes] : kept) EXPECT_TRUE(bytes == made[name]) << name << " differs";
+  }
 }
 
 TEST_F(ScriptRunnerIntegration, PicturesJoinedInOneConvertComeOutAsEachAloneAndKeepTheirOwnFaults) {

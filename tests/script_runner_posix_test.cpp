@@ -840,17 +840,24 @@ TEST_F(ScriptRunnerTest, AGalleryRerunKeepsWhatItsRecordVouchesForAndEndsAsAFull
        [&] { photos["a.jpg"] = JpegHeader(400, 300) + "A"; },
        2,
        {"b_t.jpg", "b_a.jpg", "c_t.jpg", "c_a.jpg"}},
-      // The thumbnails too: a full run makes a photo's pictures from one decode.
-      {"another width: the resized copies, with their thumbnails", [&] { fields.Bildbreite = "160"; }, 6, {}},
-      {"a picture the user wrote over is put back from the cache",
+      // a.jpg and c.jpg make their two pictures from one decode, so their thumbnails go with their copies; the
+      // upright b.jpg makes each alone.
+      {"another width: the resized copies, with the thumbnails made with them",
+       [&] { fields.Bildbreite = "160"; },
+       5,
+       {"b_t.jpg"}},
+      {"a picture the user wrote over is made again",
        [&] { File("g/b_t.jpg", "the user's own"); },
-       0,
+       1,
        {"a_t.jpg", "a_a.jpg", "b_a.jpg", "c_t.jpg", "c_a.jpg"}},
       {"a photo removed: its pictures go",
        [&] { photos.erase("c.jpg"); },
        0,
        {"a_t.jpg", "a_a.jpg", "b_t.jpg", "b_a.jpg"}},
-      {"resizing turned off: the resized copies go, the stamped ones come", [&] { fields.Anpassen = false; }, 4, {}},
+      {"resizing turned off: the resized copies go, the stamped ones come, a.jpg's thumbnail now alone",
+       [&] { fields.Anpassen = false; },
+       3,
+       {"b_t.jpg"}},
       {"a damaged record keeps nothing: all from the cache",
        [&] {
          for (const auto& entry : fs::directory_iterator(Path("state"))) {
