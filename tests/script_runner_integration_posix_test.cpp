@@ -19,6 +19,7 @@
 #include "app/console/console.h"
 #include "file_helpers.h"
 #include "gallery/gallery_run.h"
+#include "keeping_starter.h"
 #include "platform/real_file_system.h"
 #include "platform/regular_file.h"
 #include "runner/folder_lock.h"
@@ -464,21 +465,7 @@ TEST_F(ScriptRunnerIntegration, ARerunThatKeepsPicturesLeavesTheFolderAsAFullRun
   // Writes the gallery and converts its pictures in `folder`; a full run deletes the derived pictures first and
   // converts them all without cache or record.
   const auto galleryRun = [&](const std::string& folder, const RunScriptOptions& options, const GalleryFields& base) {
-    class Starter : public ScriptStarter {
-     public:
-      explicit Starter(const RunScriptOptions& options) : options_(options) {}
-      std::string Start(const std::string& path) override {
-        script = path;
-        return "";
-      }
-      std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
-        return KeptDerivedPictures(options_, Verzeichnis);
-      }
-      std::string script;
-
-     private:
-      const RunScriptOptions& options_;
-    } starter(options);
+    KeepingStarter starter(options);
     RealFileSystem files;
     GalleryFields fields = base;
     fields.Verzeichnis = Path(folder);

@@ -20,6 +20,7 @@
 #include "fake_process_runner.h"
 #include "file_helpers.h"
 #include "gallery/gallery_run.h"
+#include "keeping_starter.h"
 #include "platform/real_file_system.h"
 #include "platform/regular_file.h"
 #include "runner/image_magick.h"
@@ -756,23 +757,6 @@ TEST_F(ScriptRunnerTest, ARerunCopiesFromTheCacheWhatDidNotChangeAndConvertsTheR
   Fresh();
   EXPECT_EQ(SummaryText(Run(script("64x48", "Ben"))), "4 done (4 from the cache), 0 failed, 0 skipped");
 }
-
-// A gallery run that keeps the derived pictures its conversion would make again, and notes its script.
-class KeepingStarter : public ScriptStarter {
- public:
-  explicit KeepingStarter(RunScriptOptions options) : options_(std::move(options)) {}
-  std::string Start(const std::string& path) override {
-    script = path;
-    return "";
-  }
-  std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
-    return KeptDerivedPictures(options_, Verzeichnis);
-  }
-  std::string script;
-
- private:
-  RunScriptOptions options_;
-};
 
 TEST_F(ScriptRunnerTest, AGalleryRerunKeepsWhatItsRecordVouchesForAndEndsAsAFullRunDoes) {
   options_.cacheFolder = Path("cache");
