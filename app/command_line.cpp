@@ -389,7 +389,8 @@ int LibraryCommand(int argc, char** argv) {
     leftAlone = true;
   }
 
-  NoStart stopsEarlier;  // the conversions run below, all at once
+  // The conversions run below, all at once; what they would make again as it is stays.
+  NoStart stopsEarlier(convert ? CacheOptions(cache) : RunScriptOptions{});
   const LibraryResult made = RunLibraryGalleries(fs, stopsEarlier, plan, fields, force);
   std::vector<std::string> folders;  // each script's folder, for the progress line
   int pictures = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -224,7 +225,13 @@ bool MakeLineContext(const std::string& path, const std::string& nativePath, Lin
     result.messages.push_back({0, path, "its folder cannot be read: " + reason});
     return false;
   }
-  context.sameFolder = [folder = context.workingFolder](const std::string& other) { return SameFolder(other, folder); };
+  // Asked once per folder text: every line of a script names the same folder, and a library has thousands of lines.
+  context.sameFolder = [folder = context.workingFolder,
+                        known = std::make_shared<std::map<std::string, bool>>()](const std::string& other) {
+    const auto [entry, added] = known->try_emplace(other, false);
+    if (added) entry->second = SameFolder(other, folder);
+    return entry->second;
+  };
   // Looked for once, and only when a line asks for it.
   context.arialSubstitute = [&font, &asked]() {
     asked = true;
@@ -476,9 +483,13 @@ void RecordDerived(ScriptRun& script, size_t index, const RunPlan& plan,
   for (size_t i = 0; i < plan.jobs.size(); ++i) {
     const Job& job = plan.jobs[i];
     if (job.script != index) continue;
-    if (job.cached || made[i]) {
+    const std::string name = FileNameOf(job.call.output);
+    if (job.kept) {
+      // Its file was found as recorded just before.
+      next.outputs[name] = script.record.outputs.at(name);
+    } else if (job.cached || made[i]) {
       if (std::string identity = FileIdentity(job.call.output); !identity.empty()) {
-        next.outputs[FileNameOf(job.call.output)] = {job.cacheKey, std::move(identity)};
+        next.outputs[name] = {job.cacheKey, std::move(identity)};
       }
     }
     const auto picture = pictures.find(job.call.input);

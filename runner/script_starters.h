@@ -76,12 +76,21 @@ class WaitingRunner : public ScriptStarter {
 
 /// Starts nothing and reports no failure; an earlier conversion in the folder is still ended, since the run
 /// deletes what it made.
+/// With `conversion`, the options of the conversion that the caller runs itself afterwards, it keeps the derived
+/// pictures that conversion leaves as they are.
 class NoStart : public ScriptStarter {
  public:
+  explicit NoStart(RunScriptOptions conversion = {}) : conversion_(std::move(conversion)) {}
   std::string Start(const std::string&) override { return ""; }
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
     return quillmora::StopEarlierConversion(Verzeichnis);
   }
+  std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
+    return KeptDerivedPictures(conversion_, Verzeichnis);
+  }
+
+ private:
+  RunScriptOptions conversion_;
 };
 
 }  // namespace quillmora
