@@ -1,5 +1,6 @@
 #include "runner/derived_record.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,15 @@ bool Writable(std::string_view field) { return field.find_first_of(std::string_v
 // A file name of the folder itself: no path, nothing that leads out of it.
 bool PlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == name.npos && Writable(name);
+}
+
+// A thumbnail, resized or stamped copy ("*_t.jpg", "*_a.jpg", "*_c.jpg", in any letter case): the only files a
+// rerun removes by the record, whatever else a damaged or forged one names.
+bool DerivedPictureName(std::string_view name) {
+  if (!PlainName(name) || name.size() < 6) return false;
+  std::string end(name.substr(name.size() - 6));
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == "_t.jpg" || end == "_a.jpg" || end == "_c.jpg";
 }
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -85,7 +95,7 @@ std::string FormatDerivedRecord(const DerivedRecord& record) {
              (header.progressive ? "1" : "0") + "\t" + std::to_string(header.componentShare) + "\n";
   }
   for (const auto& [name, output] : record.outputs) {
-    if (!PlainName(name) || !Writable(output.key) || !Writable(output.identity) || output.key.empty() ||
+    if (!DerivedPictureName(name) || !Writable(output.key) || !Writable(output.identity) || output.key.empty() ||
         output.identity.empty()) {
       continue;
     }
@@ -118,7 +128,8 @@ std::optional<DerivedRecord> ParseDerivedRecord(std::string_view bytes) {
     if (fields[0] == "P") {
       if (!ParsePhoto(fields, record)) return std::nullopt;
     } else if (fields[0] == "O") {
-      if (fields.size() != 4 || !PlainName(fields[1]) || fields[2].empty() || fields[3].empty()) return std::nullopt;
+      if (fields.size() != 4 || !DerivedPictureName(fields[1]) || fields[2].empty() || fields[3].empty())
+        return std::nullopt;
       if (!record.outputs.emplace(fields[1], DerivedRecord::Output{std::string(fields[2]), std::string(fields[3])})
                .second) {
         return std::nullopt;

@@ -39,7 +39,8 @@ struct DerivedRecord {
 
 /// The record's bytes: a first line with the format's name, one line per photo and per output (tab-separated
 /// fields), and a last line with the check hash of all before it. A name or field with a tab, a line end or a NUL
-/// cannot be written and is left out.
+/// cannot be written and is left out, as is an output that is no derived picture's name ("*_t.jpg", "*_a.jpg",
+/// "*_c.jpg").
 std::string FormatDerivedRecord(const DerivedRecord& record);
 
 /// The record in `bytes`; nullopt for anything but a whole record of this format, unchanged since it was written.

@@ -60,6 +60,7 @@ TEST(DerivedRecordTest, LeavesOutWhatItCannotWriteAndNamesOutsideTheFolder) {
   record.outputs["sub/x_t.jpg"] = {"k", "i"};
   record.outputs["tab\tx_t.jpg"] = {"k", "i"};
   record.outputs["line\nx_t.jpg"] = {"k", "i"};
+  record.outputs["index.htm"] = {"k", "i"};  // no derived picture: never removed by a rerun
   record.photos["none.jpg"] = {"i", "h", PictureFormat::None, {}};
   EXPECT_EQ(ParseDerivedRecord(FormatDerivedRecord(record)), Example());
 }

@@ -3,6 +3,7 @@
 // once more sealed with its own check line, so that the lines behind the check are explored too.
 #include "runner/derived_record.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "fuzzer-common.h"
@@ -26,6 +27,10 @@ void Check(std::string_view bytes) {
     FUZZ_CHECK(!name.empty() && name != "." && name != ".." && name.find_first_of("/\\\t\n\r") == std::string::npos,
                "an output name that is no plain name: " + Show(name));
     FUZZ_CHECK(!output.key.empty() && !output.identity.empty(), "an output without key or identity");
+    std::string end = name.size() >= 6 ? name.substr(name.size() - 6) : "";
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    FUZZ_CHECK(end == "_t.jpg" || end == "_a.jpg" || end == "_c.jpg",
+               "an output that is no derived picture: " + Show(name));
   }
   const std::string written = FormatDerivedRecord(*record);
   FUZZ_CHECK(ParseDerivedRecord(written) == record, "the record written back reads otherwise: " + Show(written));
