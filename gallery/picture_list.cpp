@@ -56,16 +56,15 @@ void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, const
   if (kept.empty()) {
     for (const char* pattern : kDerivedPatterns) collect(fs.DeleteMatching(Verzeichnis + "\\" + pattern));
   } else {
+    // One listing for the three patterns: a library's rerun lists thousands of folders. A folder that cannot be
+    // listed is reported when the pictures are listed.
     std::vector<std::string> names;
-    for (const char* pattern : kDerivedPatterns) {
-      // A folder that cannot be listed is reported when the pictures are listed.
-      static_cast<void>(fs.List(Verzeichnis + "\\" + pattern, false, names));
-    }
+    static_cast<void>(fs.List(Verzeichnis + "\\*", false, names));
     const std::set<std::string> keep(kept.begin(), kept.end());
     for (const std::string& name : names) {
       // By its own name, which says why it stays. A name that matches others as a pattern (letter case, "*", "?")
       // may take a kept one along: the conversion then makes that one again, as it would have.
-      if (!keep.contains(name)) collect(fs.DeleteMatching(Verzeichnis + "\\" + name));
+      if (IsDerived(name) && !keep.contains(name)) collect(fs.DeleteMatching(Verzeichnis + "\\" + name));
     }
   }
   // One line for all of them: they usually stay for one reason (read-only files, a folder of someone else's).
