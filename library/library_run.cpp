@@ -24,6 +24,9 @@ class ScriptCollector : public ScriptStarter {
   std::string StopEarlierConversion(const std::string& Verzeichnis) override {
     return starter_.StopEarlierConversion(Verzeichnis);
   }
+  std::vector<std::string> KeptDerived(const std::string& Verzeichnis) override {
+    return starter_.KeptDerived(Verzeichnis);
+  }
   std::vector<std::string> scripts;
 
  private:

@@ -159,6 +159,19 @@ TEST_F(LibraryRunTest, TheRunWritesTheGalleriesItShouldAndNotesTheirScriptsWitho
   }
 }
 
+TEST_F(LibraryRunTest, TheDerivedPicturesTheStarterVouchesForStay) {
+  Folder("Sommer", {"a.jpg", "b.jpg", "a_t.jpg", "b_t.jpg"});
+  GalleryFields fields;
+  fields.Verzeichnis = "/home/anna/Bilder";
+  fields.Spalten = "3";
+  struct KeepingA : RecordingStarter {
+    std::vector<std::string> KeptDerived(const std::string&) override { return {"a_t.jpg"}; }
+  } starter;
+  LibraryRun(fs, starter, PlanLibrary(fs, fields.Verzeichnis), fields, false);
+  EXPECT_TRUE(fs.Exists("/home/anna/Bilder/Sommer/a_t.jpg")) << "an unchanged picture is not made again";
+  EXPECT_FALSE(fs.Exists("/home/anna/Bilder/Sommer/b_t.jpg"));
+}
+
 TEST_F(LibraryRunTest, AFolderTheGuardCouldNotTakeFailsAndItsScriptIsNotNoted) {
   Folder("Sommer", {"a.jpg"});
   Folder("Winter", {"b.jpg"});
