@@ -433,10 +433,14 @@ int LibraryCommand(int argc, char** argv) {
         }
       }
     }
-    // Stopped by the user: the overview would link galleries without their pictures.
-    for (const ScriptResult& result : results) {
-      if (!result.superseded) EndBySignal(result.signal);
+    // A newer run has taken over a folder and makes the library itself, the overview included; the signal that
+    // stopped this run's other folders was its request too.
+    if (std::any_of(results.begin(), results.end(), [](const ScriptResult& result) { return result.superseded; })) {
+      Tell({}, warnings, failures);
+      return 1;
     }
+    // Stopped by the user: the overview would link galleries without their pictures.
+    for (const ScriptResult& result : results) EndBySignal(result.signal);
   }
 
   // Last, so that it shows the thumbnails the conversion has just made.

@@ -413,22 +413,27 @@ TEST_F(CliIntegration, AFolderAloneOpensTheWindowAndACommandWinsOverAFolderOfIts
   }
 }
 
-TEST_F(CliIntegration, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
-  // A stand-in convert: slow for the older run (it would take half a minute per picture), quick for the newer.
-  fs::create_directories(folder_ / "bin");
-  const fs::path pids = folder_ / "pids";
-  std::ofstream(folder_ / "bin" / "convert") << "#!/bin/sh\nfor a; do out=$a; done\n"
-                                                "if [ -n \"$QM_LANGSAM\" ]; then echo $$ >> " +
-                                                    Quote(pids.string()) +
-                                                    "; exec sleep 30; fi\nprintf bild > \"$out\"\n";
-  fs::permissions(folder_ / "bin" / "convert", fs::perms::owner_all);
-  // A JPEG's first bytes: the runner reads nothing else as a picture.
-  for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(folder_ / "Bilder" / name) << "\xFF\xD8\xFF" << name;
-  const std::string path = "PATH=" + (folder_ / "bin").string() + ":" + std::getenv("PATH");
+// A stand-in convert, slow for an older run (half a minute a picture) and quick for a newer one, the PATH entry that
+// puts it first, and two JPEG heads in each folder (the runner reads nothing else as a picture).
+std::string SlowForTheOlderRun(const fs::path& folder, const std::vector<fs::path>& pictureFolders) {
+  fs::create_directories(folder / "bin");
+  std::ofstream(folder / "bin" / "convert") << "#!/bin/sh\nfor a; do out=$a; done\n"
+                                               "if [ -n \"$QM_LANGSAM\" ]; then echo $$ >> " +
+                                                   Quote((folder / "pids").string()) +
+                                                   "; exec sleep 30; fi\nprintf bild > \"$out\"\n";
+  fs::permissions(folder / "bin" / "convert", fs::perms::owner_all);
+  for (const fs::path& pictures : pictureFolders) {
+    fs::create_directories(pictures);
+    for (const char* name : {"a.jpg", "b.jpg"}) std::ofstream(pictures / name) << "\xFF\xD8\xFF" << name;
+  }
+  return "PATH=" + (folder / "bin").string() + ":" + std::getenv("PATH");
+}
 
-  // The older run, a job of its own as a shell starts it.
-  std::string program = QUILLMORA_BINARY, command = "gallery", pictures = (folder_ / "Bilder").string();
-  char* argv[] = {program.data(), command.data(), pictures.data(), nullptr};
+// Starts the older run as a job of its own, as a shell starts it, and waits until its conversion runs.
+pid_t StartOlderRun(const fs::path& folder, std::vector<std::string> arguments, const std::string& path) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   std::vector<std::string> environment{path, "QM_LANGSAM=1"};
   for (char** entry = environ; *entry; ++entry) {
     if (!std::string_view(*entry).starts_with("PATH=")) environment.emplace_back(*entry);
@@ -438,36 +443,57 @@ TEST_F(CliIntegration, OfTwoGalleryRunsInOneFolderTheNewerOwnsItAndTheOlderSaysS
   pointer.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "aelter.aus").c_str(), O_WRONLY | O_CREAT, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "aelter.fehler").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, (folder / "aelter.aus").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (folder / "aelter.fehler").c_str(), O_WRONLY | O_CREAT, 0644);
   posix_spawnattr_t attribute;
   posix_spawnattr_init(&attribute);
   posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attribute, 0);
   pid_t older = -1;
-  ASSERT_EQ(posix_spawn(&older, argv[0], &actions, &attribute, argv, pointer.data()), 0);
+  EXPECT_EQ(posix_spawn(&older, argv[0], &actions, &attribute, argv.data(), pointer.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attribute);
-  for (int i = 0; i < 500 && ReadWholeFile(pids).empty(); ++i)
+  for (int i = 0; i < 500 && ReadWholeFile(folder / "pids").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(ReadWholeFile(pids).empty()) << "the older run's conversion did not start";
+  EXPECT_FALSE(ReadWholeFile(folder / "pids").empty()) << "the older run's conversion did not start";
+  return older;
+}
 
-  // The newer run stamps a copyright: its viewer page names _c copies, which only its own script makes.
-  const int raw = std::system(("env " + Quote(path) + " " + QUILLMORA_BINARY + " gallery " + Pictures() +
-                               " --copyright Muster >/dev/null 2>" + Quote((folder_ / "neuer.fehler").string()))
-                                  .c_str());
-  const Call newer{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", ReadWholeFile(folder_ / "neuer.fehler")};
-  int status = 0;
-  ASSERT_EQ(waitpid(older, &status, 0), older);
-  EXPECT_EQ(newer.status, 0) << newer.errors;
-  for (const char* name : {"a_t.jpg", "a_c.jpg", "b_t.jpg", "b_c.jpg"}) {
-    EXPECT_EQ(ReadWholeFile(folder_ / "Bilder" / name), "bild") << name;
+// The newer run stamps a copyright: its viewer page names _c copies, which only its own script makes. The older one
+// ends with status 1 and says it was superseded, not killed by the newer one's request.
+TEST_F(CliIntegration, OfTwoRunsInOneFolderTheNewerOwnsItAndTheOlderSaysSo) {
+  struct Case {
+    const char* command;
+    std::vector<const char*> galleries;  ///< under the folder the command is given
+  };
+  for (const Case& c : {Case{"gallery", {""}}, Case{"library", {"Bilder", "Sommer"}}}) {
+    SCOPED_TRACE(c.command);
+    SetUp();
+    const fs::path target = c.command == std::string("gallery") ? folder_ / "Bilder" : folder_;
+    std::vector<fs::path> galleries;
+    for (const char* name : c.galleries) galleries.push_back(*name ? target / name : target);
+    const std::string path = SlowForTheOlderRun(folder_, galleries);
+    const pid_t older = StartOlderRun(folder_, {QUILLMORA_BINARY, c.command, target.string()}, path);
+    const int raw =
+        std::system(("env " + Quote(path) + " " + QUILLMORA_BINARY + " " + c.command + " " + Quote(target.string()) +
+                     " --copyright Muster >/dev/null 2>" + Quote((folder_ / "neuer.fehler").string()))
+                        .c_str());
+    const Call newer{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", ReadWholeFile(folder_ / "neuer.fehler")};
+    int status = 0;
+    ASSERT_EQ(waitpid(older, &status, 0), older);
+    EXPECT_EQ(newer.status, 0) << newer.errors;
+    for (const fs::path& gallery : galleries) {
+      for (const char* name : {"a_t.jpg", "a_c.jpg", "b_t.jpg", "b_c.jpg"}) {
+        EXPECT_EQ(ReadWholeFile(gallery / name), "bild") << gallery / name;
+      }
+      EXPECT_NE(ReadWholeFile(gallery / "picture.htm").find("a_c.jpg"), std::string::npos);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadWholeFile(folder_ / "aelter.fehler").find("superseded by a newer run in this folder"),
+              std::string::npos)
+        << ReadWholeFile(folder_ / "aelter.fehler");
+    TearDown();
   }
-  EXPECT_NE(ReadWholeFile(folder_ / "Bilder" / "picture.htm").find("a_c.jpg"), std::string::npos);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(ReadWholeFile(folder_ / "aelter.fehler").find("superseded by a newer run in this folder"),
-            std::string::npos)
-      << ReadWholeFile(folder_ / "aelter.fehler");
 }
 
 TEST_F(CliIntegration, ARunThatDoesNotWaitHandsItsFolderToItsRunner) {
