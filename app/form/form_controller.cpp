@@ -158,7 +158,7 @@ void FormController::FolderChosen(const std::string& Verzeichnis) {
 
 void FormController::ConversionEnded(const ConversionTally& tally) {
   converting_ = false;
-  if (std::optional<std::string> Titel = std::exchange(overviewAfter_, std::nullopt)) {
+  if (std::optional<std::string> title = std::exchange(overviewAfter_, std::nullopt)) {
     // A stopped conversion leaves galleries without their pictures: the overview would link them as they are.
     if (tally.Stopped()) {
       view_.ShowStatus({StatusLine::Outcome::Cancelled,
@@ -169,7 +169,7 @@ void FormController::ConversionEnded(const ConversionTally& tally) {
                         false},
                        conversionFolder_);
     } else {
-      WriteOverview(*Titel, conversionFolder_);
+      WriteOverview(*title, conversionFolder_);
     }
     if (const std::vector<FormText> lines = ConversionLines(tally); !lines.empty()) {
       view_.Tell({FormMessage::Kind::Warning,
