@@ -326,7 +326,7 @@ def main():
         results["sizes"].append(measure(args, tools, folders, per_folder))
     results["load_after"] = os.getloadavg()
     report(results)
-    name = "bench-library-results" + ("-quick" if args.quick else "") + ".json"
+    name = "bench-library-results-" + ("quick" if args.quick else "-".join(str(f * n) for f, n in sizes)) + ".json"
     (ROOT / "build" / name).write_text(json.dumps(results, indent=2, default=str))
 
 
