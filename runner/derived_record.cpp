@@ -111,6 +111,8 @@ std::optional<DerivedRecord> ParseDerivedRecord(std::string_view bytes) {
   if (lastStart == bytes.npos) return std::nullopt;
   const std::string_view body = bytes.substr(0, lastStart + 1);
   if (bytes.substr(lastStart + 1) != CheckLine(body)) return std::nullopt;
+  // A field with a CR or a NUL is none the writer makes: such a record would not read back as itself.
+  if (body.find_first_of(std::string_view("\r\0", 2)) != body.npos) return std::nullopt;
 
   DerivedRecord record;
   size_t start = 0;
