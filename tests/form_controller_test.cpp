@@ -334,8 +334,9 @@ TEST_F(LibraryQuestionTest, NoWritesTheOverviewAloneNamingTheFoldersWithoutAGall
   controller.Overview();
   ASSERT_EQ(view.questions.size(), 1u);
   EXPECT_EQ(view.questions[0],
-            "In /home/anna/Reisen haben 2 Ordner Bilder, aber keine Galerie: Sommer, Winter. Jetzt ihre Galerien mit "
-            "diesen Einstellungen schreiben, dann die Übersicht?");
+            "In " + NativePath("/home/anna/Reisen") +
+                " haben 2 Ordner Bilder, aber keine Galerie: Sommer, Winter. Jetzt ihre Galerien mit diesen "
+                "Einstellungen schreiben, dann die Übersicht?");
   EXPECT_FALSE(fs.Exists("/home/anna/Reisen/Sommer/index.htm"));
   EXPECT_TRUE(starter.runs.empty());
   EXPECT_NE(Overview().find("<h1>Reisen</h1>"), std::string::npos);
@@ -381,8 +382,9 @@ TEST_F(LibraryQuestionTest, NoneMissingOrCancelledAsksNothingOrWritesNoOverview)
   view.answers = {true};
   controller.Overview();
   EXPECT_EQ(view.questions.back(),
-            "In /home/anna/Reisen hat der Ordner Winter Bilder, aber keine Galerie. Jetzt seine Galerie mit diesen "
-            "Einstellungen schreiben, dann die Übersicht?");
+            "In " + NativePath("/home/anna/Reisen") +
+                " hat der Ordner Winter Bilder, aber keine Galerie. Jetzt seine Galerie mit diesen Einstellungen "
+                "schreiben, dann die Übersicht?");
   starter.stopped.stopped = true;
   controller.CancelConversion();
   view.EndConversion(controller);
