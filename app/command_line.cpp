@@ -244,6 +244,21 @@ std::string WithoutDotParts(const std::string& folder) {
   return std::string(text.begin(), text.end());
 }
 
+// Takes a gallery setting of the command line (--columns, --width, --copyright, --resize, --ratio) into `fields`;
+// the usage error when its value cannot be one. Other options are the caller's.
+std::optional<std::string> TakeGallerySetting(const std::string& name, const std::optional<std::string>& value,
+                                              GalleryFields& fields) {
+  if (name == "--columns") fields.Spalten = *value;
+  if (name == "--width") fields.Bildbreite = *value;
+  if (name == "--copyright") fields.CopyrightTxt = *value;
+  if (name == "--resize") fields.Anpassen = true;
+  if (name == "--ratio") {
+    if (*value != "4:3" && *value != "3:2") return "--ratio: '" + *value + "' is neither 4:3 nor 3:2";
+    fields.fourThree = *value == "4:3";
+  }
+  return std::nullopt;
+}
+
 int GalleryCommand(int argc, char** argv) {
   Arguments args;
   if (auto errors = SplitArguments(argc, argv, {"--title", "--columns", "--width", "--ratio", "--copyright"},
@@ -257,18 +272,11 @@ int GalleryCommand(int argc, char** argv) {
   bool force = false;
   for (const auto& [name, value] : args.options) {
     if (name == "--force") force = true;
+    if (const auto error = TakeGallerySetting(name, value, fields)) return UsageError(*error);
     if (name == "--title") fields.Seitentitel = *value;
-    if (name == "--columns") fields.Spalten = *value;
-    if (name == "--width") fields.Bildbreite = *value;
-    if (name == "--copyright") fields.CopyrightTxt = *value;
-    if (name == "--resize") fields.Anpassen = true;
     if (name == "--no-convert") conversion = Conversion::None;
     if (name == "--no-cache") cache = false;
     if (name == "--no-wait" && conversion == Conversion::Wait) conversion = Conversion::NoWait;
-    if (name == "--ratio") {
-      if (*value != "4:3" && *value != "3:2") return UsageError("--ratio: '" + *value + "' is neither 4:3 nor 3:2");
-      fields.fourThree = *value == "4:3";
-    }
   }
 
   RealFileSystem fs;
@@ -354,17 +362,10 @@ int LibraryCommand(int argc, char** argv) {
   bool force = false;
   for (const auto& [name, value] : args.options) {
     if (name == "--force") force = true;
+    if (const auto error = TakeGallerySetting(name, value, fields)) return UsageError(*error);
     if (name == "--title") title = *value;
-    if (name == "--columns") fields.Spalten = *value;
-    if (name == "--width") fields.Bildbreite = *value;
-    if (name == "--copyright") fields.CopyrightTxt = *value;
-    if (name == "--resize") fields.Anpassen = true;
     if (name == "--no-convert") convert = false;
     if (name == "--no-cache") cache = false;
-    if (name == "--ratio") {
-      if (*value != "4:3" && *value != "3:2") return UsageError("--ratio: '" + *value + "' is neither 4:3 nor 3:2");
-      fields.fourThree = *value == "4:3";
-    }
   }
   // The settings every gallery takes, checked once before anything is written.
   if (const auto settings = ReadSettings(fields); std::holds_alternative<SettingsError>(settings)) {

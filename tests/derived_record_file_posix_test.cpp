@@ -1,11 +1,11 @@
 // The record's file: the pictures it vouches for are exactly those still as they were made, in a folder known by its
 // identity.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "file_helpers.h"
 #include "platform/regular_file.h"
 #include "runner/derived_record.h"
 
@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 class DerivedRecordFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillmora-record-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = MakeTemporaryFolder("quillmora-record");
     fs::create_directory(root_ + "/gallery");
   }
   void TearDown() override { fs::remove_all(root_); }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,16 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   std::stringstream content;
   content << file.rdbuf();
   return content.str();
+}
+
+/// A new empty folder of the caller's own in the system's temporary folder: "PREFIX-" and a random number.
+inline std::string MakeTemporaryFolder(const std::string& prefix) {
+  std::random_device random;
+  for (;;) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(random()));
+    if (std::filesystem::create_directory(folder)) return folder.string();
+  }
 }
 
 /// A golden file below tests/golden, with "@VERSION@" standing for the program's version ("2.0.1"), so that a

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "file_helpers.h"
 #include "runner/folder_lock.h"
 
 namespace quillmora {
@@ -46,9 +47,7 @@ int Status(pid_t pid) {
 class FolderLockTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillmora-sperre-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTemporaryFolder("quillmora-sperre");
     gallery_ = folder_ + "/Galerie";
     locks_ = folder_ + "/sperren";
     fs::create_directories(gallery_);

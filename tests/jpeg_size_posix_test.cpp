@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 TEST(ReadJpegSize, ReadsTheFrameHeaderBehindWhateverComesFirst) {
   // scripts/test installs ImageMagick: without it this test has nothing to show, and says so.
   if (access("/usr/bin/convert", X_OK) != 0) GTEST_FAIL() << "ImageMagick is not installed (package imagemagick)";
-  std::string pattern = (fs::temp_directory_path() / "quillmora-jpeg-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string folder = pattern;
+  const std::string folder = MakeTemporaryFolder("quillmora-jpeg");
   const auto path = [&](const std::string& name) { return folder + "/" + name; };
   const auto create = [&](const std::string& arguments, const std::string& name) {
     const std::string command = "/usr/bin/convert " + arguments + " '" + path(name) + "'";

@@ -76,9 +76,7 @@ std::string InputOf(const std::string& argument) {
 class ScriptRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillmora-runner-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTemporaryFolder("quillmora-runner");
     options_.program = kConvert;
     Fresh();
   }
