@@ -25,4 +25,9 @@ FileResult RealFileSystem::Rename(const std::string& from, const std::string& to
 
 void RealFileSystem::Remove(const std::string& path) { quillmora::Remove(NativePath(path)); }
 
+bool RealFileSystem::Holds(const std::string& path, std::string_view bytes) {
+  std::string present;
+  return ReadFileHead(path, bytes.size() + 1, present).Ok() && present == bytes;
+}
+
 }  // namespace quillmora

@@ -19,8 +19,10 @@ class RealFileSystem : public FileSystem {
   explicit RealFileSystem(Hidden hidden = Hidden::Left) : hidden_(hidden) {}
 
   /// Writes every byte untranslated into a new file beside the target and puts it in the target's place only once
-  /// it is whole; a link there is replaced, not written through. Returns the system's reason ("Permission denied",
-  /// "No space left on device", "Is a directory", "Not a regular file") on failure; the old file then stays as it was.
+  /// it is whole; a link there is replaced, not written through. A file that holds these very bytes already is left
+  /// as it is, its time too, so that a rerun costs no flush to disk per page. Returns the system's reason
+  /// ("Permission denied", "No space left on device", "Is a directory", "Not a regular file") on failure; the old file
+  /// then stays as it was.
   FileResult WriteFile(const std::string& path, std::string_view bytes) override;
 
   /// Reads the whole file untranslated; only an ordinary file (or a link to one) is read, anything else is
@@ -46,6 +48,9 @@ class RealFileSystem : public FileSystem {
   void Remove(const std::string& path) override;
 
  private:
+  /// Whether the file at `path` holds exactly `bytes`.
+  bool Holds(const std::string& path, std::string_view bytes);
+
   Hidden hidden_;
 };
 

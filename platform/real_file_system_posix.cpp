@@ -89,10 +89,17 @@ int ListFolder(const PathParts& parts, bool withFolders, bool withHidden, std::v
     if (name == "." || name == "..") continue;
     // A leading dot hides a name on POSIX.
     if ((name.starts_with('.') && !withHidden) || !MatchesWildcard(name, parts.name)) continue;
-    // stat, not the entry's type: a link counts as what it points to, and a broken one is left out.
-    struct stat info;
-    if (fstatat(dirfd(folder.Get()), entry->d_name, &info, 0) != 0) continue;
-    if (S_ISREG(info.st_mode) || (withFolders && S_ISDIR(info.st_mode))) found.emplace_back(name);
+    // The entry's type where the file system gives it; a link counts as what it points to (a broken one is left
+    // out), so it is asked of stat, as is a type the file system does not give.
+    bool isFile = entry->d_type == DT_REG;
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      if (fstatat(dirfd(folder.Get()), entry->d_name, &info, 0) != 0) continue;
+      isFile = S_ISREG(info.st_mode);
+      isFolder = S_ISDIR(info.st_mode);
+    }
+    if (isFile || (withFolders && isFolder)) found.emplace_back(name);
   }
   // readdir's order is the file system's hash order; Windows lists by name, and the cap and the pages follow it.
   SortLikeNtfs(found);
@@ -115,6 +122,11 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
   // read-only: that file has to refuse the write, as it would if written in place.
   if (present && S_ISREG(before.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     return Failed(errno);
+  // A file known by other names too is replaced all the same, which parts it from them, as every write did.
+  if (present && S_ISREG(before.st_mode) && before.st_nlink == 1 &&
+      before.st_size == static_cast<off_t>(bytes.size()) && Holds(path, bytes)) {
+    return {};
+  }
 
   std::string temporary;
   const int fd = TemporaryFile(SplitPath(target).folder, temporary);

@@ -157,6 +157,8 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
     if (before & FILE_ATTRIBUTE_DIRECTORY) return {FileResult::Status::Other, "Is a directory"};
     // Windows refuses to replace a read-only file itself; asked here as well because Wine run as root does not.
     if (before & FILE_ATTRIBUTE_READONLY) return Failed(ERROR_ACCESS_DENIED);
+    // A link is replaced, not written through, even when what it points to holds these bytes.
+    if (!(before & FILE_ATTRIBUTE_REPARSE_POINT) && Holds(path, bytes)) return {};
     // A hidden or system page stays so.
     if (before & kHidden) attribute = before & kHidden;
   }

@@ -191,6 +191,29 @@ TEST_F(RealFileSystemTest, WriteFileReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(Read(folder_ / "index.htm"), "page");
 }
 
+TEST_F(RealFileSystemTest, AFileHoldingTheseBytesAlreadyIsLeftAsItIsUnlessItHasOtherNames) {
+  const auto inode = [](const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+  };
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "page").reason, "");
+  const ino_t written = inode(folder_ / "index.htm");
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "page").reason, "");
+  EXPECT_EQ(inode(folder_ / "index.htm"), written) << "the same bytes again: left in place";
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "pagE").reason, "");
+  EXPECT_NE(inode(folder_ / "index.htm"), written) << "other bytes of the same length: replaced";
+  EXPECT_EQ(Read(folder_ / "index.htm"), "pagE");
+
+  // A hard link and a symbolic link are replaced even when they hold these bytes, as any other write replaces them.
+  fs::create_hard_link(folder_ / "index.htm", folder_ / "copy.htm");
+  EXPECT_EQ(files_.WriteFile(Path("index.htm"), "pagE").reason, "");
+  EXPECT_NE(inode(folder_ / "index.htm"), inode(folder_ / "copy.htm"));
+  fs::create_symlink("copy.htm", folder_ / "picture.htm");
+  EXPECT_EQ(files_.WriteFile(Path("picture.htm"), "pagE").reason, "");
+  EXPECT_FALSE(fs::is_symlink(folder_ / "picture.htm"));
+}
+
 TEST_F(RealFileSystemTest, ReplacementKeepsTheRightsOfTheOldFile) {
   Write(folder_ / "wizard.bat", "old");
   chmod((folder_ / "wizard.bat").c_str(), 0600);
