@@ -8,18 +8,6 @@
 #include "text/text_output.h"
 
 namespace quillmora {
-namespace {
-
-// Whether a new file can be made in the folder: the reason when not.
-std::string WhyFolderNotWritable(FileSystem& fs, const std::string& Verzeichnis) {
-  const std::string probe = Verzeichnis + "\\quillmora-probe.tmp";
-  if (FileResult written = fs.WriteFile(probe, ""); !written.Ok()) return written.reason;
-  fs.DeleteMatching(probe);
-  return "";
-}
-
-}  // namespace
-
 GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFields& fields, Bilderliste& pictures) {
   GalleryResult result;
   // The settings come first: a field the run cannot use leaves the folder exactly as it was.
@@ -39,8 +27,8 @@ GalleryResult GalleryRun(FileSystem& fs, ScriptStarter& starter, const GalleryFi
   }
   // Files already there may still be rewritten where the folder takes no new one, but no thumbnail can be made:
   // said once here, instead of once for each picture by the conversion.
-  if (const std::string error = WhyFolderNotWritable(fs, a.Verzeichnis); !error.empty()) {
-    result.report.errors.push_back({Problem::Kind::FolderNotWritable, a.Verzeichnis, error});
+  if (const FileResult probed = ProbeWrite(fs, a.Verzeichnis); !probed.Ok()) {
+    result.report.errors.push_back({Problem::Kind::FolderNotWritable, a.Verzeichnis, probed.reason});
     return result;
   }
   if (std::optional<Problem> error = Grafik(fs, a.Verzeichnis)) {

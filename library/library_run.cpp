@@ -33,14 +33,6 @@ class ScriptCollector : public ScriptStarter {
   ScriptStarter& starter_;
 };
 
-// Whether a new file can be made in the folder: the reason when not.
-std::optional<std::string> WhyNotWritable(FileSystem& fs, const std::string& folder) {
-  const std::string probe = folder + "\\quillmora-probe.tmp";
-  if (FileResult written = fs.WriteFile(probe, ""); !written.Ok()) return written.reason;
-  fs.DeleteMatching(probe);
-  return std::nullopt;
-}
-
 LibraryFolder Look(FileSystem& fs, const std::string& root, const std::string& name) {
   using K = LibraryFolder::Kind;
   LibraryFolder folder;
@@ -66,9 +58,9 @@ LibraryFolder Look(FileSystem& fs, const std::string& root, const std::string& n
     folder.problem = Problem{Problem::Kind::UnnameableFolder, path};
     return folder;
   }
-  if (std::optional<std::string> reason = WhyNotWritable(fs, path)) {
+  if (const FileResult probed = ProbeWrite(fs, path); !probed.Ok()) {
     folder.kind = K::Failed;
-    folder.problem = Problem{Problem::Kind::FolderNotWritable, path, *reason};
+    folder.problem = Problem{Problem::Kind::FolderNotWritable, path, probed.reason};
     return folder;
   }
   std::string head;

@@ -62,4 +62,13 @@ class FileSystem {
   virtual void Remove(const std::string& path) = 0;
 };
 
+/// Whether a new file can be made in the folder: writes an empty probe file there and removes it again. On failure
+/// the result says why.
+inline FileResult ProbeWrite(FileSystem& fs, const std::string& folder) {
+  const std::string probe = folder + "\\quillmora-probe.tmp";
+  FileResult written = fs.WriteFile(probe, "");
+  if (written.Ok()) fs.Remove(probe);
+  return written;
+}
+
 }  // namespace quillmora

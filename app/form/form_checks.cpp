@@ -55,11 +55,9 @@ FolderCheck CheckFolder(FileSystem& fs, const std::string& Verzeichnis) {
   if (const FileResult listed = fs.List(Verzeichnis + "\\*", true, names); !listed.Ok()) {
     return {listed.status == FileResult::Status::NotFound ? S::Missing : S::Unreadable, listed.reason};
   }
-  const std::string probe = Verzeichnis + "\\quillmora-probe.tmp";
-  if (const FileResult written = fs.WriteFile(probe, ""); !written.Ok()) {
-    return {written.status == FileResult::Status::Denied ? S::ReadOnly : S::NotWritable, written.reason};
+  if (const FileResult probed = ProbeWrite(fs, Verzeichnis); !probed.Ok()) {
+    return {probed.status == FileResult::Status::Denied ? S::ReadOnly : S::NotWritable, probed.reason};
   }
-  fs.DeleteMatching(probe);
   return {};
 }
 
