@@ -2,6 +2,8 @@
 // scripts' results as one.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/console/console.h"
 #include "app/form/conversion_starter.h"
 
@@ -24,6 +26,34 @@ TEST(LibraryProgressTest, TheLineCountsFoldersAndPicturesOfAllAndSaysTheTimeLeft
     SCOPED_TRACE(c.text);
     EXPECT_EQ(LibraryProgressText("Sommer", c.scriptsDone, c.scripts, c.picturesDone, c.pictures, c.seconds), c.text);
   }
+}
+
+TEST(LibraryProgressTest, ALogGetsALineWhenAFolderIsDoneAndForEachFailureNotForEachPicture) {
+  testing::internal::CaptureStderr();  // a file, not a terminal: plain lines
+  {
+    LibraryProgressLine line({"Sommer", "Winter"});
+    ScriptProgress progress;
+    progress.lines = progress.pictures = 200;
+    progress.scripts = 2;
+    progress.ok = true;
+    for (int done = 1; done <= 200; ++done) {
+      progress.linesDone = progress.picturesDone = done;
+      progress.script = done > 100 ? 1 : 0;
+      progress.scriptsDone = done / 100;
+      progress.ok = done != 150;
+      progress.file = "b" + std::to_string(done) + "_t.jpg";
+      line(progress);
+    }
+    line.End();
+  }
+  // The time left depends on the machine's speed.
+  const std::string log =
+      std::regex_replace(testing::internal::GetCapturedStderr(), std::regex(", about [0-9]+ (s|min) left"), "");
+  EXPECT_EQ(log,
+            "Sommer: 0 of 2 folders, 1 of 200 pictures done\n"
+            "Sommer: 1 of 2 folders, 100 of 200 pictures done\n"
+            "Winter: 1 of 2 folders, 150 of 200 pictures done (b150_t.jpg failed)\n"
+            "Winter: 2 of 2 folders, 200 of 200 pictures done\n");
 }
 
 TEST(LibraryProgressTest, ResultsOfSeveralScriptsAddUpAndSayWhatConcernsEveryScriptOnce) {

@@ -87,11 +87,17 @@ void StatusOnStderr::End() {
 }
 
 LibraryProgressLine::LibraryProgressLine(std::vector<std::string> folders)
-    : folders_(std::move(folders)), start_(std::chrono::steady_clock::now()) {}
+    : folders_(std::move(folders)), start_(std::chrono::steady_clock::now()), shown_(start_) {}
 
 void LibraryProgressLine::operator()(const ScriptProgress& progress) {
   if (progress.started) return;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  // Thousands of pictures a second come from a rerun: each one's line would flood a log and slow the run.
+  const auto now = std::chrono::steady_clock::now();
+  const auto every = line_.InPlace() ? std::chrono::milliseconds(100) : std::chrono::milliseconds(10000);
+  if (progress.ok && !progress.warning && progress.scriptsDone == foldersShown_ && now - shown_ < every) return;
+  foldersShown_ = progress.scriptsDone;
+  shown_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
   const std::string folder = progress.script < folders_.size() ? folders_[progress.script] : "";
   std::string text = EscapeControls(LibraryProgressText(folder, progress.scriptsDone, progress.scripts,
                                                         progress.picturesDone, progress.pictures, seconds));

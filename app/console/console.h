@@ -22,6 +22,8 @@ class StatusOnStderr {
   void Show(std::string text);
   /// Ends the rewritten line, so that what follows starts on a line of its own.
   void End();
+  /// Whether the line is rewritten in place (stderr is a terminal or console).
+  bool InPlace() const { return terminal_; }
 
  private:
   bool terminal_;
@@ -30,7 +32,9 @@ class StatusOnStderr {
 };
 
 /// The progress of a library's conversion on stderr, over the whole: folders and pictures done of all, the current
-/// folder and the time left. One line rewritten in place on a terminal, plain lines otherwise.
+/// folder and the time left. One line rewritten in place on a terminal, ten times a second at most; plain lines
+/// otherwise, one when a folder is done and at least every ten seconds. A picture that failed or was warned about is
+/// always told.
 class LibraryProgressLine {
  public:
   /// `folders`: each script's folder as the line names it, in the scripts' order.
@@ -42,6 +46,8 @@ class LibraryProgressLine {
  private:
   std::vector<std::string> folders_;
   std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point shown_;
+  int foldersShown_ = -1;
   StatusOnStderr line_;
 };
 
