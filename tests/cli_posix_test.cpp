@@ -357,6 +357,16 @@ TEST_F(CliIntegration, WhatIsNormalExitsZero) {
   EXPECT_NE(help.output.find("overview FOLDER"), std::string::npos);
 }
 
+TEST_F(CliIntegration, NoLibraryIsLoadedFromTheFolderItIsStartedIn) {
+  // Started in a folder of downloaded photos, the program must not take a library planted there for Qt's.
+  for (const char* name : {"libQt6Core.so.6", "libQt6Widgets.so.6", "libstdc++.so.6", "libc.so.6"}) {
+    std::ofstream(folder_ / "Bilder" / name) << "not a library";
+  }
+  const std::string command = "cd " + Pictures() + " && " + QUILLMORA_BINARY + " --version >/dev/null 2>" +
+                              Quote((folder_ / "fehler").string());
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(folder_ / "fehler");
+}
+
 TEST_F(CliIntegration, AFolderWithDotsIsTheFolderItNames) {
   // The script names the folder itself, which its runner checks: "." and ".." are resolved first.
   std::ofstream(folder_ / "Bilder" / "a.jpg") << "a";
