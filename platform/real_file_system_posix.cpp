@@ -135,8 +135,8 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
   if (present && S_ISREG(before.st_mode)) fchmod(fd, before.st_mode & 0777);
   int error = WriteAll(fd, bytes);
   // fsync and close can be the first to report a full disk or a lost network share. close is not retried on
-  // EINTR: the descriptor is gone either way on Linux.
-  if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
+  // EINTR: the descriptor is gone either way on Linux. An empty file (a folder's probe) has no bytes to lose.
+  if (error == 0 && !bytes.empty() && fsync(fd) != 0 && errno != EINVAL) error = errno;
   if (close(fd) != 0 && errno != EINTR && error == 0) error = errno;
   // Only a whole file takes the old one's place; a link there is replaced, not written through.
   if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;

@@ -176,8 +176,9 @@ FileResult RealFileSystem::WriteFile(const std::string& path, std::string_view b
     rest += written;
     left -= written;
   }
-  // Flushing and closing can be the first to report a full disk or a lost network share.
-  if (error == 0 && !FlushFileBuffers(file.Get())) error = GetLastError();
+  // Flushing and closing can be the first to report a full disk or a lost network share. An empty file (a folder's
+  // probe) has no bytes to lose.
+  if (error == 0 && !bytes.empty() && !FlushFileBuffers(file.Get())) error = GetLastError();
   if (!file.Close() && error == 0) error = GetLastError();
   // Only a whole file takes the old one's place.
   if (error == 0 &&

@@ -246,6 +246,7 @@ std::vector<Job> ParseLines(const std::string& bytes, const LineContext& context
   std::vector<Job> jobs;
   bool noFont = false;
   const std::vector<std::string> lines = Lines(Decode(bytes, Codepage::Cp850));
+  jobs.reserve(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     ScriptLine line = ParseScriptLine(lines[i], context);
