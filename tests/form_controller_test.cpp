@@ -335,7 +335,7 @@ TEST_F(LibraryQuestionTest, NoWritesTheOverviewAloneNamingTheFoldersWithoutAGall
   ASSERT_EQ(view.questions.size(), 1u);
   EXPECT_EQ(view.questions[0],
             "In " + NativePath("/home/anna/Reisen") +
-                " haben 2 Ordner Bilder, aber keine Galerie: Sommer, Winter. Jetzt ihre Galerien mit diesen "
+                " haben 2 Ordner Bilder, aber keine Galerie (Sommer, Winter). Jetzt ihre Galerien mit diesen "
                 "Einstellungen schreiben, dann die Übersicht?");
   EXPECT_FALSE(fs.Exists("/home/anna/Reisen/Sommer/index.htm"));
   EXPECT_TRUE(starter.runs.empty());

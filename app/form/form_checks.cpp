@@ -152,7 +152,7 @@ FormText LibraryQuestion(const std::vector<std::string>& missing, const std::str
             {folder, FormArg(EscapeControls(names))}};
   }
   return {QT_TRANSLATE_NOOP("Form",
-                            "In %1 haben %2 Ordner Bilder, aber keine Galerie: %3. Jetzt ihre Galerien mit diesen "
+                            "In %1 haben %2 Ordner Bilder, aber keine Galerie (%3). Jetzt ihre Galerien mit diesen "
                             "Einstellungen schreiben, dann die Übersicht?"),
           {folder, std::to_string(missing.size()), FormArg(EscapeControls(names))}};
 }

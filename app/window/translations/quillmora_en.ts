@@ -486,8 +486,8 @@
         <translation>In %1 the folder %2 has pictures but no gallery. Write its gallery now with these settings, then the overview?</translation>
     </message>
     <message>
-        <source>In %1 haben %2 Ordner Bilder, aber keine Galerie: %3. Jetzt ihre Galerien mit diesen Einstellungen schreiben, dann die Übersicht?</source>
-        <translation>In %1, %2 folders have pictures but no gallery: %3. Write their galleries now with these settings, then the overview?</translation>
+        <source>In %1 haben %2 Ordner Bilder, aber keine Galerie (%3). Jetzt ihre Galerien mit diesen Einstellungen schreiben, dann die Übersicht?</source>
+        <translation>In %1, %2 folders have pictures but no gallery (%3). Write their galleries now with these settings, then the overview?</translation>
     </message>
     <message>
         <source>Abgebrochen: Die Galerien sind unvollständig, die Übersicht ist nicht geschrieben.</source>
