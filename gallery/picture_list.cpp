@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* kDerivedPatterns[] = {"*_t.jpg", "*_c.jpg", "*_a.jpg"};
 
-bool IsDerived(std::string_view name) {
-  return std::any_of(std::begin(kDerivedPatterns), std::end(kDerivedPatterns),
-                     [&](const char* pattern) { return MatchesWildcard(name, pattern); });
-}
-
 // A combining accent (U+0300 to U+036F, the bytes CC 80 to CD AF): the name is written decomposed, as some systems
 // store "ü" as "u" and the accent.
 bool HasDecomposedAccents(std::string_view name) {
@@ -47,6 +42,11 @@ std::optional<Problem::Kind> WhyUnnameable(const std::string& name) {
 
 }  // namespace
 
+bool IsDerivedPicture(std::string_view name) {
+  return std::any_of(std::begin(kDerivedPatterns), std::end(kDerivedPatterns),
+                     [&](const char* pattern) { return MatchesWildcard(name, pattern); });
+}
+
 void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, const std::vector<std::string>& kept,
                            Report& report) {
   std::vector<std::string> stayed;
@@ -62,9 +62,12 @@ void DeleteDerivedPictures(FileSystem& fs, const std::string& Verzeichnis, const
     static_cast<void>(fs.List(Verzeichnis + "\\*", false, names));
     const std::set<std::string> keep(kept.begin(), kept.end());
     for (const std::string& name : names) {
-      // By its own name, which says why it stays. A name that matches others as a pattern (letter case, "*", "?")
-      // may take a kept one along: the conversion then makes that one again, as it would have.
-      if (IsDerived(name) && !keep.contains(name)) collect(fs.DeleteMatching(Verzeichnis + "\\" + name));
+      if (!IsDerivedPicture(name) || keep.contains(name)) continue;
+      const std::string path = Verzeichnis + "\\" + name;
+      fs.Remove(path);
+      // Only a deletion by pattern says why a file stays. A name that matches others as a pattern (letter case,
+      // "*", "?") may take a kept one along: the conversion then makes that one again, as it would have.
+      if (fs.Exists(path)) collect(fs.DeleteMatching(path));
     }
   }
   // One line for all of them: they usually stay for one reason (read-only files, a folder of someone else's).
@@ -86,7 +89,7 @@ void FillList(FileSystem& fs, const std::string& Verzeichnis, Bilderliste& pictu
   std::vector<std::string> noRoom;
   for (const std::string& name : names) {
     // A derived picture that could not be deleted is no picture of the user's: listing it would make a_t_t.jpg.
-    if (IsDerived(name)) continue;
+    if (IsDerivedPicture(name)) continue;
     if (const auto reason = WhyUnnameable(name)) {
       report.warnings.push_back({*reason, "", "", name});
     } else if (count == Bilderliste::kCapacity) {

@@ -17,6 +17,10 @@ struct Bilderliste {
   int16_t count = 0;
 };
 
+/// Whether the file name is one of a thumbnail, stamped or resized copy ("*_t.jpg", "*_c.jpg", "*_a.jpg", letters in
+/// any case).
+bool IsDerivedPicture(std::string_view name);
+
 /// Deletes the thumbnails, stamped and resized copies of an earlier run ("*_t.jpg", "*_c.jpg", "*_a.jpg") but the
 /// ones named in `kept` (which the conversion would make again as they are). Nothing to delete is normal; files
 /// that stay are noted as one failure (the script cannot replace them).

@@ -30,11 +30,10 @@ std::string ScriptFolder(const std::string& nativePath, std::string& reason) {
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const std::string first = FolderIdentity(a);
+  return !first.empty() && first == FolderIdentity(b);
 }
+
 std::string FolderIdentity(const std::string& nativePath) {
   struct stat info {};
   if (stat(nativePath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";

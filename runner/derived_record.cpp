@@ -1,12 +1,12 @@
 #include "runner/derived_record.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
+#include "gallery/picture_list.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/machine.h"
@@ -28,14 +28,9 @@ bool PlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == name.npos && Writable(name);
 }
 
-// A thumbnail, resized or stamped copy ("*_t.jpg", "*_a.jpg", "*_c.jpg", in any letter case): the only files a
-// rerun removes by the record, whatever else a damaged or forged one names.
-bool DerivedPictureName(std::string_view name) {
-  if (!PlainName(name) || name.size() < 6) return false;
-  std::string end(name.substr(name.size() - 6));
-  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return end == "_t.jpg" || end == "_a.jpg" || end == "_c.jpg";
-}
+// A derived picture of the folder itself: the only files a rerun removes by the record, whatever else a damaged or
+// forged one names.
+bool DerivedPictureName(std::string_view name) { return PlainName(name) && IsDerivedPicture(name); }
 
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;

@@ -32,13 +32,7 @@ std::string DetachedRunnerStarter::Start(const std::string& path) {
 }
 
 std::vector<std::string> DetachedRunnerStarter::KeptDerived(const std::string& Verzeichnis) {
-  // The runner started with the user's cache uses the user's records.
-  RunScriptOptions options;
-  if (cache_) {
-    options.cacheFolder = DefaultCacheFolder();
-    options.recordFolder = DefaultDerivedRecordFolder();
-  }
-  return KeptDerivedPictures(options, Verzeichnis);
+  return KeptDerivedPictures(CacheOptions(cache_), Verzeichnis);
 }
 
 std::string WaitingRunner::Start(const std::string& path) {
@@ -70,6 +64,15 @@ std::vector<std::string> WaitingRunner::Warnings() const {
   if (!result_) return warnings;
   for (const ScriptMessage& warning : result_->warnings) warnings.push_back(MessageText(warning));
   return warnings;
+}
+
+RunScriptOptions CacheOptions(bool useCache) {
+  RunScriptOptions options;
+  if (useCache) {
+    options.cacheFolder = DefaultCacheFolder();
+    options.recordFolder = DefaultDerivedRecordFolder();
+  }
+  return options;
 }
 
 std::vector<std::string> KeptDerivedPictures(const RunScriptOptions& options, const std::string& directory) {

@@ -16,6 +16,10 @@ namespace quillmora {
 /// Returns the reason when it did not end; the empty text also when there was none or the folder is unknown.
 [[nodiscard]] std::string StopEarlierConversion(const std::string& directory);
 
+/// The runner's options for a conversion the user started: with the user's conversion cache and records of the
+/// derived pictures, or with neither.
+RunScriptOptions CacheOptions(bool useCache);
+
 /// The derived pictures of the gallery folder `directory` (a folder text) that a conversion with `options` leaves
 /// as they are (UnchangedDerivedPictures): none without a conversion cache or a record folder.
 std::vector<std::string> KeptDerivedPictures(const RunScriptOptions& options, const std::string& directory);

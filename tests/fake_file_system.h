@@ -138,7 +138,8 @@ class FakeFileSystem : public FileSystem {
 
   void Remove(const std::string& path) override {
     const std::string p = Normal(path);
-    if (readOnly_.count(SplitPath(p).folder)) return;
+    // As DeleteMatching: a read-only file or folder keeps it.
+    if (readOnly_.count(p) || readOnly_.count(SplitPath(p).folder)) return;
     std::erase_if(entries_, [&](const auto& pair) { return pair.first == p && !pair.second.folder; });
   }
 

@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
-#include "runner/conversion_cache.h"
-#include "runner/derived_record.h"
 #include "runner/script_starters.h"
 
 namespace quillmora {
-
-RunScriptOptions CacheOptions(bool useCache) {
-  RunScriptOptions options;
-  if (useCache) {
-    options.cacheFolder = DefaultCacheFolder();
-    options.recordFolder = DefaultDerivedRecordFolder();
-  }
-  return options;
-}
 
 std::string ConversionStarter::Start(const std::string& path) {
   script_ = path;

@@ -12,10 +12,6 @@
 
 namespace quillmora {
 
-/// The runner's options for a conversion the user started: with the user's conversion cache and records of the
-/// derived pictures, or with neither.
-RunScriptOptions CacheOptions(bool useCache);
-
 /// The results of several scripts as one: the counts added up, the messages and warnings one after the other,
 /// each hint once.
 ScriptResult MergedResult(const std::vector<ScriptResult>& results);
